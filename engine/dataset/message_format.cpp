@@ -1,0 +1,149 @@
+#include "engine/dataset/message_format.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace dud {
+namespace {
+
+struct Spec {
+  bool leftAlign = false;
+  int width = -1;
+  int precision = -1;
+  char type = 0;
+};
+
+// Reads a run of decimal digits (at most 9, so it cannot overflow); -1 when there is none.
+int ReadNumber(std::string_view f, size_t& pos) {
+  int value = -1;
+  for (int digits = 0; pos < f.size() && f[pos] >= '0' && f[pos] <= '9' && digits < 9; ++pos, ++digits)
+    value = (value < 0 ? 0 : value * 10) + (f[pos] - '0');
+  return value;
+}
+
+std::string Pad(std::string text, const Spec& spec) {
+  if (spec.width > 0 && static_cast<size_t>(spec.width) > text.size()) {
+    std::string fill(static_cast<size_t>(spec.width) - text.size(), ' ');
+    text = spec.leftAlign ? text + fill : fill + text;
+  }
+  return text;
+}
+
+std::string IntegerText(int64_t value, const Spec& spec) {
+  char buf[32];
+  bool negative = value < 0;
+  // Unsigned magnitude avoids overflow on the most negative value.
+  uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  int base = 10;
+  if (spec.type == 'x') {
+    base = 16;
+    magnitude = static_cast<uint64_t>(value);
+    negative = false;
+  } else if (spec.type == 'u') {
+    magnitude = static_cast<uint32_t>(value);
+    negative = false;
+  }
+  auto end = std::to_chars(buf, buf + sizeof buf, magnitude, base).ptr;
+  std::string digits(buf, end);
+  if (spec.type == 'x')
+    for (char& c : digits) c = static_cast<char>(c >= 'a' ? c - 'a' + 'A' : c);
+  if (spec.precision > 0 && static_cast<size_t>(spec.precision) > digits.size())
+    digits.insert(0, static_cast<size_t>(spec.precision) - digits.size(), '0');
+  return (negative ? "-" : "") + digits;
+}
+
+std::string RealText(double value, const Spec& spec) {
+  if (std::isnan(value)) return "NAN";
+  if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
+  char buf[512];
+  std::to_chars_result r{};
+  switch (spec.type) {
+    case 'e':
+      r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific,
+                        spec.precision < 0 ? 14 : std::min(spec.precision, 40));
+      break;
+    case 'g':
+      r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general,
+                        spec.precision < 0 ? 15 : std::min(spec.precision, 40));
+      break;
+    default:  // f and n
+      r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed,
+                        spec.precision < 0 ? 2 : std::min(spec.precision, 40));
+      break;
+  }
+  if (r.ec != std::errc()) return "?";
+  return std::string(buf, r.ptr);
+}
+
+}  // namespace
+
+std::optional<std::string> FormatMessage(std::string_view f, std::span<const MessageArg> args) {
+  std::string out;
+  size_t next = 0;
+  size_t pos = 0;
+  while (pos < f.size()) {
+    char c = f[pos++];
+    if (c != '%') {
+      out += c;
+      continue;
+    }
+    if (pos >= f.size()) return std::nullopt;
+    if (f[pos] == '%') {
+      out += '%';
+      ++pos;
+      continue;
+    }
+    Spec spec;
+    size_t mark = pos;
+    int index = ReadNumber(f, pos);
+    if (index >= 0 && pos < f.size() && f[pos] == ':') {
+      next = static_cast<size_t>(index);
+      ++pos;
+    } else {
+      pos = mark;
+    }
+    if (pos < f.size() && f[pos] == '-') {
+      spec.leftAlign = true;
+      ++pos;
+    }
+    spec.width = ReadNumber(f, pos);
+    if (pos < f.size() && f[pos] == '.') {
+      ++pos;
+      spec.precision = ReadNumber(f, pos);
+      if (spec.precision < 0) return std::nullopt;
+    }
+    if (pos >= f.size()) return std::nullopt;
+    spec.type = static_cast<char>(f[pos] | 0x20);  // conversion letters are case-insensitive
+    ++pos;
+    if (next >= args.size()) return std::nullopt;
+    const MessageArg& arg = args[next++];
+    switch (spec.type) {
+      case 'd':
+      case 'u':
+      case 'x':
+        if (!std::holds_alternative<int64_t>(arg)) return std::nullopt;
+        out += Pad(IntegerText(std::get<int64_t>(arg), spec), spec);
+        break;
+      case 's': {
+        if (!std::holds_alternative<std::string>(arg)) return std::nullopt;
+        std::string text = std::get<std::string>(arg);
+        if (spec.precision >= 0 && static_cast<size_t>(spec.precision) < text.size())
+          text.resize(static_cast<size_t>(spec.precision));
+        out += Pad(std::move(text), spec);
+        break;
+      }
+      case 'e':
+      case 'f':
+      case 'g':
+      case 'n':
+        if (!std::holds_alternative<double>(arg)) return std::nullopt;
+        out += Pad(RealText(std::get<double>(arg), spec), spec);
+        break;
+      default:
+        return std::nullopt;
+    }
+  }
+  return out;
+}
+
+}  // namespace dud
