@@ -2,8 +2,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace dud {
+
+float DoubleToSingle(double value) {
+  constexpr double kMax = std::numeric_limits<float>::max();
+  if (value > kMax || value < -kMax) {
+    // Values that still round down to the largest float keep it; the rest overflow to infinity.
+    double halfUlp = std::ldexp(1.0, 127 - 24);
+    if (std::fabs(value) < kMax + halfUlp) return value > 0 ? std::numeric_limits<float>::max()
+                                                          : -std::numeric_limits<float>::max();
+    return value > 0 ? INFINITY : -INFINITY;
+  }
+  return static_cast<float>(value);
+}
 
 void DoubleToExtended(double value, uint8_t* out) {
   const uint64_t bits = std::bit_cast<uint64_t>(value);
@@ -54,7 +67,7 @@ DateTimeStamp DateTimeToStamp(double dateTime) {
   double days = std::trunc(dateTime);
   double fraction = std::fabs(dateTime - days);
   int64_t ms = std::llround(fraction * kMillisecondsPerDay);
-  int64_t date = std::min<int64_t>(static_cast<int64_t>(days) + kDateDelta, INT32_MAX - 1);
+  int64_t date = static_cast<int64_t>(days) + kDateDelta;
   if (ms >= kMillisecondsPerDay) {
     ms -= kMillisecondsPerDay;
     date += 1;

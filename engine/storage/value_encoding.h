@@ -25,6 +25,10 @@ void StoreLE(void* p, T value) {
   std::memcpy(p, &value, sizeof value);
 }
 
+// Rounds to single precision; magnitudes beyond its range become infinities (as the hardware does)
+// rather than undefined behaviour.
+float DoubleToSingle(double value);
+
 constexpr int kExtendedSize = 10;
 // x87 80-bit extended real: 64-bit mantissa with explicit integer bit, 15-bit exponent, sign.
 void DoubleToExtended(double value, uint8_t* out);

@@ -1,0 +1,98 @@
+#include "engine/storage/constraint_manager.h"
+
+#include "engine/storage/record_buffer.h"
+#include "platform/os/random.h"
+
+namespace dud {
+
+TDUDBaseConstraintManager::TDUDBaseConstraintManager(const TDUDConstraintDefs& constraints,
+                                                     const std::string& tableName, const TDUDFieldDefs& fields,
+                                                     const TDUDIndexDefs& indexes)
+    : constraints_(constraints), tableName_(tableName) {
+  for (int i = 0; i < constraints_.Count(); ++i) {
+    TDUDConstraintDef& constraint = constraints_.Item(i);
+    constraint.ObjectNames[0] = tableName_;
+    Resolve(constraint, fields, indexes);
+    if (constraint.Name.empty()) Name(constraint);
+  }
+}
+
+void TDUDBaseConstraintManager::Resolve(TDUDConstraintDef& constraint, const TDUDFieldDefs& fields,
+                                        const TDUDIndexDefs& indexes) {
+  switch (constraint.Kind) {
+    case ckPrimaryKey:
+    case ckUnique: {
+      const bool primary = constraint.Kind == ckPrimaryKey;
+      const TDUDIndexDef* index = indexes.FindByName(constraint.TargetName());
+      if (index == nullptr) {
+        if (primary) RaiseError(30325, constraint.TargetName());
+        RaiseError(30326, constraint.TargetName());
+      }
+      constraint.ObjectIDs[2] = index->ObjectID;
+      for (TDUDConstraintColumn& column : static_cast<TDUDConstraintDefUnique&>(constraint).Columns) {
+        const TDUDFieldDef* field = fields.FindByName(column.Name);
+        if (field == nullptr) {
+          if (primary) RaiseError(30331, column.Name);
+          RaiseError(30332, column.Name);
+        }
+        column.ID = field->ObjectID;
+      }
+      break;
+    }
+    case ckNotNull: {
+      const TDUDFieldDef* field = fields.FindByName(constraint.TargetName());
+      if (field == nullptr) RaiseError(30027, constraint.TargetName());
+      constraint.ObjectIDs[2] = field->ObjectID;
+      break;
+    }
+    default:
+      RaiseError(30037);
+  }
+}
+
+void TDUDBaseConstraintManager::Name(TDUDConstraintDef& constraint) {
+  if (constraint.Kind != ckNotNull) RaiseError(30038);
+  std::string name = "C_NotNull$" + tableName_ + "$" + constraint.TargetName();
+  while (constraints_.FindByName(name) != nullptr) name += std::to_string(os::RandomBelow(65535));
+  constraint.Name = name;
+}
+
+bool TDUDBaseConstraintManager::CheckConstraints(const TDUDFieldDefs& fields, const uint8_t* record,
+                                                 bool raiseErrors) const {
+  for (int i = 0; i < constraints_.Count(); ++i) {
+    const TDUDConstraintDef& constraint = constraints_.Item(i);
+    switch (constraint.Kind) {
+      case ckPrimaryKey: {
+        const auto& columns = static_cast<const TDUDConstraintDefUnique&>(constraint).Columns;
+        bool allNull = true;
+        std::string names;
+        for (const TDUDConstraintColumn& column : columns) {
+          int fieldNo = fields.IndexOfObjectID(column.ID);
+          if (fieldNo >= 0 && !IsFieldNull(record, fieldNo)) allNull = false;
+          names += (names.empty() ? "" : ",") + column.Name;
+        }
+        if (allNull) {
+          if (!raiseErrors) return false;
+          RaiseError(30330, constraint.Name, names);
+        }
+        break;
+      }
+      case ckUnique:
+        break;
+      case ckNotNull: {
+        int fieldNo = fields.IndexOfObjectID(constraint.TargetID());
+        if (fieldNo < 0) RaiseError(30024, constraint.TargetID());
+        if (IsFieldNull(record, fieldNo)) {
+          if (!raiseErrors) return false;
+          RaiseError(30026, constraint.Name, fields.Item(fieldNo).Name);
+        }
+        break;
+      }
+      default:
+        RaiseError(30036);
+    }
+  }
+  return true;
+}
+
+}  // namespace dud

@@ -1,0 +1,141 @@
+#include "engine/storage/memory_table_data.h"
+
+#include <vector>
+
+#include "engine/storage/database_data.h"
+
+namespace dud {
+
+TDUDMemoryTableData::TDUDMemoryTableData(TDUDDatabaseData& database, std::string tableName, int32_t growthStep)
+    : TDUDTableData(database, std::move(tableName), true), growthStep_(growthStep) {}
+
+TDUDMemoryRecordManager& TDUDMemoryTableData::Records() const {
+  return static_cast<TDUDMemoryRecordManager&>(*recordManager_);
+}
+
+void TDUDMemoryTableData::CreateRecordManager() {
+  recordManager_ =
+      std::make_unique<TDUDMemoryRecordManager>(fieldManager_->Fields().MemoryRecordSize(), growthStep_);
+}
+
+void TDUDMemoryTableData::CreateTable(TDUDCursorState& cursor, const TDUDFieldDefs& fields,
+                                      const TDUDConstraintDefs& constraints, const TDUDIndexDefs& indexes) {
+  auto guard = Lock();
+  if (fields.Count() == 0) RaiseError(10025);
+  tableName_ = cursor.TableName;
+  CreateFieldManager(fields);
+  CreateIndexManager(indexes);
+  CreateConstraintManager(constraints);
+  CreateRecordManager();
+  InitCursor(cursor);
+}
+
+void TDUDMemoryTableData::DeleteTable(int32_t sessionID, bool force) {
+  auto guard = Lock();
+  TDUDTableData::DeleteTable(sessionID, force);
+  if (!Cursors().empty()) return;
+  database_.UnregisterTable(*this);  // destroys this object
+}
+
+void TDUDMemoryTableData::EmptyTable(int32_t sessionID) {
+  auto guard = Lock();
+  TDUDTableData::EmptyTable(sessionID);
+  if (recordManager_) recordManager_->EmptyTable(sessionID);
+}
+
+void TDUDMemoryTableData::ConnectCursor(TDUDCursorState& cursor) {
+  TDUDTableData::ConnectCursor(cursor);
+  tableName_ = cursor.TableName;
+}
+
+int64_t TDUDMemoryTableData::GetRecordIDRange(int32_t) {
+  // Bit numbers are slots, and slots reach up to the highest one in use, past the record count
+  // once records have been deleted.
+  if (!recordManager_ || recordManager_->RecordCount() == 0) return 0;
+  return Records().HighestSlot() + 1;
+}
+
+bool TDUDMemoryTableData::InsertRecord(TDUDCursorState& cursor) {
+  auto guard = Lock();
+  if (!recordManager_) RaiseError(10010);
+  if (!cursor.CurrentBuffer) RaiseError(10018);
+  RecordID id;
+  if (!recordManager_->InsertRecord(cursor.SessionID(), cursor.CurrentBuffer, id)) return false;
+  cursor.CurrentRecordID = id;
+  cursor.AtBOF = false;
+  cursor.AtEOF = false;
+  return true;
+}
+
+bool TDUDMemoryTableData::UpdateRecord(TDUDCursorState& cursor) {
+  auto guard = Lock();
+  if (!recordManager_) RaiseError(10014);
+  if (!cursor.CurrentBuffer) RaiseError(10017);
+  return recordManager_->UpdateRecord(cursor.SessionID(), cursor.CurrentBuffer, cursor.CurrentRecordID);
+}
+
+bool TDUDMemoryTableData::DeleteRecord(TDUDCursorState& cursor) {
+  auto guard = Lock();
+  if (!recordManager_) RaiseError(10013);
+  const RecordID doomed = cursor.CurrentRecordID;
+  if (cursor.CurrentBuffer) FreeRecordBlobs(cursor.CurrentBuffer);
+
+  // The record the cursor will rest on: the next one, or else the previous one. The search moves
+  // the cursor only by position; its buffer is filled again below.
+  std::vector<uint8_t> saved;
+  if (cursor.CurrentBuffer) saved.assign(cursor.CurrentBuffer, cursor.CurrentBuffer + Records().RecordSize());
+  uint8_t* buffer = cursor.CurrentBuffer;
+  cursor.CurrentBuffer = nullptr;
+  std::optional<RecordID> neighbour;
+  for (TDUDGetRecordMode mode : {grmNext, grmPrior}) {
+    cursor.CurrentRecordID = doomed;
+    cursor.AtBOF = cursor.AtEOF = false;
+    if (GetRecord(cursor, mode) == grFound) {
+      neighbour = cursor.CurrentRecordID;
+      break;
+    }
+  }
+  cursor.CurrentBuffer = buffer;
+  cursor.CurrentRecordID = doomed;
+  cursor.AtBOF = cursor.AtEOF = false;
+
+  if (!recordManager_->DeleteRecord(cursor.SessionID(), doomed)) {
+    if (buffer) std::copy(saved.begin(), saved.end(), buffer);
+    return false;
+  }
+  if (neighbour) {
+    cursor.CurrentRecordID = *neighbour;
+    GetRecord(cursor, grmCurrent);
+  } else {
+    cursor.CurrentRecordID = kNoRecordID;
+    cursor.AtBOF = true;
+  }
+  return true;
+}
+
+void TDUDMemoryTableData::SetPhysicalRecNo(TDUDCursorState& cursor, int64_t recNo) {
+  auto guard = Lock();
+  if (!recordManager_) return;
+  int64_t slot = Records().SlotOfLiveRecord(recNo);
+  if (slot < 0) return;
+  cursor.CurrentRecordID = RecordID{static_cast<int32_t>(slot), 0};
+}
+
+int64_t TDUDMemoryTableData::GetPhysicalRecNo(TDUDCursorState& cursor) {
+  auto guard = Lock();
+  if (!recordManager_) return -1;
+  return Records().LiveRecordsUpTo(cursor.CurrentRecordID.PageNo);
+}
+
+int64_t TDUDMemoryTableData::GetRecordCount(TDUDCursorState&) {
+  auto guard = Lock();
+  if (!recordManager_) RaiseError(10009);
+  return recordManager_->RecordCount();
+}
+
+int64_t TDUDMemoryTableData::GetLastAutoincValue(const TDUDSessionData& session, int fieldNo) {
+  auto guard = Lock();
+  return fieldManager_->GetLastAutoinc(session, fieldNo);
+}
+
+}  // namespace dud

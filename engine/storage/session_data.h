@@ -1,0 +1,32 @@
+// What the storage knows of an engine session: its id, whether it is in a transaction, and the
+// last auto-increment value it generated or stored per field.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+
+namespace dud {
+
+// The system session, used for schema changes and internal files.
+constexpr int32_t kSystemSessionID = -2;
+constexpr int32_t kInvalidSessionID = -1;
+
+class TDUDSessionData {
+ public:
+  virtual ~TDUDSessionData() = default;
+
+  int32_t SessionID = 0;
+  bool InTransaction = false;
+
+  void SetLastAutoincValue(int32_t fieldObjectID, int64_t value) { lastAutoinc_[fieldObjectID] = value; }
+  std::optional<int64_t> LastAutoincValue(int32_t fieldObjectID) const {
+    auto it = lastAutoinc_.find(fieldObjectID);
+    return it == lastAutoinc_.end() ? std::nullopt : std::optional<int64_t>(it->second);
+  }
+
+ private:
+  std::map<int32_t, int64_t> lastAutoinc_;
+};
+
+}  // namespace dud

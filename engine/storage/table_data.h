@@ -1,0 +1,91 @@
+// Base of every table object: the table's name, its field, index, constraint and record managers,
+// the cursors connected to it, and the operations the engine cursor performs on it. A table has
+// no lock of its own; every data operation runs under its database's lock.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/storage/constraint_manager.h"
+#include "engine/storage/cursor_state.h"
+#include "engine/storage/field_manager.h"
+#include "engine/storage/index_manager.h"
+#include "engine/storage/record_manager.h"
+
+namespace dud {
+
+class TDUDDatabaseData;
+
+class TDUDTableData {
+ public:
+  TDUDTableData(TDUDDatabaseData& database, std::string tableName, bool inMemory);
+  virtual ~TDUDTableData() = default;
+  TDUDTableData(const TDUDTableData&) = delete;
+  TDUDTableData& operator=(const TDUDTableData&) = delete;
+
+  TDUDDatabaseData& Database() const { return database_; }
+  const std::string& TableName() const { return tableName_; }
+  bool InMemory() const { return inMemory_; }
+  std::unique_lock<std::recursive_mutex> Lock() const;
+
+  // The field and index managers always exist (empty until the table is created); the constraint
+  // and record managers are absent until then.
+  TDUDBaseFieldManager& FieldManager() const { return *fieldManager_; }
+  TDUDBaseIndexManager& IndexManager() const { return *indexManager_; }
+  TDUDBaseConstraintManager* ConstraintManager() const { return constraintManager_.get(); }
+  TDUDBaseRecordManager* RecordManager() const { return recordManager_.get(); }
+  const std::vector<TDUDCursorState*>& Cursors() const { return cursors_; }
+
+  virtual void CreateRecordManager() = 0;
+  virtual void CreateFieldManager(const TDUDFieldDefs& fields);
+  virtual void CreateIndexManager(const TDUDIndexDefs& indexes);
+  virtual void CreateConstraintManager(const TDUDConstraintDefs& constraints);
+  // Tells the cursor the memory record size and where the first field starts; a table without
+  // fields raises 10131.
+  virtual void InitCursor(TDUDCursorState& cursor);
+  virtual void CreateTable(TDUDCursorState& cursor, const TDUDFieldDefs& fields,
+                           const TDUDConstraintDefs& constraints, const TDUDIndexDefs& indexes) = 0;
+  // Refuses (20017) while cursors are connected, unless forced.
+  virtual void DeleteTable(int32_t sessionID, bool force);
+  virtual void EmptyTable(int32_t sessionID);
+  virtual void RenameTable(const std::string& newName, int32_t sessionID);
+  virtual void ConnectCursor(TDUDCursorState& cursor);
+  virtual void DisconnectCursor(TDUDCursorState& cursor);
+  virtual void RenameField(const std::string& oldName, const std::string& newName);
+  virtual int64_t GetRecordIDRange(int32_t sessionID) = 0;
+  virtual int64_t RecordIDToBitNo(RecordID id) = 0;
+  virtual RecordID BitNoToRecordID(int64_t bitNo) = 0;
+  virtual TDUDGetRecordResult GetRecord(TDUDCursorState& cursor, TDUDGetRecordMode mode);
+  virtual void FreeBlob(uint8_t* record, int fieldNo);
+  virtual void FreeRecordBlobs(uint8_t* record);
+  virtual bool InsertRecord(TDUDCursorState& cursor) = 0;
+  virtual bool DeleteRecord(TDUDCursorState& cursor) = 0;
+  virtual bool UpdateRecord(TDUDCursorState& cursor) = 0;
+  // Positions the cursor on record number n (counted from 1, clamped to the record count).
+  virtual void SetRecNo(TDUDCursorState& cursor, int64_t recNo);
+  // The cursor's record number, or -1 when it is not on a record.
+  virtual int64_t GetRecNo(TDUDCursorState& cursor);
+  virtual void SetPhysicalRecNo(TDUDCursorState& cursor, int64_t recNo) = 0;
+  virtual int64_t GetPhysicalRecNo(TDUDCursorState& cursor) = 0;
+  virtual int64_t GetRecordCount(TDUDCursorState& cursor) = 0;
+  virtual int64_t GetLastAutoincValue(const TDUDSessionData& session, int fieldNo);
+
+  int64_t GetFilteredRecordCount(TDUDCursorState& cursor);
+
+ protected:
+  TDUDDatabaseData& database_;
+  std::string tableName_;
+  std::unique_ptr<TDUDBaseFieldManager> fieldManager_;
+  std::unique_ptr<TDUDBaseIndexManager> indexManager_;
+  std::unique_ptr<TDUDBaseConstraintManager> constraintManager_;
+  std::unique_ptr<TDUDBaseRecordManager> recordManager_;
+
+ private:
+  std::vector<TDUDCursorState*> cursors_;
+  bool inMemory_;
+};
+
+}  // namespace dud
