@@ -86,7 +86,8 @@ TEST(FieldTypes, Families) {
   int blobs = 0, strings = 0, autoincs = 0, numerics = 0;
   for (int t = 1; t <= 36; ++t) {
     auto type = static_cast<TDUDAdvancedFieldType>(t);
-    blobs += IsBlobAdvancedType(type) != IsBlobBaseType(BaseTypeOf(type)) ? 100 : IsBlobAdvancedType(type);
+    EXPECT_EQ(IsBlobAdvancedType(type), IsBlobBaseType(BaseTypeOf(type))) << t;
+    blobs += IsBlobAdvancedType(type);
     strings += IsStringAdvancedType(type);
     autoincs += IsAutoincAdvancedType(type);
   }
