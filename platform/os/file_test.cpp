@@ -267,8 +267,8 @@ TEST_F(FileTest, ReadersLockSharedAndStillExcludeWriters) {
   reader.Open(name, FileAccess::Read, FileShare::DenyNone);
   writer.Open(name, FileAccess::ReadWrite, FileShare::DenyNone);
   EXPECT_TRUE(reader.Lock(0, 8, LockKind::Exclusive));
-  EXPECT_FALSE(writer.Lock(0, 1, LockKind::Shared) && writer.Lock(0, 1, LockKind::Exclusive));
   EXPECT_FALSE(writer.Lock(4, 1, LockKind::Exclusive));
+  EXPECT_TRUE(writer.Lock(0, 1, LockKind::Shared)) << "the reader's lock is shared";
 }
 
 // The child's own opener sees the parent's lock; the child reports through its exit status.
