@@ -1,0 +1,50 @@
+#include "platform/os/file_system.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+namespace os {
+namespace {
+
+constexpr mode_t kWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
+
+bool StatFile(const std::string& name, struct stat& status) {
+  return stat(name.c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
+}
+
+}  // namespace
+
+bool FileExists(std::string_view name) {
+  struct stat status;
+  return StatFile(std::string(name), status);
+}
+
+bool IsFileReadOnly(std::string_view name) {
+  std::string path(name);
+  struct stat status;
+  if (!StatFile(path, status)) return false;
+  return (status.st_mode & kWriteBits) == 0 || (access(path.c_str(), W_OK) != 0 && errno != ENOENT);
+}
+
+bool SetFileReadOnly(std::string_view name, bool readOnly) {
+  std::string path(name);
+  struct stat status;
+  if (!StatFile(path, status)) return false;
+  mode_t mode = status.st_mode & 07777;
+  mode = readOnly ? mode & ~kWriteBits : mode | S_IWUSR;
+  return chmod(path.c_str(), mode) == 0;
+}
+
+bool DeleteFile(std::string_view name) {
+  return unlink(std::string(name).c_str()) == 0;
+}
+
+bool RenameFile(std::string_view from, std::string_view to) {
+  return rename(std::string(from).c_str(), std::string(to).c_str()) == 0;
+}
+
+}  // namespace os

@@ -1,0 +1,20 @@
+// Files by name: existence, the read-only attribute, deleting and renaming. Each answers with
+// success or failure; the callers decide whether a failure is an error.
+#pragma once
+
+#include <string_view>
+
+namespace os {
+
+// True for an existing file that is not a directory.
+bool FileExists(std::string_view name);
+// The read-only attribute: an existing file that has no write permission bit at all, or that
+// this process may not write (for example on a read-only mount).
+bool IsFileReadOnly(std::string_view name);
+// Clears every write permission bit, or gives the owner write permission back.
+bool SetFileReadOnly(std::string_view name, bool readOnly);
+bool DeleteFile(std::string_view name);
+// Replaces an existing file of the new name, atomically.
+bool RenameFile(std::string_view from, std::string_view to);
+
+}  // namespace os
