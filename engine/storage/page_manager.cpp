@@ -1,0 +1,170 @@
+#include "engine/storage/page_manager.h"
+
+#include "engine/dataset/errors.h"
+#include "engine/storage/session_data.h"
+#include "platform/os/random.h"
+
+namespace dud {
+
+TDUDPageManager::TDUDPageManager(int32_t pageSize, int32_t headerSize)
+    : pageSize_(pageSize), headerSize_(headerSize) {}
+
+TDUDPageManager::~TDUDPageManager() = default;
+
+TDUDPageManager::Session& TDUDPageManager::SessionOf(int32_t sessionID) { return sessions_[sessionID]; }
+
+bool TDUDPageManager::HasChanges(int32_t sessionID) const {
+  auto it = sessions_.find(sessionID);
+  if (it == sessions_.end()) return false;
+  const Session& s = it->second;
+  return !s.privatePages.empty() || !s.allocated.empty() || !s.freed.empty();
+}
+
+void TDUDPageManager::Unlink(TDUDPage& page) {
+  if (page.inLru_) lru_.erase(page.lruPosition_);
+  page.inLru_ = false;
+}
+
+void TDUDPageManager::TouchUnpinned(TDUDPage& page) {
+  Unlink(page);
+  page.lruPosition_ = lru_.insert(lru_.end(), &page);
+  page.inLru_ = true;
+}
+
+void TDUDPageManager::CachePage(std::unique_ptr<TDUDPage> page) {
+  TDUDPage& p = *page;
+  p.inSharedCache_ = true;
+  auto [it, fresh] = cache_.try_emplace(p.PageNo());
+  if (!fresh) {
+    // A newer copy of the same page replaces the stale one.
+    Unlink(*it->second);
+  }
+  it->second = std::move(page);
+  if (p.PinCount == 0) TouchUnpinned(p);
+}
+
+void TDUDPageManager::EvictOverCapacity() {
+  while (cache_.size() > capacity_ && !lru_.empty()) {
+    TDUDPage* victim = lru_.front();
+    Unlink(*victim);
+    cache_.erase(victim->PageNo());
+  }
+}
+
+void TDUDPageManager::ForgetPage(int32_t pageNo) {
+  if (auto it = cache_.find(pageNo); it != cache_.end()) {
+    Unlink(*it->second);
+    cache_.erase(it);
+  }
+  for (auto& [id, session] : sessions_) session.privatePages.erase(pageNo);
+}
+
+TDUDPage& TDUDPageManager::GetPage(int32_t sessionID, int32_t pageNo, uint8_t expectedType) {
+  if (sessionID == kInvalidSessionID) RaiseError(20186);
+  Session& session = SessionOf(sessionID);
+  TDUDPage* page = nullptr;
+  if (auto it = session.privatePages.find(pageNo); it != session.privatePages.end()) {
+    page = it->second.get();
+  } else if (auto cached = cache_.find(pageNo); cached != cache_.end()) {
+    page = cached->second.get();
+    if (page->PinCount > 0 && page->SessionID != sessionID) RaiseError(20090);
+  } else {
+    auto fresh = std::make_unique<TDUDPage>(*this, pageNo, pageSize_, headerSize_);
+    // A page that cannot be read is not cached: later readers must not take its garbage for data.
+    if (!ReadPage(*fresh)) RaiseError(20167);
+    if (expectedType != kAnyPageType && headerSize_ > 0 && fresh->PageType() != expectedType)
+      RaiseError(20153, expectedType, fresh->PageType());
+    page = fresh.get();
+    CachePage(std::move(fresh));
+  }
+  Unlink(*page);
+  page->SessionID = sessionID;
+  ++page->PinCount;
+  return *page;
+}
+
+TDUDPage& TDUDPageManager::AllocatePage(int32_t sessionID, uint8_t pageType) {
+  auto page = std::make_unique<TDUDPage>(*this, -1, pageSize_, headerSize_);
+  AllocatePageNo(*page);
+  if (page->PageNo() < 0) RaiseError(20064);
+  page->PinCount = 1;
+  page->SessionID = sessionID;
+  page->Dirty = true;
+  page->ReadFromFile = false;
+  if (headerSize_ > 0) {
+    page->SetPageType(pageType);
+    page->SetStamp(static_cast<int32_t>(os::RandomBelow(1073741824)));
+  }
+  if (auto it = cache_.find(page->PageNo()); it != cache_.end()) {
+    Unlink(*it->second);
+    cache_.erase(it);
+  }
+  Session& session = SessionOf(sessionID);
+  session.allocated.push_back(page->PageNo());
+  TDUDPage& result = *page;
+  session.privatePages[page->PageNo()] = std::move(page);
+  return result;
+}
+
+void TDUDPageManager::ReleasePage(TDUDPage& page) {
+  if (page.PinCount > 0) --page.PinCount;
+  if (page.PinCount > 0) return;
+  page.ReadFromFile = false;
+  if (page.inSharedCache_) {
+    if (page.Dirty) {
+      // A changed page becomes the session's private copy until its changes are applied.
+      auto it = cache_.find(page.PageNo());
+      std::unique_ptr<TDUDPage> owned = std::move(it->second);
+      cache_.erase(it);
+      owned->inSharedCache_ = false;
+      SessionOf(page.SessionID).privatePages[page.PageNo()] = std::move(owned);
+    } else {
+      TouchUnpinned(page);
+    }
+  }
+  EvictOverCapacity();
+}
+
+void TDUDPageManager::FreePage(int32_t sessionID, int32_t pageNo) { SessionOf(sessionID).freed.push_back(pageNo); }
+
+void TDUDPageManager::ApplyChanges(int32_t sessionID) {
+  for (const auto& [number, page] : cache_)
+    if (page->PinCount > 0 && page->SessionID == sessionID) RaiseError(20152);
+  Session& session = SessionOf(sessionID);
+  for (int32_t pageNo : session.freed) session.privatePages.erase(pageNo);
+  // Everything is checked before anything is written, so a refused commit changes nothing.
+  for (auto& [number, page] : session.privatePages) {
+    if (!page->Dirty) RaiseError(20085);
+    if (page->PinCount > 0) RaiseError(20086);
+  }
+  for (int32_t pageNo : session.freed) {
+    FreePageNo(pageNo);
+    if (auto it = cache_.find(pageNo); it != cache_.end()) {
+      Unlink(*it->second);
+      cache_.erase(it);
+    }
+  }
+  session.freed.clear();
+  session.allocated.clear();
+  for (auto& [number, page] : session.privatePages) {
+    WritePage(*page);
+    page->Dirty = false;
+    if (cache_.size() < capacity_ || cache_.count(number) > 0) CachePage(std::move(page));
+  }
+  session.privatePages.clear();
+  EvictOverCapacity();
+}
+
+void TDUDPageManager::CancelChanges(int32_t sessionID) {
+  Session& session = SessionOf(sessionID);
+  for (auto& [number, page] : session.privatePages) {
+    if (!page->Dirty) RaiseError(20087);
+    if (page->PinCount > 0) RaiseError(20088);
+  }
+  session.privatePages.clear();
+  for (int32_t pageNo : session.allocated) FreePageNo(pageNo);
+  session.allocated.clear();
+  session.freed.clear();
+}
+
+}  // namespace dud

@@ -1,0 +1,84 @@
+// The page manager: every table, index and BLOB store reads and writes pages through it. It keeps
+// a shared cache of clean pages and, per session, the pages that session changed (private until
+// ApplyChanges writes them, dropped by CancelChanges) and the page numbers it allocated and freed.
+// The stores (database file, memory, temporary file) implement the page-level operations.
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/storage/page.h"
+
+namespace dud {
+
+class TDUDPageManager {
+ public:
+  static constexpr size_t kMaxCachedPages = 1000;
+
+  TDUDPageManager(int32_t pageSize, int32_t headerSize);
+  virtual ~TDUDPageManager();
+  TDUDPageManager(const TDUDPageManager&) = delete;
+  TDUDPageManager& operator=(const TDUDPageManager&) = delete;
+
+  int32_t PageSize() const { return pageSize_; }
+  int32_t HeaderSize() const { return headerSize_; }
+  int32_t DataSize() const { return pageSize_ - headerSize_; }
+
+  // The store's operations.
+  virtual int32_t GetTotalPageCount() = 0;
+  // Gives the page a fresh page number and an initialised buffer.
+  virtual void AllocatePageNo(TDUDPage& page) = 0;
+  virtual void FreePageNo(int32_t pageNo) = 0;
+  // Fills the page's buffer from the store; false when it could not be read.
+  virtual bool ReadPage(TDUDPage& page) = 0;
+  virtual void WritePage(TDUDPage& page) = 0;
+
+  // Remembers the page number in the session's freed list; it is returned at ApplyChanges.
+  virtual void FreePage(int32_t sessionID, int32_t pageNo);
+  // A pinned page: the session's private copy, the shared cache's, or one read from the store,
+  // whose type must be the expected one (kAnyPageType accepts any).
+  virtual TDUDPage& GetPage(int32_t sessionID, int32_t pageNo, uint8_t expectedType);
+  virtual void ApplyChanges(int32_t sessionID);
+  // A new pinned, dirty page of the type, private to the session.
+  TDUDPage& AllocatePage(int32_t sessionID, uint8_t pageType);
+  // Every GetPage and AllocatePage is paired with one ReleasePage. A caller that changed the
+  // page's bytes sets its Dirty flag first.
+  void ReleasePage(TDUDPage& page);
+  void CancelChanges(int32_t sessionID);
+
+  // Whether the session has changes not yet applied.
+  bool HasChanges(int32_t sessionID) const;
+  size_t CachedPageCount() const { return cache_.size(); }
+  void SetCacheCapacity(size_t capacity) { capacity_ = capacity; }
+
+ protected:
+  // Drops any copy of the page number from the shared cache and every session.
+  void ForgetPage(int32_t pageNo);
+
+ private:
+  struct Session {
+    std::unordered_map<int32_t, std::unique_ptr<TDUDPage>> privatePages;
+    std::vector<int32_t> allocated;
+    std::vector<int32_t> freed;
+  };
+
+  Session& SessionOf(int32_t sessionID);
+  void CachePage(std::unique_ptr<TDUDPage> page);
+  void TouchUnpinned(TDUDPage& page);
+  void Unlink(TDUDPage& page);
+  void EvictOverCapacity();
+
+  int32_t pageSize_;
+  int32_t headerSize_;
+  size_t capacity_ = kMaxCachedPages;
+  std::unordered_map<int32_t, std::unique_ptr<TDUDPage>> cache_;
+  // Unpinned cached pages, least recently used first.
+  std::list<TDUDPage*> lru_;
+  std::map<int32_t, Session> sessions_;
+};
+
+}  // namespace dud
