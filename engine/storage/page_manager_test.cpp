@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/dataset/errors.h"
+#include "engine/testing/map_page_store.h"
 
 namespace dud {
 namespace {
@@ -22,52 +23,14 @@ int32_t CodeOf(const std::function<void()>& action) {
   return 0;
 }
 
-// A store of headed pages in a map, counting reads and writes, with pages that can be made
-// unreadable.
-class MapStore : public TDUDPageManager {
- public:
-  MapStore() : TDUDPageManager(256, page_header::kSize) {}
-  int32_t GetTotalPageCount() override { return nextPageNo; }
-  void AllocatePageNo(TDUDPage& page) override {
-    int32_t pageNo = freeNumbers.empty() ? nextPageNo++ : freeNumbers.back();
-    if (!freeNumbers.empty()) freeNumbers.pop_back();
-    page.SetPageNo(pageNo);
-    page.InitHeader();
-    stored[pageNo] = std::vector<uint8_t>(page.Buffer(), page.Buffer() + PageSize());
-  }
-  void FreePageNo(int32_t pageNo) override {
-    stored.erase(pageNo);
-    freeNumbers.push_back(pageNo);
-  }
-  bool ReadPage(TDUDPage& page) override {
-    ++reads;
-    page.EnsureBuffer();
-    auto it = stored.find(page.PageNo());
-    if (it == stored.end() || unreadable.count(page.PageNo())) return false;
-    std::memcpy(page.Buffer(), it->second.data(), static_cast<size_t>(PageSize()));
-    return true;
-  }
-  void WritePage(TDUDPage& page) override {
-    ++writes;
-    stored[page.PageNo()] = std::vector<uint8_t>(page.Buffer(), page.Buffer() + PageSize());
-  }
-
-  std::map<int32_t, std::vector<uint8_t>> stored;
-  std::vector<int32_t> freeNumbers;
-  std::set<int32_t> unreadable;
-  int32_t nextPageNo = 0;
-  int reads = 0;
-  int writes = 0;
-};
-
-uint8_t FirstDataByte(MapStore& store, int32_t session, int32_t pageNo) {
+uint8_t FirstDataByte(testing::MapPageStore& store, int32_t session, int32_t pageNo) {
   TDUDPage& page = store.GetPage(session, pageNo, kAnyPageType);
   uint8_t value = page.Data()[0];
   store.ReleasePage(page);
   return value;
 }
 
-void WriteFirstDataByte(MapStore& store, int32_t session, int32_t pageNo, uint8_t value) {
+void WriteFirstDataByte(testing::MapPageStore& store, int32_t session, int32_t pageNo, uint8_t value) {
   TDUDPage& page = store.GetPage(session, pageNo, kAnyPageType);
   page.Data()[0] = value;
   page.Dirty = true;
@@ -75,7 +38,7 @@ void WriteFirstDataByte(MapStore& store, int32_t session, int32_t pageNo, uint8_
 }
 
 TEST(PageManager, SessionsSeeOnlyTheirOwnChangesUntilApplied) {
-  MapStore store;
+  testing::MapPageStore store;
   TDUDPage& page = store.AllocatePage(1, ptTableRecord);
   const int32_t pageNo = page.PageNo();
   page.Data()[0] = 7;
@@ -102,7 +65,7 @@ TEST(PageManager, SessionsSeeOnlyTheirOwnChangesUntilApplied) {
 }
 
 TEST(PageManager, AllocationsAndFreesFollowTheSession) {
-  MapStore store;
+  testing::MapPageStore store;
   TDUDPage& kept = store.AllocatePage(1, ptTableIndex);
   const int32_t keptNo = kept.PageNo();
   EXPECT_EQ(kept.PageType(), ptTableIndex);
@@ -126,7 +89,7 @@ TEST(PageManager, AllocationsAndFreesFollowTheSession) {
 }
 
 TEST(PageManager, PinsTypesAndUnreadablePages) {
-  MapStore store;
+  testing::MapPageStore store;
   TDUDPage& page = store.AllocatePage(1, ptTableRecord);
   const int32_t pageNo = page.PageNo();
   store.ReleasePage(page);
@@ -141,7 +104,7 @@ TEST(PageManager, PinsTypesAndUnreadablePages) {
   store.CancelChanges(1);
   EXPECT_EQ(CodeOf([&] { store.GetPage(-1, pageNo, kAnyPageType); }), 20186);
 
-  MapStore other;
+  testing::MapPageStore other;
   TDUDPage& typed = other.AllocatePage(1, ptTableBlob);
   const int32_t typedNo = typed.PageNo();
   other.ReleasePage(typed);
@@ -158,7 +121,7 @@ TEST(PageManager, PinsTypesAndUnreadablePages) {
 }
 
 TEST(PageManager, CacheKeepsTheRecentlyUsedPagesWithinCapacity) {
-  MapStore store;
+  testing::MapPageStore store;
   std::vector<int32_t> numbers;
   for (int i = 0; i < 10; ++i) {
     TDUDPage& page = store.AllocatePage(1, ptTableRecord);

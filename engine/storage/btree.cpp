@@ -1,0 +1,526 @@
+#include "engine/storage/btree.h"
+
+#include <algorithm>
+
+#include "engine/dataset/errors.h"
+#include "engine/storage/btree_page.h"
+
+namespace dud {
+
+constexpr size_t kMaxDepth = 32;
+
+// A pinned index page of the tree, released when it goes out of scope. A page whose header does
+// not fit the tree (damaged data) is refused before any entry is read.
+class TDUDBTree::Pin {
+ public:
+  Pin(TDUDBTree& tree, int32_t pageNo)
+      : pages_(tree.pages_), page_(&pages_.GetPage(tree.session_, pageNo, ptTableIndex)),
+        view_(*page_, tree.leafValueSize_) {
+    if (view_.KeySize() != tree.keySize_ || view_.Count() > view_.Capacity())
+      RaiseError(20194, pageNo, view_.Count());
+  }
+  Pin(TDUDBTree& tree, bool leaf)
+      : pages_(tree.pages_), page_(&pages_.AllocatePage(tree.session_, ptTableIndex)),
+        view_(*page_, tree.leafValueSize_) {
+    view_.Init(false, leaf, tree.keySize_);
+  }
+  ~Pin() { pages_.ReleasePage(*page_); }
+  Pin(const Pin&) = delete;
+  Pin& operator=(const Pin&) = delete;
+
+  TDUDIndexPageView* operator->() { return &view_; }
+  TDUDIndexPageView& View() { return view_; }
+  int32_t PageNo() const { return page_->PageNo(); }
+  void Touch() { page_->Dirty = true; }
+
+ private:
+  TDUDPageManager& pages_;
+  TDUDPage* page_;
+  TDUDIndexPageView view_;
+};
+
+TDUDBTree::TDUDBTree(TDUDPageManager& pages, int32_t sessionID, int32_t rootPageNo, uint16_t keySize,
+                     int32_t leafValueSize, KeyComparator compareKeys, ValueComparator compareValues)
+    : pages_(pages),
+      session_(sessionID),
+      root_(rootPageNo),
+      keySize_(keySize),
+      leafValueSize_(leafValueSize),
+      compareKeys_(std::move(compareKeys)),
+      compareValues_(std::move(compareValues)) {}
+
+int32_t TDUDBTree::CreateRoot(TDUDPageManager& pages, int32_t sessionID, uint16_t keySize, int32_t leafValueSize) {
+  TDUDPage& page = pages.AllocatePage(sessionID, ptTableIndex);
+  TDUDIndexPageView view(page, leafValueSize);
+  view.Init(true, true, keySize, true);
+  const int32_t pageNo = page.PageNo();
+  pages.ReleasePage(page);
+  return pageNo;
+}
+
+int TDUDBTree::CompareEntries(const uint8_t* keyA, const uint8_t* valueA, const uint8_t* keyB,
+                              const uint8_t* valueB) const {
+  int c = compareKeys_(keyA, valueA, keyB, valueB);
+  if (c != 0 || valueA == nullptr || valueB == nullptr) return c;
+  return compareValues_(valueA, valueB);
+}
+
+int32_t TDUDBTree::LeafPosition(int32_t pageNo, const uint8_t* key, const uint8_t* value, bool exact) {
+  Pin page(*this, pageNo);
+  int32_t lo = 0, hi = page->Count();
+  while (lo < hi) {
+    int32_t mid = (lo + hi) / 2;
+    int c = CompareEntries(page->Entry(mid), page->Value(mid), key, value);
+    if (exact ? c < 0 : c <= 0)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  return lo;
+}
+
+void TDUDBTree::Locate(const uint8_t* key, const uint8_t* value, bool exact, TDUDKeyPath& path) {
+  path.Levels.clear();
+  int32_t pageNo = root_;
+  for (;;) {
+    if (path.Levels.size() >= kMaxDepth) RaiseError(20051);
+    Pin page(*this, pageNo);
+    if (page->IsLeaf()) {
+      path.Levels.push_back({pageNo, 0, page->Count()});
+      break;
+    }
+    // The last separator at or below the key; the first entry takes everything below the second.
+    int32_t lo = 1, hi = page->Count();
+    while (lo < hi) {
+      int32_t mid = (lo + hi) / 2;
+      if (compareKeys_(page->Entry(mid), nullptr, key, value) <= 0)
+        lo = mid + 1;
+      else
+        hi = mid;
+    }
+    const int32_t child = lo - 1;
+    path.Levels.push_back({pageNo, child, page->Count()});
+    pageNo = page->Child(child);
+  }
+  path.Levels.back().EntryNo = LeafPosition(pageNo, key, value, exact);
+
+  // Entries equal as keys can run over several leaves; the target may lie further left.
+  std::vector<uint8_t> k(keySize_), v(static_cast<size_t>(leafValueSize_));
+  while (path.Leaf().EntryNo == 0) {
+    TDUDKeyPath previous = path;
+    if (!StepLeaf(previous, false)) break;
+    ReadEntry(previous, k.data(), v.data());
+    const int c = CompareEntries(k.data(), v.data(), key, value);
+    if (exact ? c < 0 : c <= 0) break;
+    path = previous;
+    path.Levels.back().EntryNo = LeafPosition(path.Leaf().PageNo, key, value, exact);
+  }
+}
+
+void TDUDBTree::DescendEdge(TDUDKeyPath& path, size_t fromLevel, bool first) {
+  path.Levels.resize(fromLevel + 1);
+  int32_t pageNo;
+  {
+    Pin page(*this, path.Levels[fromLevel].PageNo);
+    pageNo = page->Child(path.Levels[fromLevel].EntryNo);
+  }
+  for (;;) {
+    if (path.Levels.size() >= kMaxDepth) RaiseError(20052);
+    Pin page(*this, pageNo);
+    const int32_t count = page->Count();
+    const int32_t entry = first ? 0 : count - 1;
+    path.Levels.push_back({pageNo, entry, count});
+    if (page->IsLeaf()) return;
+    pageNo = page->Child(std::max(entry, 0));
+  }
+}
+
+bool TDUDBTree::StepLeaf(TDUDKeyPath& path, bool forwards) {
+  // Leaves may be empty (an underfull leaf that no neighbour could take); they are skipped.
+  for (;;) {
+    size_t level = path.Levels.size() - 1;
+    bool moved = false;
+    while (level-- > 0) {
+      TDUDKeyPathLevel& l = path.Levels[level];
+      if (forwards ? l.EntryNo + 1 < l.EntryCount : l.EntryNo > 0) {
+        l.EntryNo += forwards ? 1 : -1;
+        DescendEdge(path, level, forwards);
+        moved = true;
+        break;
+      }
+    }
+    if (!moved) return false;
+    if (path.Leaf().EntryCount > 0) return true;
+  }
+}
+
+bool TDUDBTree::Step(TDUDKeyPath& path, bool forwards) {
+  TDUDKeyPathLevel& leaf = path.Levels.back();
+  if (forwards ? leaf.EntryNo + 1 < leaf.EntryCount : leaf.EntryNo > 0) {
+    leaf.EntryNo += forwards ? 1 : -1;
+    return true;
+  }
+  TDUDKeyPath moved = path;
+  if (!StepLeaf(moved, forwards)) return false;
+  path = std::move(moved);
+  return true;
+}
+
+bool TDUDBTree::First(TDUDKeyPath& path) {
+  path.Levels.clear();
+  int32_t count;
+  bool leaf;
+  {
+    Pin root(*this, root_);
+    count = root->Count();
+    leaf = root->IsLeaf();
+  }
+  path.Levels.push_back({root_, 0, count});
+  if (!leaf) DescendEdge(path, 0, true);
+  return path.Leaf().EntryCount > 0 || StepLeaf(path, true);
+}
+
+bool TDUDBTree::Last(TDUDKeyPath& path) {
+  path.Levels.clear();
+  int32_t count;
+  bool leaf;
+  {
+    Pin root(*this, root_);
+    count = root->Count();
+    leaf = root->IsLeaf();
+  }
+  path.Levels.push_back({root_, count - 1, count});
+  if (!leaf) DescendEdge(path, 0, false);
+  return path.Leaf().EntryCount > 0 || StepLeaf(path, false);
+}
+
+bool TDUDBTree::Find(const uint8_t* key, const uint8_t* value, TDUDKeyPath& path) {
+  Locate(key, value, true, path);
+  const TDUDKeyPathLevel& leaf = path.Leaf();
+  if (leaf.EntryNo >= leaf.EntryCount) return false;
+  Pin page(*this, leaf.PageNo);
+  return CompareEntries(page->Entry(leaf.EntryNo), page->Value(leaf.EntryNo), key, value) == 0;
+}
+
+bool TDUDBTree::FindFirstNotBelow(const uint8_t* key, TDUDKeyPath& path) {
+  Locate(key, nullptr, true, path);
+  const TDUDKeyPathLevel& leaf = path.Leaf();
+  if (leaf.EntryNo < leaf.EntryCount) return true;
+  return StepLeaf(path, true);
+}
+
+void TDUDBTree::ReadEntry(const TDUDKeyPath& path, uint8_t* key, uint8_t* value) {
+  Pin page(*this, path.Leaf().PageNo);
+  const int32_t i = path.Leaf().EntryNo;
+  if (i < 0 || i >= page->Count()) RaiseError(20068);
+  if (key) std::memcpy(key, page->Entry(i), keySize_);
+  if (value) std::memcpy(value, page->Value(i), static_cast<size_t>(leafValueSize_));
+}
+
+void TDUDBTree::Insert(const uint8_t* key, const uint8_t* value) {
+  TDUDKeyPath path;
+  Locate(key, value, false, path);
+  std::vector<uint8_t> entry(key, key + keySize_);
+  entry.insert(entry.end(), value, value + leafValueSize_);
+  InsertIntoLevel(path, path.Levels.size() - 1, entry, path.Leaf().EntryNo);
+}
+
+void TDUDBTree::InsertIntoLevel(TDUDKeyPath& path, size_t level, const std::vector<uint8_t>& entry,
+                                int32_t position) {
+  Pin page(*this, path.Levels[level].PageNo);
+  TDUDIndexPageView& view = page.View();
+  page.Touch();
+  if (view.HasRoom()) {
+    view.InsertEntry(position, entry.data());
+    return;
+  }
+  // Split: the entries with the new one, the lower half staying (or going to a new first page
+  // when the root splits), the upper half going to a new page.
+  const int32_t entrySize = view.EntrySize();
+  const int32_t total = view.Count() + 1;
+  std::vector<uint8_t> all(static_cast<size_t>(total * entrySize));
+  std::memcpy(all.data(), view.Entry(0), static_cast<size_t>(position * entrySize));
+  std::memcpy(all.data() + position * entrySize, entry.data(), static_cast<size_t>(entrySize));
+  std::memcpy(all.data() + (position + 1) * entrySize, view.Entry(position),
+              static_cast<size_t>((total - 1 - position) * entrySize));
+  const int32_t half = total / 2;
+  const bool leaf = view.IsLeaf();
+  auto fill = [&](TDUDIndexPageView& target, int32_t from, int32_t to) {
+    std::memcpy(target.Entry(0), all.data() + from * entrySize, static_cast<size_t>((to - from) * entrySize));
+    target.SetCount(to - from);
+  };
+  auto separator = [&](const uint8_t* firstEntry, int32_t child) {
+    std::vector<uint8_t> sep(firstEntry, firstEntry + keySize_);
+    sep.resize(keySize_ + 4u);
+    StoreLE(sep.data() + keySize_, child);
+    return sep;
+  };
+
+  if (view.IsRoot()) {
+    Pin lower(*this, leaf);
+    Pin upper(*this, leaf);
+    lower.Touch();
+    upper.Touch();
+    fill(lower.View(), 0, half);
+    fill(upper.View(), half, total);
+    lower->SetNext(upper.PageNo());
+    upper->SetPrev(lower.PageNo());
+    view.Init(true, false, keySize_);
+    std::vector<uint8_t> first = separator(upper->Entry(0), lower.PageNo());
+    std::fill(first.begin(), first.begin() + keySize_, 0);
+    view.InsertEntry(0, first.data());
+    view.InsertEntry(1, separator(upper->Entry(0), upper.PageNo()).data());
+    return;
+  }
+
+  Pin added(*this, leaf);
+  added.Touch();
+  fill(added.View(), half, total);
+  fill(view, 0, half);
+  added->SetPrev(page.PageNo());
+  added->SetNext(view.Next());
+  if (view.Next() != -1) {
+    Pin next(*this, view.Next());
+    next.Touch();
+    next->SetPrev(added.PageNo());
+  }
+  view.SetNext(added.PageNo());
+  std::vector<uint8_t> sep = separator(added->Entry(0), added.PageNo());
+  InsertIntoLevel(path, level - 1, sep, path.Levels[level - 1].EntryNo + 1);
+}
+
+bool TDUDBTree::Delete(const uint8_t* key, const uint8_t* value) {
+  TDUDKeyPath path;
+  if (!Find(key, value, path)) return false;
+  const size_t leafLevel = path.Levels.size() - 1;
+  {
+    Pin leaf(*this, path.Leaf().PageNo);
+    leaf.Touch();
+    const int32_t i = path.Leaf().EntryNo;
+    leaf->RemoveEntry(i);
+    if (i == 0 && leaf->Count() > 0) FixSeparatorAbove(path, leaf->Entry(0));
+  }
+  Rebalance(path, leafLevel);
+  CollapseRoot();
+  return true;
+}
+
+void TDUDBTree::FixSeparatorAbove(const TDUDKeyPath& path, const uint8_t* firstKey) {
+  for (size_t level = path.Levels.size() - 1; level-- > 0;) {
+    const TDUDKeyPathLevel& l = path.Levels[level];
+    if (l.EntryNo == 0) continue;
+    Pin page(*this, l.PageNo);
+    page.Touch();
+    std::memcpy(page->Entry(l.EntryNo), firstKey, keySize_);
+    return;
+  }
+}
+
+void TDUDBTree::Rebalance(TDUDKeyPath& path, size_t level) {
+  if (level == 0) return;
+  const int32_t pageNo = path.Levels[level].PageNo;
+  {
+    Pin page(*this, pageNo);
+    if (!page->Underfull()) return;
+    Pin parent(*this, path.Levels[level - 1].PageNo);
+    const int32_t i = path.Levels[level - 1].EntryNo;
+    const int32_t entrySize = page->EntrySize();
+    const bool internal = !page->IsLeaf();
+    // Only neighbours under the same parent are merged: moving entries under another parent would
+    // leave them below a separator that routes searches elsewhere.
+    bool merged = false;
+    if (i > 0) {
+      Pin left(*this, parent->Child(i - 1));
+      if (left->FitsWith(page.View())) {
+        if (internal) std::memcpy(page->Entry(0), parent->Entry(i), keySize_);
+        std::memcpy(left->Entry(left->Count()), page->Entry(0), static_cast<size_t>(page->Count() * entrySize));
+        left->SetCount(left->Count() + page->Count());
+        left->SetNext(page->Next());
+        if (page->Next() != -1) {
+          Pin next(*this, page->Next());
+          next.Touch();
+          next->SetPrev(left.PageNo());
+        }
+        left.Touch();
+        parent->RemoveEntry(i);
+        merged = true;
+      }
+    }
+    if (!merged && i + 1 < parent->Count()) {
+      Pin right(*this, parent->Child(i + 1));
+      if (page->FitsWith(right.View())) {
+        if (internal) std::memcpy(right->Entry(0), parent->Entry(i + 1), keySize_);
+        std::memmove(right->Entry(page->Count()), right->Entry(0), static_cast<size_t>(right->Count() * entrySize));
+        std::memcpy(right->Entry(0), page->Entry(0), static_cast<size_t>(page->Count() * entrySize));
+        right->SetCount(right->Count() + page->Count());
+        right->SetPrev(page->Prev());
+        if (page->Prev() != -1) {
+          Pin previous(*this, page->Prev());
+          previous.Touch();
+          previous->SetNext(right.PageNo());
+        }
+        right.Touch();
+        parent->SetChild(i, right.PageNo());
+        parent->RemoveEntry(i + 1);
+        merged = true;
+      }
+    }
+    if (!merged) return;
+    parent.Touch();
+  }
+  pages_.FreePage(session_, pageNo);
+  Rebalance(path, level - 1);
+}
+
+void TDUDBTree::CollapseRoot() {
+  for (;;) {
+    Pin root(*this, root_);
+    if (root->IsLeaf() || root->Count() != 1) return;
+    const int32_t childNo = root->Child(0);
+    {
+      Pin child(*this, childNo);
+      const size_t used = static_cast<size_t>(TDUDIndexPageView::kHeaderSize + child->ExtraSize() +
+                                              child->Count() * child->EntrySize());
+      std::memcpy(root->DataArea(), child->DataArea(), used);
+    }
+    root->SetRoot(true);
+    root->SetPrev(-1);
+    root->SetNext(-1);
+    root.Touch();
+    pages_.FreePage(session_, childNo);
+  }
+}
+
+int64_t TDUDBTree::PositionOf(const TDUDKeyPath& path) {
+  int64_t position = path.Leaf().EntryNo + 1;
+  int32_t pageNo;
+  {
+    Pin leaf(*this, path.Leaf().PageNo);
+    pageNo = leaf->Prev();
+  }
+  while (pageNo != -1) {
+    Pin leaf(*this, pageNo);
+    position += leaf->Count();
+    pageNo = leaf->Prev();
+  }
+  return position;
+}
+
+bool TDUDBTree::PathAtPosition(int64_t n, TDUDKeyPath& path) {
+  if (n < 1 || !First(path)) return false;
+  int32_t pageNo = path.Leaf().PageNo;
+  int64_t remaining = n;
+  for (;;) {
+    Pin leaf(*this, pageNo);
+    if (remaining <= leaf->Count()) {
+      std::vector<uint8_t> key(leaf->Entry(static_cast<int32_t>(remaining - 1)),
+                               leaf->Entry(static_cast<int32_t>(remaining - 1)) + keySize_);
+      std::vector<uint8_t> value(leaf->Value(static_cast<int32_t>(remaining - 1)),
+                                 leaf->Value(static_cast<int32_t>(remaining - 1)) + leafValueSize_);
+      return Find(key.data(), value.data(), path);
+    }
+    remaining -= leaf->Count();
+    pageNo = leaf->Next();
+    if (pageNo == -1) return false;
+  }
+}
+
+int64_t TDUDBTree::EntryCount() {
+  TDUDKeyPath path;
+  if (!First(path)) return 0;
+  int64_t count = 0;
+  for (int32_t pageNo = path.Leaf().PageNo; pageNo != -1;) {
+    Pin leaf(*this, pageNo);
+    count += leaf->Count();
+    pageNo = leaf->Next();
+  }
+  return count;
+}
+
+void TDUDBTree::CollectPages(int32_t pageNo, size_t depth, std::vector<int32_t>& pages) {
+  if (depth >= kMaxDepth) RaiseError(20024);
+  pages.push_back(pageNo);
+  std::vector<int32_t> children;
+  {
+    Pin page(*this, pageNo);
+    if (page->IsLeaf()) return;
+    for (int32_t i = 0; i < page->Count(); ++i) children.push_back(page->Child(i));
+  }
+  for (int32_t child : children) CollectPages(child, depth + 1, pages);
+}
+
+std::vector<int32_t> TDUDBTree::PageNumbers() {
+  std::vector<int32_t> pages;
+  CollectPages(root_, 0, pages);
+  return pages;
+}
+
+void TDUDBTree::Clear() {
+  std::vector<int32_t> pages = PageNumbers();
+  for (int32_t pageNo : pages)
+    if (pageNo != root_) pages_.FreePage(session_, pageNo);
+  Pin root(*this, root_);
+  root->Init(true, true, keySize_);
+  root.Touch();
+}
+
+void TDUDBTree::Drop() {
+  for (int32_t pageNo : PageNumbers()) pages_.FreePage(session_, pageNo);
+}
+
+void TDUDBTree::CheckPage(int32_t pageNo, size_t depth, const uint8_t* lowerBound, std::vector<bool>& seen,
+                          std::vector<std::vector<int32_t>>& levels) {
+  if (depth >= kMaxDepth) RaiseError(20020);
+  if (pageNo < 0) RaiseError(20070);
+  if (static_cast<size_t>(pageNo) >= seen.size()) seen.resize(static_cast<size_t>(pageNo) + 1);
+  if (seen[static_cast<size_t>(pageNo)]) RaiseError(20032, pageNo, 0);
+  seen[static_cast<size_t>(pageNo)] = true;
+  if (levels.size() <= depth) levels.resize(depth + 1);
+  levels[depth].push_back(pageNo);
+
+  std::vector<std::pair<int32_t, std::vector<uint8_t>>> children;
+  {
+    Pin page(*this, pageNo);
+    const bool leaf = page->IsLeaf();
+    for (int32_t i = 0; i < page->Count(); ++i) {
+      const uint8_t* key = page->Entry(i);
+      if (leaf) {
+        if (lowerBound && compareKeys_(key, page->Value(i), lowerBound, nullptr) < 0) RaiseError(20029, pageNo, i);
+        if (i > 0 && CompareEntries(page->Entry(i - 1), page->Value(i - 1), key, page->Value(i)) > 0)
+          RaiseError(20028, pageNo, i);
+      } else {
+        if (i > 1 && compareKeys_(page->Entry(i - 1), nullptr, key, nullptr) > 0) RaiseError(20031, pageNo, i);
+        children.emplace_back(page->Child(i), i == 0 ? std::vector<uint8_t>() : std::vector<uint8_t>(key, key + keySize_));
+      }
+    }
+  }
+  for (auto& [child, bound] : children)
+    CheckPage(child, depth + 1, bound.empty() ? lowerBound : bound.data(), seen, levels);
+}
+
+void TDUDBTree::CheckIntegrity() {
+  std::vector<bool> seen;
+  std::vector<std::vector<int32_t>> levels;
+  CheckPage(root_, 0, nullptr, seen, levels);
+  std::vector<uint8_t> lastKey(keySize_), lastValue(static_cast<size_t>(leafValueSize_));
+  bool haveLast = false;
+  for (size_t depth = 0; depth < levels.size(); ++depth) {
+    const std::vector<int32_t>& row = levels[depth];
+    for (size_t k = 0; k < row.size(); ++k) {
+      Pin page(*this, row[k]);
+      const int32_t expectedPrev = k == 0 ? -1 : row[k - 1];
+      const int32_t expectedNext = k + 1 == row.size() ? -1 : row[k + 1];
+      if (page->Prev() != expectedPrev || page->Next() != expectedNext) RaiseError(20033, row[k], 0);
+      if (!page->IsLeaf()) continue;
+      if (depth + 1 != levels.size()) RaiseError(20033, row[k], 1);
+      if (page->Count() == 0) continue;
+      if (haveLast && CompareEntries(lastKey.data(), lastValue.data(), page->Entry(0), page->Value(0)) > 0)
+        RaiseError(20030, row[k], 0);
+      std::memcpy(lastKey.data(), page->Entry(page->Count() - 1), keySize_);
+      std::memcpy(lastValue.data(), page->Value(page->Count() - 1), static_cast<size_t>(leafValueSize_));
+      haveLast = true;
+    }
+  }
+}
+
+}  // namespace dud

@@ -1,0 +1,102 @@
+// A B+-tree in pages of a page manager: leaves hold {key, value} entries in order, internal nodes
+// {separator key, child page}; every level is a doubly linked list of pages. The root page never
+// moves. Keys are fixed-size (K bytes); equal keys are ordered by their values, and an internal
+// separator is a lower bound for the keys of its child (the first child takes every key below
+// the second separator), so entries with equal keys may run over several leaves.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "engine/storage/page_manager.h"
+
+namespace dud {
+
+struct TDUDKeyPathLevel {
+  int32_t PageNo = -1;
+  int32_t EntryNo = 0;
+  int32_t EntryCount = 0;
+};
+
+// The route from the root to one leaf entry (root first).
+struct TDUDKeyPath {
+  std::vector<TDUDKeyPathLevel> Levels;
+  bool IsEmpty() const { return Levels.empty(); }
+  const TDUDKeyPathLevel& Leaf() const { return Levels.back(); }
+};
+
+class TDUDBTree {
+ public:
+  // Orders two keys. A value is absent for an internal separator; when both are present the
+  // comparison may use them to decide between keys that are equal as stored (truncated keys).
+  using KeyComparator =
+      std::function<int(const uint8_t* keyA, const uint8_t* valueA, const uint8_t* keyB, const uint8_t* valueB)>;
+  // Orders the values of two leaf entries with equal keys.
+  using ValueComparator = std::function<int(const uint8_t* valueA, const uint8_t* valueB)>;
+
+  TDUDBTree(TDUDPageManager& pages, int32_t sessionID, int32_t rootPageNo, uint16_t keySize, int32_t leafValueSize,
+            KeyComparator compareKeys, ValueComparator compareValues);
+
+  // A new tree: one page that is root and leaf, without entries. Returns its page number.
+  static int32_t CreateRoot(TDUDPageManager& pages, int32_t sessionID, uint16_t keySize, int32_t leafValueSize);
+
+  void Insert(const uint8_t* key, const uint8_t* value);
+  // Removes the entry; false when there is none.
+  bool Delete(const uint8_t* key, const uint8_t* value);
+  // The path of the entry equal to {key, value}; false when there is none.
+  bool Find(const uint8_t* key, const uint8_t* value, TDUDKeyPath& path);
+  // The path of the first entry whose key is not below the key (value ignored); false when none.
+  bool FindFirstNotBelow(const uint8_t* key, TDUDKeyPath& path);
+  bool First(TDUDKeyPath& path);
+  bool Last(TDUDKeyPath& path);
+  // Moves to the next or previous entry in order; false (path unchanged) at the end.
+  bool Step(TDUDKeyPath& path, bool forwards);
+  // The entry's key and value bytes.
+  void ReadEntry(const TDUDKeyPath& path, uint8_t* key, uint8_t* value);
+  // Position in order, counted from 1.
+  int64_t PositionOf(const TDUDKeyPath& path);
+  // The path of the n-th entry (from 1); false when there are fewer entries.
+  bool PathAtPosition(int64_t n, TDUDKeyPath& path);
+  int64_t EntryCount();
+  // Frees every page but the root, which becomes an empty leaf.
+  void Clear();
+  // Frees every page, the root included.
+  void Drop();
+  // Walks the whole tree: order within and across pages, separators against their children,
+  // links between neighbours, no page reached twice. Raises 20028, 20029, 20032 or 20033.
+  void CheckIntegrity();
+  // Every page number of the tree (for tests and space accounting).
+  std::vector<int32_t> PageNumbers();
+
+  int32_t RootPageNo() const { return root_; }
+
+ private:
+  class Pin;
+  int CompareEntries(const uint8_t* keyA, const uint8_t* valueA, const uint8_t* keyB, const uint8_t* valueB) const;
+  // Descends to the rightmost leaf that may hold the key; the leaf level's EntryNo is the position
+  // after every entry that orders at or below {key, value} (with exact = false) or the first entry
+  // not below it (with exact = true). Moves left over leaves while the previous one still has entries
+  // ordering above the target.
+  void Locate(const uint8_t* key, const uint8_t* value, bool exact, TDUDKeyPath& path);
+  int32_t LeafPosition(int32_t pageNo, const uint8_t* key, const uint8_t* value, bool exact);
+  bool StepLeaf(TDUDKeyPath& path, bool forwards);
+  void DescendEdge(TDUDKeyPath& path, size_t fromLevel, bool first);
+  void InsertIntoLevel(TDUDKeyPath& path, size_t level, const std::vector<uint8_t>& entry, int32_t position);
+  void Rebalance(TDUDKeyPath& path, size_t level);
+  void CollapseRoot();
+  void FixSeparatorAbove(const TDUDKeyPath& path, const uint8_t* firstKey);
+  void CheckPage(int32_t pageNo, size_t depth, const uint8_t* lowerBound, std::vector<bool>& seen,
+                 std::vector<std::vector<int32_t>>& levels);
+  void CollectPages(int32_t pageNo, size_t depth, std::vector<int32_t>& pages);
+
+  TDUDPageManager& pages_;
+  int32_t session_;
+  int32_t root_;
+  uint16_t keySize_;
+  int32_t leafValueSize_;
+  KeyComparator compareKeys_;
+  ValueComparator compareValues_;
+};
+
+}  // namespace dud

@@ -1,0 +1,194 @@
+#include "engine/storage/btree.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <set>
+#include <vector>
+
+#include "engine/dataset/errors.h"
+#include "engine/storage/value_encoding.h"
+#include "engine/testing/map_page_store.h"
+
+namespace dud {
+namespace {
+
+// Entries of the model: a signed 32-bit key and a 6-byte value ordered as a record address.
+struct Entry {
+  int32_t key;
+  int32_t page;
+  uint16_t slot;
+  auto operator<=>(const Entry&) const = default;
+};
+
+class BTreeTest : public ::testing::Test {
+ protected:
+  static constexpr int32_t kSession = 1;
+
+  explicit BTreeTest(int32_t pageSize = 256) : store(pageSize) {}
+
+  void SetUp() override {
+    root = TDUDBTree::CreateRoot(store, kSession, 4, 6);
+    tree = std::make_unique<TDUDBTree>(
+        store, kSession, root, 4, 6,
+        [](const uint8_t* a, const uint8_t*, const uint8_t* b, const uint8_t*) {
+          int32_t x = LoadLE<int32_t>(a), y = LoadLE<int32_t>(b);
+          return x < y ? -1 : x > y ? 1 : 0;
+        },
+        [](const uint8_t* a, const uint8_t* b) {
+          int32_t pa = LoadLE<int32_t>(a), pb = LoadLE<int32_t>(b);
+          if (pa != pb) return pa < pb ? -1 : 1;
+          uint16_t sa = LoadLE<uint16_t>(a + 4), sb = LoadLE<uint16_t>(b + 4);
+          return sa < sb ? -1 : sa > sb ? 1 : 0;
+        });
+  }
+
+  static void Encode(const Entry& e, uint8_t* key, uint8_t* value) {
+    StoreLE(key, e.key);
+    StoreLE(value, e.page);
+    StoreLE(value + 4, e.slot);
+  }
+  void Insert(const Entry& e) {
+    uint8_t key[4], value[6];
+    Encode(e, key, value);
+    tree->Insert(key, value);
+    model.insert(e);
+  }
+  bool Delete(const Entry& e) {
+    uint8_t key[4], value[6];
+    Encode(e, key, value);
+    model.erase(e);
+    return tree->Delete(key, value);
+  }
+  Entry Read(const TDUDKeyPath& path) {
+    uint8_t key[4], value[6];
+    tree->ReadEntry(path, key, value);
+    return {LoadLE<int32_t>(key), LoadLE<int32_t>(value), LoadLE<uint16_t>(value + 4)};
+  }
+  std::vector<Entry> Walk(bool forwards) {
+    std::vector<Entry> entries;
+    TDUDKeyPath path;
+    if (!(forwards ? tree->First(path) : tree->Last(path))) return entries;
+    do entries.push_back(Read(path));
+    while (tree->Step(path, forwards));
+    return entries;
+  }
+  // The tree against the model: integrity, both walking directions, and positions of a sample.
+  void Verify(std::mt19937& random) {
+    tree->CheckIntegrity();
+    std::vector<Entry> expected(model.begin(), model.end());
+    ASSERT_EQ(Walk(true), expected);
+    std::vector<Entry> backwards(expected.rbegin(), expected.rend());
+    ASSERT_EQ(Walk(false), backwards);
+    ASSERT_EQ(tree->EntryCount(), static_cast<int64_t>(expected.size()));
+    for (int i = 0; i < 20 && !expected.empty(); ++i) {
+      size_t n = random() % expected.size();
+      uint8_t key[4], value[6];
+      Encode(expected[n], key, value);
+      TDUDKeyPath path;
+      ASSERT_TRUE(tree->Find(key, value, path));
+      ASSERT_EQ(tree->PositionOf(path), static_cast<int64_t>(n + 1));
+      TDUDKeyPath byPosition;
+      ASSERT_TRUE(tree->PathAtPosition(static_cast<int64_t>(n + 1), byPosition));
+      ASSERT_EQ(Read(byPosition), expected[n]);
+    }
+  }
+  void Commit() { store.ApplyChanges(kSession); }
+
+  testing::MapPageStore store;
+  int32_t root = -1;
+  std::unique_ptr<TDUDBTree> tree;
+  std::multiset<Entry> model;
+};
+
+TEST_F(BTreeTest, MatchesAnOrderedModelThroughGrowthAndShrinking) {
+  std::mt19937 random(11);
+  int32_t nextSlot = 0;
+  auto nextEntry = [&](int32_t key) { return Entry{key, nextSlot / 100, static_cast<uint16_t>(nextSlot++ % 100)}; };
+  // Ascending, descending, then random keys with many duplicates.
+  for (int32_t k = 0; k < 3000; ++k) Insert(nextEntry(k));
+  Verify(random);
+  EXPECT_EQ(tree->RootPageNo(), root);
+  for (int32_t k = 3000; k > 0; --k) Insert(nextEntry(-k));
+  Verify(random);
+  for (int i = 0; i < 12000; ++i) Insert(nextEntry(static_cast<int32_t>(random() % 50)));
+  Commit();
+  Verify(random);
+
+  // Random deletes down to empty, checking along the way.
+  std::vector<Entry> all(model.begin(), model.end());
+  std::shuffle(all.begin(), all.end(), random);
+  for (size_t i = 0; i < all.size(); ++i) {
+    ASSERT_TRUE(Delete(all[i]));
+    if (i % 3000 == 0) {
+      Commit();
+      Verify(random);
+    }
+  }
+  Commit();
+  Verify(random);
+  EXPECT_EQ(tree->RootPageNo(), root);
+  EXPECT_EQ(tree->PageNumbers(), std::vector<int32_t>{root});  // every other page is free again
+  EXPECT_EQ(store.stored.size(), 1u);
+  TDUDKeyPath path;
+  EXPECT_FALSE(tree->First(path));
+}
+
+TEST_F(BTreeTest, FindsAndRefusesWhatIsNotThere) {
+  for (int32_t k = 0; k < 500; ++k) Insert({k % 10, k, 0});
+  uint8_t key[4], value[6];
+  Encode({3, 999, 0}, key, value);
+  TDUDKeyPath path;
+  EXPECT_FALSE(tree->Find(key, value, path));
+  EXPECT_FALSE(tree->Delete(key, value));
+  ASSERT_TRUE(tree->FindFirstNotBelow(key, path));
+  EXPECT_EQ(Read(path), (Entry{3, 3, 0}));  // the first of the duplicates
+  StoreLE<int32_t>(key, 10);
+  EXPECT_FALSE(tree->FindFirstNotBelow(key, path));
+  EXPECT_FALSE(tree->PathAtPosition(501, path));
+  EXPECT_FALSE(tree->PathAtPosition(0, path));
+}
+
+TEST_F(BTreeTest, ClearAndDropFreeThePages) {
+  for (int32_t k = 0; k < 1000; ++k) Insert({k, k, 0});
+  Commit();
+  EXPECT_GT(store.stored.size(), 10u);
+  tree->Clear();
+  Commit();
+  EXPECT_EQ(store.stored.size(), 1u);
+  EXPECT_EQ(tree->EntryCount(), 0);
+  Insert({1, 1, 1});
+  tree->Drop();
+  Commit();
+  EXPECT_TRUE(store.stored.empty());
+}
+
+TEST_F(BTreeTest, DamagedPagesAreReported) {
+  for (int32_t k = 0; k < 200; ++k) Insert({k, k, 0});
+  Commit();
+  // Swap two entries of a leaf: the order check finds it.
+  TDUDKeyPath path;
+  ASSERT_TRUE(tree->First(path));
+  std::vector<uint8_t>& leaf = store.stored[path.Leaf().PageNo];
+  uint8_t* entries = leaf.data() + page_header::kSize + 18;
+  std::swap_ranges(entries, entries + 10, entries + 10);
+  store.SetCacheCapacity(0);
+  store.ApplyChanges(kSession);
+  try {
+    tree->CheckIntegrity();
+    FAIL();
+  } catch (const EDUDException& e) {
+    EXPECT_EQ(e.NativeError(), 20028);
+  }
+  // An entry count beyond what the page holds is refused before any entry is read.
+  StoreLE<uint16_t>(leaf.data() + page_header::kSize + 14, 9999);
+  try {
+    tree->EntryCount();
+    FAIL();
+  } catch (const EDUDException& e) {
+    EXPECT_EQ(e.NativeError(), 20194);
+  }
+}
+
+}  // namespace
+}  // namespace dud
