@@ -164,7 +164,7 @@ class TDUDVariant {
  private:
   // Replaces the contents with an owned copy of the bytes.
   void SetOwned(TDUDBaseFieldType type, const void* bytes, int32_t size);
-  // Takes the converted value, keeping this value's declared size unless `size` is given.
+  // Takes the converted value and keeps this value's declared size.
   void TakeConverted(TDUDVariant&& converted);
   // Stores `value` (a value of the setter's type) with the setter rule.
   void SetTyped(TDUDVariant&& value);

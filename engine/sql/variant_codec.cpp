@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <vector>
 
 #include "engine/dataset/errors.h"
 #include "engine/sql/variant_internals.h"

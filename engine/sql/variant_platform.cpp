@@ -1,6 +1,4 @@
 // Exchange of TDUDVariant with the host variant.
-#include <type_traits>
-
 #include "engine/sql/variant_internals.h"
 
 namespace dud {
