@@ -20,7 +20,7 @@ std::string_view WithoutPlus(std::string_view text) {
 
 std::string WithSeparator(std::string text, std::string_view decimalSeparator) {
   const size_t dot = text.find('.');
-  if (dot != std::string::npos) text.replace(dot, 1, decimalSeparator);
+  if (dot != std::string::npos) text = text.substr(0, dot) + std::string(decimalSeparator) + text.substr(dot + 1);
   const size_t e = text.find('e');
   if (e != std::string::npos) text[e] = 'E';
   return text;
@@ -41,7 +41,7 @@ std::optional<double> ParseDecimalText(std::string_view text, std::string_view d
   if (decimalSeparator != ".") {
     if (plain.find('.') != std::string::npos) return std::nullopt;
     const size_t at = plain.find(decimalSeparator);
-    if (at != std::string::npos) plain.replace(at, decimalSeparator.size(), ".");
+    if (at != std::string::npos) plain = plain.substr(0, at) + "." + plain.substr(at + decimalSeparator.size());
   }
   // Only digits, one point, an exponent and signs: from_chars would also read "inf" and "nan".
   if (plain.empty() || plain.find_first_not_of("0123456789.eE+-") != std::string::npos) return std::nullopt;
