@@ -510,9 +510,11 @@ void TDUDBTree::CheckIntegrity() {
       Pin page(*this, row[k]);
       const int32_t expectedPrev = k == 0 ? -1 : row[k - 1];
       const int32_t expectedNext = k + 1 == row.size() ? -1 : row[k + 1];
-      if (page->Prev() != expectedPrev || page->Next() != expectedNext) RaiseError(20033, row[k], 0);
+      // Neighbour links must follow the level, and leaves must all sit on the deepest level.
+      const bool misplacedLeaf = page->IsLeaf() && depth + 1 != levels.size();
+      if (page->Prev() != expectedPrev || page->Next() != expectedNext || misplacedLeaf)
+        RaiseError(20033, row[k], 0);
       if (!page->IsLeaf()) continue;
-      if (depth + 1 != levels.size()) RaiseError(20033, row[k], 1);
       if (page->Count() == 0) continue;
       if (haveLast && CompareEntries(lastKey.data(), lastValue.data(), page->Entry(0), page->Value(0)) > 0)
         RaiseError(20030, row[k], 0);
