@@ -15,6 +15,7 @@ void TDUDFieldDef::SetType(TDUDAdvancedFieldType type, int32_t size) {
   size_ = size;
   memoryDataSize_ = dud::MemoryDataSize(base, size);
   diskDataSize_ = dud::DiskDataSize(base, size);
+  DefaultValue = TDUDVariant(base, IsStringBaseType(base) ? size : 0);
 }
 
 void TDUDFieldDefs::ComputeLayout() {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/dataset/errors.h"
+#include "engine/sql/variant.h"
 #include "engine/storage/field_types.h"
 #include "engine/storage/text.h"
 
@@ -32,8 +33,8 @@ class TDUDFieldDef : public TDUDMetaObjectDef {
   TDUDFieldDef() = default;
   TDUDFieldDef(std::string name, TDUDAdvancedFieldType type, int32_t size = 0);
 
-  // Sets the declared type and size and derives the base type and both data sizes. A declared type
-  // without a base type raises 30007.
+  // Sets the declared type and size and derives the base type and both data sizes (the default
+  // value becomes NULL of the new base type). A declared type without a base type raises 30007.
   void SetType(TDUDAdvancedFieldType type, int32_t size);
   TDUDAdvancedFieldType AdvancedType() const { return advancedType_; }
   TDUDBaseFieldType BaseType() const { return baseType_; }
@@ -45,6 +46,9 @@ class TDUDFieldDef : public TDUDMetaObjectDef {
   int32_t MemoryOffset = 0;
   int32_t DiskOffset = 0;
   int32_t PhysicalFieldIndex = 0;
+
+  // Written into every new record when not NULL; typed with the field's base type.
+  TDUDVariant DefaultValue;
 
   uint8_t BlobCompressionAlgorithm = 0;
   uint8_t BlobCompressionMode = 0;
@@ -151,6 +155,17 @@ std::unique_ptr<T> CopyDefinition(const T& item) {
   else
     return std::make_unique<T>(item);
 }
+
+class TDUDConstraintDefCheck : public TDUDConstraintDef {
+ public:
+  TDUDConstraintDefCheck() : TDUDConstraintDef(ckCheck) {}
+  // NULL: no bound on that side.
+  TDUDVariant MinValue;
+  TDUDVariant MaxValue;
+  std::unique_ptr<TDUDConstraintDef> Clone() const override {
+    return std::make_unique<TDUDConstraintDefCheck>(*this);
+  }
+};
 
 // A list that owns its definitions. Names are matched ignoring case.
 template <class T>

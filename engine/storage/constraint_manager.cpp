@@ -1,5 +1,6 @@
 #include "engine/storage/constraint_manager.h"
 
+#include "engine/sql/variant.h"
 #include "engine/storage/record_buffer.h"
 #include "platform/os/random.h"
 
@@ -39,7 +40,8 @@ void TDUDBaseConstraintManager::Resolve(TDUDConstraintDef& constraint, const TDU
       }
       break;
     }
-    case ckNotNull: {
+    case ckNotNull:
+    case ckCheck: {
       const TDUDFieldDef* field = fields.FindByName(constraint.TargetName());
       if (field == nullptr) RaiseError(30027, constraint.TargetName());
       constraint.ObjectIDs[2] = field->ObjectID;
@@ -51,8 +53,9 @@ void TDUDBaseConstraintManager::Resolve(TDUDConstraintDef& constraint, const TDU
 }
 
 void TDUDBaseConstraintManager::Name(TDUDConstraintDef& constraint) {
-  if (constraint.Kind != ckNotNull) RaiseError(30038);
-  std::string name = "C_NotNull$" + tableName_ + "$" + constraint.TargetName();
+  if (constraint.Kind != ckNotNull && constraint.Kind != ckCheck) RaiseError(30038);
+  std::string name =
+      (constraint.Kind == ckNotNull ? "C_NotNull$" : "C_Check$") + tableName_ + "$" + constraint.TargetName();
   while (constraints_.FindByName(name) != nullptr) name += std::to_string(os::RandomBelow(65535));
   constraint.Name = name;
 }
@@ -85,6 +88,24 @@ bool TDUDBaseConstraintManager::CheckConstraints(const TDUDFieldDefs& fields, co
         if (IsFieldNull(record, fieldNo)) {
           if (!raiseErrors) return false;
           RaiseError(30026, constraint.Name, fields.Item(fieldNo).Name);
+        }
+        break;
+      }
+      case ckCheck: {
+        int fieldNo = fields.IndexOfObjectID(constraint.TargetID());
+        if (fieldNo < 0) RaiseError(30028, constraint.TargetID());
+        if (IsFieldNull(record, fieldNo)) break;
+        const TDUDFieldDef& field = fields.Item(fieldNo);
+        TDUDVariant value(field.BaseType());
+        value.SetData(record + field.MemoryOffset, field.MemoryDataSize(), false, field.BaseType());
+        const auto& check = static_cast<const TDUDConstraintDefCheck&>(constraint);
+        if (!check.MinValue.IsNull() && value.CompareOrder(check.MinValue) < 0) {
+          if (!raiseErrors) return false;
+          RaiseError(30029, constraint.Name, field.Name, check.MinValue.AsString());
+        }
+        if (!check.MaxValue.IsNull() && value.CompareOrder(check.MaxValue) > 0) {
+          if (!raiseErrors) return false;
+          RaiseError(30030, constraint.Name, field.Name, check.MaxValue.AsString());
         }
         break;
       }

@@ -72,6 +72,17 @@ void TDUDBaseFieldManager::ResetAutoincValues() {
   for (int i = 0; i < fields_.Count(); ++i) lastValues_[static_cast<size_t>(i)] = fields_.Item(i).AutoincInitialValue;
 }
 
+void TDUDBaseFieldManager::ApplyDefaults(uint8_t* record) const {
+  for (int i = 0; i < fields_.Count(); ++i) {
+    const TDUDFieldDef& f = fields_.Item(i);
+    if (f.DefaultValue.IsNull() || IsBlobBaseType(f.BaseType())) continue;
+    const TDUDVariant value = f.DefaultValue.ConvertedTo(f.BaseType(), IsStringBaseType(f.BaseType()) ? f.Size() : 0);
+    uint8_t* slot = record + f.MemoryOffset;
+    std::memset(slot, 0, static_cast<size_t>(f.MemoryDataSize()));
+    if (value.GetData(std::span<uint8_t>(slot, static_cast<size_t>(f.MemoryDataSize())))) SetFieldNull(record, i, false);
+  }
+}
+
 void TDUDBaseFieldManager::AssignAutoincValues(TDUDSessionData& session, uint8_t* record) {
   for (int i = 0; i < fields_.Count(); ++i) {
     const TDUDFieldDef& f = fields_.Item(i);

@@ -19,6 +19,8 @@ class TDUDBaseFieldManager {
   TDUDFieldDefs& Fields() { return fields_; }
 
   void ResetAutoincValues();
+  // Writes every non-NULL default value into the new record and clears the field's null bit.
+  void ApplyDefaults(uint8_t* record) const;
   // Generates, for every NULL auto-increment field, its next value (recorded as the session's last
   // value); an explicit value above the field's last value becomes the last value.
   void AssignAutoincValues(TDUDSessionData& session, uint8_t* record);

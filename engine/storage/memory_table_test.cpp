@@ -367,6 +367,53 @@ TEST_F(MemoryTableTest, NotNullConstraints) {
   EXPECT_EQ(table->GetRecordCount(cursor), 0);
 }
 
+TEST_F(MemoryTableTest, DefaultsAndCheckConstraints) {
+  TDUDFieldDef name("NAAM", aftString, 6);
+  name.DefaultValue.SetString("Koffie met melk");  // cut to the field's 6 characters
+  TDUDFieldDef count("AANTAL", aftSmallInt);
+  count.DefaultValue.SetInteger(1);  // converted to the field's type
+  TDUDFieldDef empty("LEEG", aftString, 10);
+  empty.DefaultValue.SetString("");  // an empty default leaves the field NULL
+  TDUDConstraintDefs constraints;
+  auto check = std::make_unique<TDUDConstraintDefCheck>();
+  check->SetTarget("AANTAL", -1);
+  check->MinValue.SetInteger(1);
+  check->MaxValue.SetInteger(99);
+  constraints.Add(std::move(check));
+  auto open = std::make_unique<TDUDConstraintDefCheck>();  // no bounds: anything goes
+  open->Name = "OPEN";
+  open->SetTarget("NAAM", -1);
+  constraints.Add(std::move(open));
+  Create("REGEL", Defs({name, count, empty}), constraints);
+  EXPECT_EQ(table->ConstraintManager()->Constraints().Item(0).Name, "C_Check$REGEL$AANTAL");
+
+  InitNewRecord(Fields(), buffer.data());
+  table->FieldManager().ApplyDefaults(buffer.data());
+  char text[7] = {};
+  ASSERT_TRUE(GetFieldData(0, Fields(), text, buffer.data()));
+  EXPECT_STREQ(text, "Koffie");
+  EXPECT_EQ(IntegerAt(1) & 0xFFFF, 1);
+  EXPECT_FALSE(GetFieldData(2, Fields(), nullptr, buffer.data()));
+
+  auto postCount = [&](int16_t value) {
+    return MessageOf([&] {
+      Post([&](uint8_t* record) { SetFieldData(1, Fields(), &value, record); });
+    });
+  };
+  EXPECT_EQ(postCount(1), "");
+  EXPECT_EQ(postCount(99), "");
+  EXPECT_EQ(postCount(0),
+            "Constraint 'C_Check$REGEL$AANTAL' violated. Value in field 'AANTAL' cannot be lower than '1' - Native "
+            "error: 30029");
+  EXPECT_EQ(postCount(100),
+            "Constraint 'C_Check$REGEL$AANTAL' violated. Value in field 'AANTAL' cannot be greater than '99' - "
+            "Native error: 30030");
+  EXPECT_NE(postCount(-32768).find("cannot be lower than '1'"), std::string::npos);
+  EXPECT_EQ(table->GetRecordCount(cursor), 2);
+  // A NULL value is not checked.
+  EXPECT_EQ(MessageOf([&] { Post(); }), "");
+}
+
 TEST_F(MemoryTableTest, DefinitionErrors) {
   struct Case {
     const char* what;
