@@ -5,7 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 namespace dud {
@@ -27,6 +29,25 @@ class ByteSource {
   // Bytes read so far.
   virtual size_t Position() const = 0;
 };
+
+// Little-endian numbers on the streams.
+template <class T>
+  requires std::is_arithmetic_v<T>
+void WriteLE(ByteSink& stream, T value) {
+  uint8_t bytes[sizeof(T)];
+  std::memcpy(bytes, &value, sizeof bytes);
+  stream.Write(bytes, sizeof bytes);
+}
+
+template <class T>
+  requires std::is_arithmetic_v<T>
+T ReadLE(ByteSource& stream) {
+  uint8_t bytes[sizeof(T)];
+  stream.Read(bytes, sizeof bytes);
+  T value;
+  std::memcpy(&value, bytes, sizeof bytes);
+  return value;
+}
 
 class MemoryByteSink final : public ByteSink {
  public:

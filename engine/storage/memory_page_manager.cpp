@@ -5,23 +5,6 @@
 #include "engine/dataset/errors.h"
 
 namespace dud {
-namespace {
-
-template <class T>
-void Put(ByteSink& stream, T value) {
-  uint8_t bytes[sizeof(T)];
-  StoreLE(bytes, value);
-  stream.Write(bytes, sizeof bytes);
-}
-
-template <class T>
-T Get(ByteSource& stream) {
-  uint8_t bytes[sizeof(T)];
-  stream.Read(bytes, sizeof bytes);
-  return LoadLE<T>(bytes);
-}
-
-}  // namespace
 
 TDUDMemoryPageManager::TDUDMemoryPageManager() : TDUDPageManager(kPageSize, 0) {}
 
@@ -65,28 +48,28 @@ void TDUDMemoryPageManager::WritePage(TDUDPage& page) {
 }
 
 void TDUDMemoryPageManager::SaveToStream(ByteSink& stream) const {
-  Put<int32_t>(stream, static_cast<int32_t>(pages_.size()));
-  Put<int32_t>(stream, highestPageNo_);
-  Put<int32_t>(stream, kGrowthStep);
-  Put<uint16_t>(stream, kPageSize);
-  Put<uint16_t>(stream, 0);
-  Put<int32_t>(stream, usedCount_);
-  Put<int32_t>(stream, static_cast<int32_t>(used_.BitCount()));
-  Put<int32_t>(stream, static_cast<int32_t>(used_.SetBitCount()));
+  WriteLE<int32_t>(stream, static_cast<int32_t>(pages_.size()));
+  WriteLE<int32_t>(stream, highestPageNo_);
+  WriteLE<int32_t>(stream, kGrowthStep);
+  WriteLE<uint16_t>(stream, kPageSize);
+  WriteLE<uint16_t>(stream, 0);
+  WriteLE<int32_t>(stream, usedCount_);
+  WriteLE<int32_t>(stream, static_cast<int32_t>(used_.BitCount()));
+  WriteLE<int32_t>(stream, static_cast<int32_t>(used_.SetBitCount()));
   stream.Write(used_.Bytes().data(), used_.Bytes().size());
   static const uint8_t kEmpty[kPageSize] = {};
   for (const auto& page : pages_) stream.Write(page ? page.get() : kEmpty, kPageSize);
 }
 
 void TDUDMemoryPageManager::LoadFromStream(ByteSource& stream) {
-  const int32_t pageCount = Get<int32_t>(stream);
-  const int32_t highest = Get<int32_t>(stream);
-  Get<int32_t>(stream);  // growth step: this store always grows by kGrowthStep
-  const uint16_t pageSize = Get<uint16_t>(stream);
-  const uint16_t headerSize = Get<uint16_t>(stream);
-  const int32_t usedCount = Get<int32_t>(stream);
-  const int32_t bitCount = Get<int32_t>(stream);
-  const int32_t setBits = Get<int32_t>(stream);
+  const int32_t pageCount = ReadLE<int32_t>(stream);
+  const int32_t highest = ReadLE<int32_t>(stream);
+  ReadLE<int32_t>(stream);  // growth step: this store always grows by kGrowthStep
+  const uint16_t pageSize = ReadLE<uint16_t>(stream);
+  const uint16_t headerSize = ReadLE<uint16_t>(stream);
+  const int32_t usedCount = ReadLE<int32_t>(stream);
+  const int32_t bitCount = ReadLE<int32_t>(stream);
+  const int32_t setBits = ReadLE<int32_t>(stream);
   // A stream that contradicts itself or promises more than it holds is refused before anything
   // is allocated for it.
   auto require = [](bool condition) {
