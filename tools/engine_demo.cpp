@@ -45,7 +45,7 @@ struct Demo {
     SetFieldData(1, Fields(), name, buffer.data());
     SetFieldData(2, Fields(), &price, buffer.data());
     table->FieldManager().AssignAutoincValues(session, buffer.data());
-    table->ConstraintManager()->CheckConstraints(Fields(), buffer.data(), true);
+    table->CheckConstraints(cursor, buffer.data(), true, true);
     table->InsertRecord(cursor);
   }
 

@@ -1,10 +1,21 @@
 #include "engine/storage/constraint_manager.h"
 
 #include "engine/sql/variant.h"
+#include "engine/storage/index_manager.h"
 #include "engine/storage/record_buffer.h"
 #include "platform/os/random.h"
 
 namespace dud {
+namespace {
+
+// Whether the constraint's index holds no other record with the record's key. An empty table
+// holds none, without asking the index.
+bool IsUniqueInIndex(const TDUDConstraintDef& constraint, const uint8_t* record, const TDUDConstraintCheck& check) {
+  if (!check.TableHasRecords || check.Indexes == nullptr) return true;
+  return check.Indexes->OpenIndex(constraint.TargetID()).IsUnique(check.SessionID, record, check.Self);
+}
+
+}  // namespace
 
 TDUDBaseConstraintManager::TDUDBaseConstraintManager(const TDUDConstraintDefs& constraints,
                                                      const std::string& tableName, const TDUDFieldDefs& fields,
@@ -60,8 +71,38 @@ void TDUDBaseConstraintManager::Name(TDUDConstraintDef& constraint) {
   constraint.Name = name;
 }
 
+void TDUDBaseConstraintManager::AddIndexConstraint(const TDUDIndexDef& index, int32_t objectID,
+                                                   const TDUDFieldDefs& fields, const TDUDIndexDefs& indexes) {
+  std::unique_ptr<TDUDConstraintDefUnique> constraint;
+  if (index.Primary)
+    constraint = std::make_unique<TDUDConstraintDefPrimary>();
+  else
+    constraint = std::make_unique<TDUDConstraintDefUnique>();
+  std::string name = index.Primary ? "C_PK" : "C_Unique";
+  for (const TDUDIndexColumn& column : index.Columns) {
+    name += "$" + column.FieldName;
+    constraint->Columns.push_back({column.FieldName, -1});
+  }
+  constraint->Name = name.substr(0, kMaxObjectNameLength);
+  constraint->ObjectID = objectID;
+  constraint->ObjectNames[0] = tableName_;
+  constraint->SetTarget(index.Name, index.ObjectID);
+  Resolve(*constraint, fields, indexes);
+  constraints_.Add(std::move(constraint));
+}
+
+void TDUDBaseConstraintManager::RemoveIndexConstraint(int32_t indexID) {
+  for (int i = 0; i < constraints_.Count(); ++i) {
+    const TDUDConstraintDef& c = constraints_.Item(i);
+    if ((c.Kind == ckPrimaryKey || c.Kind == ckUnique) && c.TargetID() == indexID) {
+      constraints_.Delete(i);
+      return;
+    }
+  }
+}
+
 bool TDUDBaseConstraintManager::CheckConstraints(const TDUDFieldDefs& fields, const uint8_t* record,
-                                                 bool raiseErrors) const {
+                                                 bool raiseErrors, const TDUDConstraintCheck& check) const {
   for (int i = 0; i < constraints_.Count(); ++i) {
     const TDUDConstraintDef& constraint = constraints_.Item(i);
     switch (constraint.Kind) {
@@ -78,9 +119,17 @@ bool TDUDBaseConstraintManager::CheckConstraints(const TDUDFieldDefs& fields, co
           if (!raiseErrors) return false;
           RaiseError(30330, constraint.Name, names);
         }
+        if (!IsUniqueInIndex(constraint, record, check)) {
+          if (!raiseErrors) return false;
+          RaiseError(30319, constraint.Name);
+        }
         break;
       }
       case ckUnique:
+        if (!IsUniqueInIndex(constraint, record, check)) {
+          if (!raiseErrors) return false;
+          RaiseError(30320, constraint.Name);
+        }
         break;
       case ckNotNull: {
         int fieldNo = fields.IndexOfObjectID(constraint.TargetID());
@@ -98,14 +147,14 @@ bool TDUDBaseConstraintManager::CheckConstraints(const TDUDFieldDefs& fields, co
         const TDUDFieldDef& field = fields.Item(fieldNo);
         TDUDVariant value(field.BaseType());
         value.SetData(record + field.MemoryOffset, field.MemoryDataSize(), false, field.BaseType());
-        const auto& check = static_cast<const TDUDConstraintDefCheck&>(constraint);
-        if (!check.MinValue.IsNull() && value.CompareOrder(check.MinValue) < 0) {
+        const auto& bounds = static_cast<const TDUDConstraintDefCheck&>(constraint);
+        if (!bounds.MinValue.IsNull() && value.CompareOrder(bounds.MinValue) < 0) {
           if (!raiseErrors) return false;
-          RaiseError(30029, constraint.Name, field.Name, check.MinValue.AsString());
+          RaiseError(30029, constraint.Name, field.Name, bounds.MinValue.AsString());
         }
-        if (!check.MaxValue.IsNull() && value.CompareOrder(check.MaxValue) > 0) {
+        if (!bounds.MaxValue.IsNull() && value.CompareOrder(bounds.MaxValue) > 0) {
           if (!raiseErrors) return false;
-          RaiseError(30030, constraint.Name, field.Name, check.MaxValue.AsString());
+          RaiseError(30030, constraint.Name, field.Name, bounds.MaxValue.AsString());
         }
         break;
       }

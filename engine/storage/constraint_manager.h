@@ -7,6 +7,17 @@
 
 namespace dud {
 
+class TDUDBaseIndexManager;
+
+// What checking a record needs besides the record: the indexes that find duplicates, the session,
+// the record being updated (none for an insert) and whether the table holds records at all.
+struct TDUDConstraintCheck {
+  TDUDBaseIndexManager* Indexes = nullptr;
+  int32_t SessionID = 0;
+  RecordID Self;
+  bool TableHasRecords = false;
+};
+
 class TDUDBaseConstraintManager {
  public:
   // Copies the definitions, stores the table name in each, resolves the index and fields each one
@@ -18,7 +29,15 @@ class TDUDBaseConstraintManager {
 
   // True when the record violates no constraint. With raiseErrors, a violation raises its message;
   // otherwise the first violation returns false.
-  bool CheckConstraints(const TDUDFieldDefs& fields, const uint8_t* record, bool raiseErrors) const;
+  bool CheckConstraints(const TDUDFieldDefs& fields, const uint8_t* record, bool raiseErrors,
+                        const TDUDConstraintCheck& check) const;
+
+  // The primary key or unique constraint an index with that flag brings: "C_PK" or "C_Unique",
+  // then "$" and each column's field name, naming the index and listing its fields.
+  void AddIndexConstraint(const TDUDIndexDef& index, int32_t objectID, const TDUDFieldDefs& fields,
+                          const TDUDIndexDefs& indexes);
+  // Removes the first primary key or unique constraint that names the index.
+  void RemoveIndexConstraint(int32_t indexID);
 
  private:
   void Resolve(TDUDConstraintDef& constraint, const TDUDFieldDefs& fields, const TDUDIndexDefs& indexes);

@@ -1,26 +1,53 @@
-// A table's index definitions. The index objects themselves (B-trees on the table's index pages)
-// are opened through this manager; this engine does not build them yet, so a table can only be
-// given index definitions once they are.
+// A table's index definitions and the B-tree index objects opened for them. Permanent indexes live
+// in the table's page manager, temporary ones in the temporary page manager.
 #pragma once
 
+#include <map>
+#include <memory>
+
 #include "engine/dataset/table_definitions.h"
+#include "engine/storage/btree_record_index.h"
 
 namespace dud {
 
+class TDUDTableData;
+
 class TDUDBaseIndexManager {
  public:
-  // Copies the definitions. Definitions whose index would have to be built raise 30035 ("Not
-  // implemented yet") until B-tree indexes exist.
-  explicit TDUDBaseIndexManager(const TDUDIndexDefs& indexes);
+  TDUDBaseIndexManager(TDUDTableData& table, TDUDPageManager& pages, TDUDPageManager& temporaryPages,
+                       const TDUDIndexDefs& indexes);
 
   const TDUDIndexDefs& IndexDefs() const { return indexDefs_; }
+  TDUDIndexDefs& IndexDefs() { return indexDefs_; }
   // The definition of an index by object id; an unknown id raises 20018.
-  const TDUDIndexDef& IndexByID(int32_t indexID) const;
+  TDUDIndexDef& IndexByID(int32_t indexID);
+  // The index object, opened on first use.
+  TDUDBTreeRecordIndex& OpenIndex(int32_t indexID);
+
+  // Creates every index's tree and fills it from the table.
+  void BuildIndexes(int32_t sessionID);
+  // Creates and fills the tree of a definition already in the list; a unique index over records
+  // with equal keys raises 30321.
+  void BuildIndex(int32_t sessionID, TDUDIndexDef& definition);
+  void InsertKeys(int32_t sessionID, const uint8_t* record, RecordID id);
+  void RemoveKeys(int32_t sessionID, const uint8_t* record, RecordID id);
+  // Before the record is written: removes the entries whose key changes; after: inserts them.
+  void UpdateKeys(int32_t sessionID, const uint8_t* oldRecord, const uint8_t* newRecord, RecordID id, bool before);
+  void ClearIndexes(int32_t sessionID);
+  // Frees the index's pages and removes its definition.
+  void DropIndex(int32_t sessionID, int32_t indexID);
   // Gives every index column naming the old field the new name.
   void RenameField(std::string_view oldName, const std::string& newName);
 
  private:
+  TDUDPageManager& PagesFor(const TDUDIndexDef& definition) const;
+  bool KeysDiffer(TDUDBTreeRecordIndex& index, const uint8_t* a, const uint8_t* b) const;
+
+  TDUDTableData& table_;
+  TDUDPageManager& pages_;
+  TDUDPageManager& temporaryPages_;
   TDUDIndexDefs indexDefs_;
+  std::map<int32_t, std::unique_ptr<TDUDBTreeRecordIndex>> open_;
 };
 
 }  // namespace dud

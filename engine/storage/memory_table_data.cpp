@@ -7,7 +7,7 @@
 namespace dud {
 
 TDUDMemoryTableData::TDUDMemoryTableData(TDUDDatabaseData& database, std::string tableName, int32_t growthStep)
-    : TDUDTableData(database, std::move(tableName), true), growthStep_(growthStep) {}
+    : TDUDTableData(database, std::move(tableName), true, IndexPages, IndexPages), growthStep_(growthStep) {}
 
 TDUDMemoryRecordManager& TDUDMemoryTableData::Records() const {
   return static_cast<TDUDMemoryRecordManager&>(*recordManager_);
@@ -28,6 +28,8 @@ void TDUDMemoryTableData::CreateTable(TDUDCursorState& cursor, const TDUDFieldDe
   CreateConstraintManager(constraints);
   CreateRecordManager();
   InitCursor(cursor);
+  indexManager_->BuildIndexes(cursor.SessionID());
+  ApplyChanges(cursor.SessionID(), cursor.InTransaction());
 }
 
 void TDUDMemoryTableData::DeleteTable(int32_t sessionID, bool force) {
@@ -41,6 +43,7 @@ void TDUDMemoryTableData::EmptyTable(int32_t sessionID) {
   auto guard = Lock();
   TDUDTableData::EmptyTable(sessionID);
   if (recordManager_) recordManager_->EmptyTable(sessionID);
+  ApplyChanges(kSystemSessionID, false);
 }
 
 void TDUDMemoryTableData::ConnectCursor(TDUDCursorState& cursor) {
@@ -61,9 +64,11 @@ bool TDUDMemoryTableData::InsertRecord(TDUDCursorState& cursor) {
   if (!cursor.CurrentBuffer) RaiseError(10018);
   RecordID id;
   if (!recordManager_->InsertRecord(cursor.SessionID(), cursor.CurrentBuffer, id)) return false;
+  indexManager_->InsertKeys(cursor.SessionID(), cursor.CurrentBuffer, id);
   cursor.CurrentRecordID = id;
   cursor.AtBOF = false;
   cursor.AtEOF = false;
+  ApplyChanges(cursor.SessionID(), cursor.InTransaction());
   return true;
 }
 
@@ -71,7 +76,19 @@ bool TDUDMemoryTableData::UpdateRecord(TDUDCursorState& cursor) {
   auto guard = Lock();
   if (!recordManager_) RaiseError(10014);
   if (!cursor.CurrentBuffer) RaiseError(10017);
-  return recordManager_->UpdateRecord(cursor.SessionID(), cursor.CurrentBuffer, cursor.CurrentRecordID);
+  const int32_t session = cursor.SessionID();
+  const RecordID id = cursor.CurrentRecordID;
+  std::vector<uint8_t> old(static_cast<size_t>(Records().RecordSize()));
+  TDUDRecordRequest request;
+  request.ID = id;
+  request.Buffer = old.data();
+  recordManager_->GetRecord(session, request);
+  if (request.Result != grFound) return false;
+  indexManager_->UpdateKeys(session, old.data(), cursor.CurrentBuffer, id, true);
+  recordManager_->UpdateRecord(session, cursor.CurrentBuffer, id);
+  indexManager_->UpdateKeys(session, old.data(), cursor.CurrentBuffer, id, false);
+  ApplyChanges(session, cursor.InTransaction());
+  return true;
 }
 
 bool TDUDMemoryTableData::DeleteRecord(TDUDCursorState& cursor) {
@@ -99,10 +116,18 @@ bool TDUDMemoryTableData::DeleteRecord(TDUDCursorState& cursor) {
   cursor.CurrentRecordID = doomed;
   cursor.AtBOF = cursor.AtEOF = false;
 
-  if (!recordManager_->DeleteRecord(cursor.SessionID(), doomed)) {
+  std::vector<uint8_t> stored(static_cast<size_t>(Records().RecordSize()));
+  TDUDRecordRequest request;
+  request.ID = doomed;
+  request.Buffer = stored.data();
+  recordManager_->GetRecord(cursor.SessionID(), request);
+  if (request.Result != grFound) {
     if (buffer) std::copy(saved.begin(), saved.end(), buffer);
     return false;
   }
+  indexManager_->RemoveKeys(cursor.SessionID(), stored.data(), doomed);
+  recordManager_->DeleteRecord(cursor.SessionID(), doomed);
+  ApplyChanges(cursor.SessionID(), cursor.InTransaction());
   if (neighbour) {
     cursor.CurrentRecordID = *neighbour;
     GetRecord(cursor, grmCurrent);

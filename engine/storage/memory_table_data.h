@@ -2,12 +2,18 @@
 // in-memory database object lives.
 #pragma once
 
+#include "engine/storage/memory_page_manager.h"
 #include "engine/storage/memory_record_manager.h"
 #include "engine/storage/table_data.h"
 
 namespace dud {
 
-class TDUDMemoryTableData : public TDUDTableData {
+// The index pages of an in-memory table, created before the table object itself.
+struct TDUDMemoryTablePages {
+  TDUDMemoryPageManager IndexPages;
+};
+
+class TDUDMemoryTableData : private TDUDMemoryTablePages, public TDUDTableData {
  public:
   TDUDMemoryTableData(TDUDDatabaseData& database, std::string tableName, int32_t growthStep);
 

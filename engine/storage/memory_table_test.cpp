@@ -54,7 +54,7 @@ class MemoryTableTest : public ::testing::Test {
     InitNewRecord(Fields(), buffer.data());
     if (fill) fill(buffer.data());
     table->FieldManager().AssignAutoincValues(session, buffer.data());
-    table->ConstraintManager()->CheckConstraints(Fields(), buffer.data(), true);
+    table->CheckConstraints(cursor, buffer.data(), true, true);
     ASSERT_TRUE(table->InsertRecord(cursor));
   }
   void PostInteger(int fieldNo, int64_t value) {
@@ -360,10 +360,10 @@ TEST_F(MemoryTableTest, NotNullConstraints) {
             "Constraint 'C_NotNull$ORDERS$NAAM' violated. Value in field 'NAAM' cannot be null - Native error: 30026");
   InitNewRecord(Fields(), buffer.data());
   SetFieldData(0, Fields(), "Koffie", buffer.data());
-  EXPECT_FALSE(table->ConstraintManager()->CheckConstraints(Fields(), buffer.data(), false));
+  EXPECT_FALSE(table->CheckConstraints(cursor, buffer.data(), false, true));
   double price = 2.5;
   SetFieldData(1, Fields(), &price, buffer.data());
-  EXPECT_TRUE(table->ConstraintManager()->CheckConstraints(Fields(), buffer.data(), true));
+  EXPECT_TRUE(table->CheckConstraints(cursor, buffer.data(), true, true));
   EXPECT_EQ(table->GetRecordCount(cursor), 0);
 }
 
@@ -433,8 +433,13 @@ TEST_F(MemoryTableTest, DefinitionErrors) {
     database.GetTableData(c).CreateTable(c, fields, constraints, indexes);
   };
   const TDUDFieldDefs one = Defs({TDUDFieldDef("A", aftInteger)});
-  TDUDIndexDefs indexes;
-  indexes.Add(std::make_unique<TDUDIndexDef>()).Name = "IDX";
+  auto indexOn = [](std::vector<TDUDIndexColumn> columns) {
+    TDUDIndexDefs indexes;
+    auto& index = indexes.Add(std::make_unique<TDUDIndexDef>());
+    index.Name = "IDX";
+    index.Columns = std::move(columns);
+    return indexes;
+  };
   TDUDConstraintDefs unknownKind;
   unknownKind.Add(std::make_unique<TDUDConstraintDefNotNull>()).Kind = 1;
   const Case cases[] = {
@@ -442,7 +447,10 @@ TEST_F(MemoryTableTest, DefinitionErrors) {
       {"duplicate field", 10424, [&] { create("E2", Defs({TDUDFieldDef("A", aftInteger), TDUDFieldDef("a", aftDate)}), {}, {}); }},
       {"not-null on a missing field", 30027, [&] { create("E3", one, notNullOn("B"), {}); }},
       {"constraint kind 1", 30058, [&] { create("E4", one, unknownKind, {}); }},
-      {"index definitions", 30035, [&] { create("E5", one, {}, indexes); }},
+      {"index without columns", 20078, [&] { create("E5", one, {}, indexOn({})); }},
+      {"index on a missing field", 20043, [&] { create("E6", one, {}, indexOn({{"B"}})); }},
+      {"index key beyond a page", 20023,
+       [&] { create("E7", Defs({TDUDFieldDef("S", aftString, 2000)}), {}, indexOn({{"S", false, false, 2000}})); }},
       {"record size 0", 10011, [] { TDUDMemoryRecordManager(0); }},
   };
   for (const Case& c : cases) EXPECT_EQ(CodeOf(c.action), c.code) << c.what;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/storage/database_data.h"
+#include "platform/os/random.h"
 
 namespace dud {
 namespace {
@@ -16,11 +17,14 @@ Defs WithNewObjectIDs(const Defs& defs, TDUDDatabaseData& database) {
 
 }  // namespace
 
-TDUDTableData::TDUDTableData(TDUDDatabaseData& database, std::string tableName, bool inMemory)
+TDUDTableData::TDUDTableData(TDUDDatabaseData& database, std::string tableName, bool inMemory,
+                             TDUDPageManager& pages, TDUDPageManager& temporaryPages)
     : database_(database),
       tableName_(std::move(tableName)),
       fieldManager_(std::make_unique<TDUDBaseFieldManager>(TDUDFieldDefs())),
-      indexManager_(std::make_unique<TDUDBaseIndexManager>(TDUDIndexDefs())),
+      indexManager_(std::make_unique<TDUDBaseIndexManager>(*this, pages, temporaryPages, TDUDIndexDefs())),
+      pages_(pages),
+      temporaryPages_(temporaryPages),
       inMemory_(inMemory) {}
 
 std::unique_lock<std::recursive_mutex> TDUDTableData::Lock() const {
@@ -32,7 +36,8 @@ void TDUDTableData::CreateFieldManager(const TDUDFieldDefs& fields) {
 }
 
 void TDUDTableData::CreateIndexManager(const TDUDIndexDefs& indexes) {
-  indexManager_ = std::make_unique<TDUDBaseIndexManager>(WithNewObjectIDs(indexes, database_));
+  indexManager_ =
+      std::make_unique<TDUDBaseIndexManager>(*this, pages_, temporaryPages_, WithNewObjectIDs(indexes, database_));
 }
 
 void TDUDTableData::CreateConstraintManager(const TDUDConstraintDefs& constraints) {
@@ -50,12 +55,25 @@ void TDUDTableData::InitCursor(TDUDCursorState& cursor) {
   cursor.FirstFieldOffset = fieldManager_->Fields().NullBitmapSize();
 }
 
+void TDUDTableData::ApplyChanges(int32_t sessionID, bool inTransaction) {
+  if (inTransaction) return;
+  pages_.ApplyChanges(sessionID);
+  if (&temporaryPages_ != &pages_) temporaryPages_.ApplyChanges(sessionID);
+}
+
+void TDUDTableData::CancelChanges(int32_t sessionID, bool inTransaction) {
+  if (inTransaction) return;
+  pages_.CancelChanges(sessionID);
+  if (&temporaryPages_ != &pages_) temporaryPages_.CancelChanges(sessionID);
+}
+
 void TDUDTableData::DeleteTable(int32_t, bool force) {
   if (!force && !cursors_.empty()) RaiseError(20017, tableName_);
 }
 
-void TDUDTableData::EmptyTable(int32_t) {
+void TDUDTableData::EmptyTable(int32_t sessionID) {
   fieldManager_->ResetAutoincValues();
+  indexManager_->ClearIndexes(sessionID);
 }
 
 void TDUDTableData::RenameTable(const std::string& newName, int32_t) {
@@ -87,9 +105,10 @@ TDUDGetRecordResult TDUDTableData::GetRecord(TDUDCursorState& cursor, TDUDGetRec
   request.Buffer = cursor.CurrentBuffer;
   request.AtBOF = cursor.AtBOF;
   request.AtEOF = cursor.AtEOF;
-  // Key-order navigation needs the cursor's index; asking for it raises while the table has none.
-  if (cursor.CurrentIndexID != -1 && mode != grmCurrent) indexManager_->IndexByID(cursor.CurrentIndexID);
-  recordManager_->GetRecord(cursor.SessionID(), request);
+  if (cursor.CurrentIndexID != -1 && mode != grmCurrent)
+    indexManager_->OpenIndex(cursor.CurrentIndexID).GetRecord(cursor.SessionID(), request);
+  else
+    recordManager_->GetRecord(cursor.SessionID(), request);
   cursor.CurrentRecordID = request.ID;
   cursor.AtBOF = request.AtBOF;
   cursor.AtEOF = request.AtEOF;
@@ -112,15 +131,128 @@ void TDUDTableData::SetRecNo(TDUDCursorState& cursor, int64_t recNo) {
   recNo = std::min(recNo, count);
   cursor.AtBOF = false;
   cursor.AtEOF = false;
-  if (cursor.CurrentIndexID != -1) indexManager_->IndexByID(cursor.CurrentIndexID);
-  SetPhysicalRecNo(cursor, recNo);
+  if (cursor.CurrentIndexID == -1) {
+    SetPhysicalRecNo(cursor, recNo);
+    return;
+  }
+  cursor.CurrentRecordID = indexManager_->OpenIndex(cursor.CurrentIndexID).SetRecNo(cursor.SessionID(), std::max<int64_t>(recNo, 1));
 }
 
 int64_t TDUDTableData::GetRecNo(TDUDCursorState& cursor) {
   auto guard = Lock();
   if (cursor.AtBOF || cursor.AtEOF || GetFilteredRecordCount(cursor) <= 0) return -1;
-  if (cursor.CurrentIndexID != -1) indexManager_->IndexByID(cursor.CurrentIndexID);
-  return GetPhysicalRecNo(cursor);
+  if (cursor.CurrentIndexID == -1) return GetPhysicalRecNo(cursor);
+  std::vector<uint8_t> record;
+  if (!ReadStoredRecord(cursor.SessionID(), cursor.CurrentRecordID, record)) return -1;
+  return indexManager_->OpenIndex(cursor.CurrentIndexID).GetRecNo(cursor.SessionID(), record.data(), cursor.CurrentRecordID);
+}
+
+bool TDUDTableData::ReadStoredRecord(int32_t sessionID, RecordID id, std::vector<uint8_t>& record) const {
+  record.resize(static_cast<size_t>(recordManager_->RecordSize()));
+  TDUDRecordRequest request;
+  request.Mode = grmCurrent;
+  request.ID = id;
+  request.Buffer = record.data();
+  recordManager_->GetRecord(sessionID, request);
+  return request.Result == grFound;
+}
+
+bool TDUDTableData::CheckConstraints(TDUDCursorState& cursor, const uint8_t* record, bool raiseErrors,
+                                     bool inserting) {
+  auto guard = Lock();
+  if (!constraintManager_) return true;
+  TDUDConstraintCheck check;
+  check.Indexes = indexManager_.get();
+  check.SessionID = cursor.SessionID();
+  check.Self = inserting ? kNoRecordID : cursor.CurrentRecordID;
+  check.TableHasRecords = recordManager_ && recordManager_->RecordCount() > 0;
+  return constraintManager_->CheckConstraints(fieldManager_->Fields(), record, raiseErrors, check);
+}
+
+void TDUDTableData::AddIndex(const TDUDIndexDef& definition, TDUDCursorState& cursor) {
+  auto guard = Lock();
+  TDUDIndexDefs& defs = indexManager_->IndexDefs();
+  if (defs.FindByName(definition.Name) != nullptr) RaiseError(20022, definition.Name);
+  auto added = std::make_unique<TDUDIndexDef>(definition);
+  added->ObjectID = database_.GetNextObjectID();
+  added->RootPageNo = -1;
+  TDUDIndexDef& def = defs.Add(std::move(added));
+  const int32_t session = cursor.SessionID();
+  try {
+    indexManager_->BuildIndex(session, def);
+    if ((def.Unique || def.Primary) && !cursor.Restructuring && constraintManager_)
+      constraintManager_->AddIndexConstraint(def, database_.GetNextObjectID(), fieldManager_->Fields(), defs);
+  } catch (...) {
+    // The half-built index goes with the session's other page changes.
+    defs.Delete(defs.IndexOfObjectID(def.ObjectID));
+    CancelChanges(session, cursor.InTransaction());
+    throw;
+  }
+  ApplyChanges(session, cursor.InTransaction());
+}
+
+void TDUDTableData::DeleteIndex(int32_t indexID, TDUDCursorState& cursor) {
+  auto guard = Lock();
+  const TDUDIndexDef& def = indexManager_->IndexByID(indexID);
+  if (!def.Temporary && constraintManager_) constraintManager_->RemoveIndexConstraint(indexID);
+  indexManager_->DropIndex(cursor.SessionID(), indexID);
+  if (cursor.CurrentIndexID == indexID) cursor.CurrentIndexID = -1;
+  ApplyChanges(cursor.SessionID(), cursor.InTransaction());
+}
+
+std::pair<std::string, bool> TDUDTableData::FindOrCreateIndex(TDUDCursorState& cursor,
+                                                             const std::vector<std::string>& fields,
+                                                             const std::vector<std::string>& directions,
+                                                             const std::vector<std::string>& caseOptions) {
+  if (fields.size() != directions.size()) RaiseError(10276, fields.size(), directions.size());
+  if (fields.size() != caseOptions.size()) RaiseError(10277, fields.size(), caseOptions.size());
+  auto guard = Lock();
+  TDUDIndexDefs& defs = indexManager_->IndexDefs();
+  const TDUDFieldDefs& fieldDefs = fieldManager_->Fields();
+  for (int i = 0; i < defs.Count(); ++i) {
+    const TDUDIndexDef& def = defs.Item(i);
+    if (def.Columns.size() < fields.size()) continue;
+    if (def.Temporary && def.OwnerSessionID != cursor.SessionID()) continue;
+    bool serves = true;
+    for (size_t c = 0; c < fields.size() && serves; ++c) {
+      const TDUDIndexColumn& column = def.Columns[c];
+      const TDUDFieldDef* field = fieldDefs.FindByName(fields[c]);
+      const bool isString = field && IsStringBaseType(field->BaseType());
+      serves = AsciiEqualIgnoringCase(column.FieldName, fields[c]) &&
+               !(AsciiEqualIgnoringCase(directions[c], "ASC") && column.Descending) &&
+               !(AsciiEqualIgnoringCase(directions[c], "DESC") && !column.Descending) &&
+               !(isString && AsciiEqualIgnoringCase(caseOptions[c], "CASE") && column.CaseInsensitive) &&
+               !(isString && AsciiEqualIgnoringCase(caseOptions[c], "NO_CASE") && !column.CaseInsensitive);
+    }
+    if (serves) return {def.Name, false};
+  }
+
+  auto created = std::make_unique<TDUDIndexDef>();
+  do created->Name = "TEMPORARY_INDEX_" + std::to_string(os::RandomBelow(1000000));
+  while (defs.FindByName(created->Name) != nullptr);
+  created->Temporary = true;
+  created->OwnerSessionID = cursor.SessionID();
+  for (size_t c = 0; c < fields.size(); ++c)
+    created->Columns.push_back({fields[c], AsciiEqualIgnoringCase(directions[c], "DESC"),
+                                AsciiEqualIgnoringCase(caseOptions[c], "NO_CASE"), 20});
+  created->ObjectID = database_.GetNextObjectID();
+  const std::string name = created->Name;
+  // Filling reads records; the cursor's position is kept as it was.
+  const RecordID position = cursor.CurrentRecordID;
+  const bool atBOF = cursor.AtBOF, atEOF = cursor.AtEOF;
+  TDUDIndexDef& def = defs.Add(std::move(created));
+  try {
+    indexManager_->BuildIndex(cursor.SessionID(), def);
+  } catch (...) {
+    defs.Delete(defs.IndexOfObjectID(def.ObjectID));
+    CancelChanges(cursor.SessionID(), cursor.InTransaction());
+    throw;
+  }
+  cursor.CurrentRecordID = position;
+  cursor.AtBOF = atBOF;
+  cursor.AtEOF = atEOF;
+  ApplyChanges(cursor.SessionID(), cursor.InTransaction());
+  return {name, true};
 }
 
 int64_t TDUDTableData::GetLastAutoincValue(const TDUDSessionData&, int) { return 0; }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/storage/constraint_manager.h"
@@ -21,7 +22,9 @@ class TDUDDatabaseData;
 
 class TDUDTableData {
  public:
-  TDUDTableData(TDUDDatabaseData& database, std::string tableName, bool inMemory);
+  // `pages` keeps the table's index pages, `temporaryPages` those of its temporary indexes.
+  TDUDTableData(TDUDDatabaseData& database, std::string tableName, bool inMemory, TDUDPageManager& pages,
+                TDUDPageManager& temporaryPages);
   virtual ~TDUDTableData() = default;
   TDUDTableData(const TDUDTableData&) = delete;
   TDUDTableData& operator=(const TDUDTableData&) = delete;
@@ -37,6 +40,7 @@ class TDUDTableData {
   TDUDBaseIndexManager& IndexManager() const { return *indexManager_; }
   TDUDBaseConstraintManager* ConstraintManager() const { return constraintManager_.get(); }
   TDUDBaseRecordManager* RecordManager() const { return recordManager_.get(); }
+  TDUDPageManager& PageManager() const { return pages_; }
   const std::vector<TDUDCursorState*>& Cursors() const { return cursors_; }
 
   virtual void CreateRecordManager() = 0;
@@ -46,6 +50,9 @@ class TDUDTableData {
   // Tells the cursor the memory record size and where the first field starts; a table without
   // fields raises 10131.
   virtual void InitCursor(TDUDCursorState& cursor);
+  // Unless in a transaction, make the session's page changes permanent, or drop them.
+  virtual void ApplyChanges(int32_t sessionID, bool inTransaction);
+  virtual void CancelChanges(int32_t sessionID, bool inTransaction);
   virtual void CreateTable(TDUDCursorState& cursor, const TDUDFieldDefs& fields,
                            const TDUDConstraintDefs& constraints, const TDUDIndexDefs& indexes) = 0;
   // Refuses (20017) while cursors are connected, unless forced.
@@ -55,6 +62,16 @@ class TDUDTableData {
   virtual void ConnectCursor(TDUDCursorState& cursor);
   virtual void DisconnectCursor(TDUDCursorState& cursor);
   virtual void RenameField(const std::string& oldName, const std::string& newName);
+  // Creates and fills an index; a unique or primary one brings its constraint (unless the cursor
+  // is restructuring the table). A name already in use raises 20022.
+  virtual void AddIndex(const TDUDIndexDef& definition, TDUDCursorState& cursor);
+  virtual void DeleteIndex(int32_t indexID, TDUDCursorState& cursor);
+  // An index whose columns serve the field list in the asked directions ("ASC", "DESC", else
+  // either) and case options ("CASE", "NO_CASE", else either), or a new temporary index of the
+  // cursor's session. Returns its name and whether it was created.
+  virtual std::pair<std::string, bool> FindOrCreateIndex(TDUDCursorState& cursor, const std::vector<std::string>& fields,
+                                                         const std::vector<std::string>& directions,
+                                                         const std::vector<std::string>& caseOptions);
   virtual int64_t GetRecordIDRange(int32_t sessionID) = 0;
   virtual int64_t RecordIDToBitNo(RecordID id) = 0;
   virtual RecordID BitNoToRecordID(int64_t bitNo) = 0;
@@ -74,6 +91,8 @@ class TDUDTableData {
   virtual int64_t GetLastAutoincValue(const TDUDSessionData& session, int fieldNo);
 
   int64_t GetFilteredRecordCount(TDUDCursorState& cursor);
+  // The constraints checked for a record about to be inserted or to replace the cursor's record.
+  bool CheckConstraints(TDUDCursorState& cursor, const uint8_t* record, bool raiseErrors, bool inserting);
 
  protected:
   TDUDDatabaseData& database_;
@@ -82,8 +101,13 @@ class TDUDTableData {
   std::unique_ptr<TDUDBaseIndexManager> indexManager_;
   std::unique_ptr<TDUDBaseConstraintManager> constraintManager_;
   std::unique_ptr<TDUDBaseRecordManager> recordManager_;
+  TDUDPageManager& pages_;
+  TDUDPageManager& temporaryPages_;
 
  private:
+  // Reads the stored record at the id into the buffer; false when there is none.
+  bool ReadStoredRecord(int32_t sessionID, RecordID id, std::vector<uint8_t>& record) const;
+
   std::vector<TDUDCursorState*> cursors_;
   bool inMemory_;
 };

@@ -1,0 +1,202 @@
+#include "engine/storage/btree_record_index.h"
+
+#include "engine/storage/table_data.h"
+#include "engine/storage/value_encoding.h"
+
+namespace dud {
+namespace {
+
+constexpr int32_t kValueSize = 6;
+
+RecordID DecodeRecordID(const uint8_t* value) { return {LoadLE<int32_t>(value), LoadLE<uint16_t>(value + 4)}; }
+
+int CompareRecordIDValues(const uint8_t* a, const uint8_t* b) {
+  const RecordID x = DecodeRecordID(a), y = DecodeRecordID(b);
+  if (x.PageNo != y.PageNo) return x.PageNo < y.PageNo ? -1 : 1;
+  return x.RecordNo < y.RecordNo ? -1 : x.RecordNo > y.RecordNo ? 1 : 0;
+}
+
+}  // namespace
+
+TDUDBTreeRecordIndex::TDUDBTreeRecordIndex(TDUDTableData& table, TDUDPageManager& pages,
+                                           const TDUDIndexDef& definition)
+    : table_(table), pages_(pages), definition_(definition), key_(definition, table.FieldManager().Fields()) {
+  // A page must hold at least four entries for splits to leave two on each side.
+  const int32_t longest = (pages.DataSize() - 18) / 4 - kValueSize;
+  if (key_.KeySize() > longest) RaiseError(20023, key_.KeySize(), longest);
+}
+
+std::vector<uint8_t> TDUDBTreeRecordIndex::EntryValue(RecordID id) const {
+  std::vector<uint8_t> value(kValueSize);
+  StoreLE(value.data(), id.PageNo);
+  StoreLE(value.data() + 4, id.RecordNo);
+  return value;
+}
+
+bool TDUDBTreeRecordIndex::ReadRecord(int32_t sessionID, RecordID id, std::vector<uint8_t>& record) {
+  TDUDBaseRecordManager& records = *table_.RecordManager();
+  record.resize(static_cast<size_t>(records.RecordSize()));
+  TDUDRecordRequest request;
+  request.Mode = grmCurrent;
+  request.ID = id;
+  request.Buffer = record.data();
+  records.GetRecord(sessionID, request);
+  return request.Result == grFound;
+}
+
+int TDUDBTreeRecordIndex::CompareWithRecords(int32_t sessionID, const uint8_t* keyA, const uint8_t* valueA,
+                                             const uint8_t* keyB, const uint8_t* valueB) {
+  bool truncatedTie = false;
+  const int c = key_.Compare(keyA, keyB, -1, truncatedTie);
+  if (c != 0 || !truncatedTie || valueA == nullptr || valueB == nullptr) return c;
+  // The stored keys tie on a truncated part: the records decide.
+  std::vector<uint8_t> recordA, recordB;
+  if (!ReadRecord(sessionID, DecodeRecordID(valueA), recordA) || !ReadRecord(sessionID, DecodeRecordID(valueB), recordB))
+    return 0;
+  std::vector<uint8_t> fullA(static_cast<size_t>(key_.FullKeySize())), fullB(fullA.size());
+  key_.BuildFull(recordA.data(), fullA.data());
+  key_.BuildFull(recordB.data(), fullB.data());
+  return key_.CompareFull(fullA.data(), fullB.data());
+}
+
+TDUDBTree TDUDBTreeRecordIndex::Tree(int32_t sessionID) {
+  if (definition_.RootPageNo < 0) RaiseError(20119);
+  return TDUDBTree(
+      pages_, sessionID, definition_.RootPageNo, key_.KeySize(), kValueSize,
+      [this, sessionID](const uint8_t* a, const uint8_t* va, const uint8_t* b, const uint8_t* vb) {
+        return CompareWithRecords(sessionID, a, va, b, vb);
+      },
+      CompareRecordIDValues);
+}
+
+void TDUDBTreeRecordIndex::CreateIndex(int32_t sessionID) {
+  definition_.RootPageNo = TDUDBTree::CreateRoot(pages_, sessionID, key_.KeySize(), kValueSize);
+}
+
+void TDUDBTreeRecordIndex::Fill(int32_t sessionID) {
+  TDUDBaseRecordManager& records = *table_.RecordManager();
+  std::vector<uint8_t> record(static_cast<size_t>(records.RecordSize()));
+  TDUDRecordRequest request;
+  request.Mode = grmNext;
+  request.AtBOF = true;
+  request.Buffer = record.data();
+  for (;;) {
+    records.GetRecord(sessionID, request);
+    if (request.Result != grFound) break;
+    InsertKey(sessionID, record.data(), request.ID);
+  }
+}
+
+void TDUDBTreeRecordIndex::DropIndex(int32_t sessionID) {
+  Tree(sessionID).Drop();
+  definition_.RootPageNo = -1;
+}
+
+void TDUDBTreeRecordIndex::ClearIndex(int32_t sessionID) { Tree(sessionID).Clear(); }
+
+void TDUDBTreeRecordIndex::InsertKey(int32_t sessionID, const uint8_t* record, RecordID id) {
+  std::vector<uint8_t> key(key_.KeySize());
+  key_.Build(record, key.data());
+  Tree(sessionID).Insert(key.data(), EntryValue(id).data());
+}
+
+void TDUDBTreeRecordIndex::DeleteKey(int32_t sessionID, const uint8_t* record, RecordID id, int32_t missingCode) {
+  std::vector<uint8_t> key(key_.KeySize());
+  key_.Build(record, key.data());
+  if (Tree(sessionID).Delete(key.data(), EntryValue(id).data())) return;
+  if (missingCode == 20027) RaiseError(20027);
+  RaiseError(20250);
+}
+
+void TDUDBTreeRecordIndex::GetRecord(int32_t sessionID, TDUDRecordRequest& request) {
+  if (request.Mode == grmCurrent) RaiseError(20053);
+  const bool forwards = request.Mode == grmNext;
+  TDUDBTree tree = Tree(sessionID);
+  TDUDKeyPath path;
+  bool found;
+  if (request.AtBOF || request.AtEOF) {
+    const bool fromStart = request.AtBOF;
+    found = fromStart == forwards && (forwards ? tree.First(path) : tree.Last(path));
+  } else {
+    std::vector<uint8_t> current;
+    if (!ReadRecord(sessionID, request.ID, current)) {
+      request.Result = grNotFound;
+      return;
+    }
+    std::vector<uint8_t> key(key_.KeySize());
+    key_.Build(current.data(), key.data());
+    if (!tree.Find(key.data(), EntryValue(request.ID).data(), path)) {
+      request.Result = grNotFound;
+      return;
+    }
+    found = tree.Step(path, forwards);
+  }
+  if (!found) {
+    request.Result = forwards ? grEOF : grBOF;
+    request.AtEOF = forwards;
+    request.AtBOF = !forwards;
+    return;
+  }
+  uint8_t value[kValueSize];
+  tree.ReadEntry(path, nullptr, value);
+  const RecordID id = DecodeRecordID(value);
+  TDUDRecordRequest read;
+  read.Mode = grmCurrent;
+  read.ID = id;
+  read.Buffer = request.Buffer;
+  table_.RecordManager()->GetRecord(sessionID, read);
+  if (read.Result != grFound) RaiseError(20170);
+  request.ID = id;
+  request.AtBOF = request.AtEOF = false;
+  request.Result = grFound;
+}
+
+int64_t TDUDBTreeRecordIndex::GetRecNo(int32_t sessionID, const uint8_t* record, RecordID id) {
+  std::vector<uint8_t> key(key_.KeySize());
+  key_.Build(record, key.data());
+  TDUDBTree tree = Tree(sessionID);
+  TDUDKeyPath path;
+  if (!tree.Find(key.data(), EntryValue(id).data(), path)) return -1;
+  return tree.PositionOf(path);
+}
+
+RecordID TDUDBTreeRecordIndex::SetRecNo(int32_t sessionID, int64_t n) {
+  TDUDBTree tree = Tree(sessionID);
+  TDUDKeyPath path;
+  if (!tree.First(path)) RaiseError(20074);
+  if (!tree.PathAtPosition(n, path)) RaiseError(20075);
+  uint8_t value[kValueSize];
+  tree.ReadEntry(path, nullptr, value);
+  return DecodeRecordID(value);
+}
+
+int64_t TDUDBTreeRecordIndex::EntryCount(int32_t sessionID) { return Tree(sessionID).EntryCount(); }
+
+bool TDUDBTreeRecordIndex::IsUnique(int32_t sessionID, const uint8_t* record, RecordID self) {
+  if (!definition_.Unique && !definition_.Primary) return true;
+  std::vector<uint8_t> key(key_.KeySize()), full(static_cast<size_t>(key_.FullKeySize()));
+  key_.Build(record, key.data());
+  key_.BuildFull(record, full.data());
+  TDUDBTree tree = Tree(sessionID);
+  TDUDKeyPath path;
+  if (!tree.FindFirstNotBelow(key.data(), path)) return true;
+  std::vector<uint8_t> entryKey(key_.KeySize()), otherFull(full.size()), other;
+  uint8_t value[kValueSize];
+  do {
+    tree.ReadEntry(path, entryKey.data(), value);
+    bool truncatedTie = false;
+    if (key_.Compare(entryKey.data(), key.data(), -1, truncatedTie) != 0) return true;
+    const RecordID id = DecodeRecordID(value);
+    if (id == self) continue;
+    if (!truncatedTie) return false;
+    if (ReadRecord(sessionID, id, other)) {
+      key_.BuildFull(other.data(), otherFull.data());
+      if (key_.CompareFull(otherFull.data(), full.data()) == 0) return false;
+    }
+  } while (tree.Step(path, true));
+  return true;
+}
+
+void TDUDBTreeRecordIndex::CheckIntegrity(int32_t sessionID) { Tree(sessionID).CheckIntegrity(); }
+
+}  // namespace dud

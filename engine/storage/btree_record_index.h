@@ -1,0 +1,62 @@
+// A record index: a B-tree of {key, RecordID} entries over one table's records, in key order with
+// the RecordID breaking ties. Keys whose truncated parts tie are ordered by reading both records
+// and comparing their full keys.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "engine/storage/btree.h"
+#include "engine/storage/index_key.h"
+#include "engine/storage/record_manager.h"
+
+namespace dud {
+
+class TDUDTableData;
+
+class TDUDBTreeRecordIndex {
+ public:
+  // Opens the index of the definition (its root page must exist unless CreateIndex follows).
+  TDUDBTreeRecordIndex(TDUDTableData& table, TDUDPageManager& pages, const TDUDIndexDef& definition);
+
+  const TDUDIndexDef& Definition() const { return definition_; }
+  const TDUDIndexKey& Key() const { return key_; }
+  TDUDPageManager& Pages() const { return pages_; }
+
+  // A new root leaf for the session; the definition takes its page number.
+  void CreateIndex(int32_t sessionID);
+  // Inserts the key of every record of the table, read in physical order.
+  void Fill(int32_t sessionID);
+  void DropIndex(int32_t sessionID);
+  void ClearIndex(int32_t sessionID);
+
+  void InsertKey(int32_t sessionID, const uint8_t* record, RecordID id);
+  // Raises `missingCode` (20027 or 20250) when the entry is not there.
+  void DeleteKey(int32_t sessionID, const uint8_t* record, RecordID id, int32_t missingCode);
+
+  // Next or prior record in key order from the request's record (or from an end when the request
+  // is before the first or after the last record); the record is read into the request's buffer.
+  void GetRecord(int32_t sessionID, TDUDRecordRequest& request);
+  // 1-based position of the record, -1 when its entry is not found.
+  int64_t GetRecNo(int32_t sessionID, const uint8_t* record, RecordID id);
+  // The record at position n; raises 20074 for an empty index and 20075 beyond the last entry.
+  RecordID SetRecNo(int32_t sessionID, int64_t n);
+  int64_t EntryCount(int32_t sessionID);
+  // False when a unique or primary index already holds another record with an equal key.
+  bool IsUnique(int32_t sessionID, const uint8_t* record, RecordID self);
+  void CheckIntegrity(int32_t sessionID);
+
+ private:
+  TDUDBTree Tree(int32_t sessionID);
+  bool ReadRecord(int32_t sessionID, RecordID id, std::vector<uint8_t>& record);
+  int CompareWithRecords(int32_t sessionID, const uint8_t* keyA, const uint8_t* valueA, const uint8_t* keyB,
+                         const uint8_t* valueB);
+  std::vector<uint8_t> EntryValue(RecordID id) const;
+
+  TDUDTableData& table_;
+  TDUDPageManager& pages_;
+  TDUDIndexDef definition_;
+  TDUDIndexKey key_;
+};
+
+}  // namespace dud

@@ -1,0 +1,56 @@
+// Keys of a record index, built from memory record buffers. A key is one part per index column:
+// a null byte (1 for NULL) followed by the field's bytes. A column whose maximum key length L is
+// below the field's memory size S keeps only the first L bytes (part size L + 3, so a truncated
+// string stays terminated); other parts hold all S bytes (part size S + 1). The full key keeps every
+// part whole, for deciding between keys that are equal as truncated.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/dataset/table_definitions.h"
+
+namespace dud {
+
+class TDUDIndexKey {
+ public:
+  struct Part {
+    int fieldNo;
+    TDUDBaseFieldType type;
+    int32_t fieldOffset;
+    int32_t fieldSize;  // S
+    int32_t keySize;    // bytes of the value kept in the stored key
+    int32_t offset;     // of the part in the stored key
+    int32_t fullOffset; // of the part in the full key
+    bool truncated;
+    bool descending;
+    bool caseInsensitive;
+  };
+
+  // Raises 20078 for an index without columns and 20043 for a column that names no field.
+  TDUDIndexKey(const TDUDIndexDef& index, const TDUDFieldDefs& fields);
+
+  uint16_t KeySize() const { return keySize_; }
+  int32_t FullKeySize() const { return fullKeySize_; }
+  const std::vector<Part>& Parts() const { return parts_; }
+  bool HasTruncatedParts() const { return truncated_; }
+
+  void Build(const uint8_t* record, uint8_t* key) const;
+  void BuildFull(const uint8_t* record, uint8_t* key) const;
+
+  // Compares stored keys over their first `columns` parts (all when -1). `truncatedTie` is set
+  // when the first non-deciding difference may hide behind a truncated part: the stored keys are
+  // then equal as far as they go, and only the full keys can decide.
+  int Compare(const uint8_t* a, const uint8_t* b, int columns, bool& truncatedTie) const;
+  int CompareFull(const uint8_t* a, const uint8_t* b) const;
+
+ private:
+  int ComparePart(const Part& part, const uint8_t* a, const uint8_t* b, int32_t valueSize) const;
+
+  std::vector<Part> parts_;
+  uint16_t keySize_ = 0;
+  int32_t fullKeySize_ = 0;
+  bool truncated_ = false;
+};
+
+}  // namespace dud
