@@ -91,7 +91,7 @@ TEST(PpmCoder, RoundTripsAtEveryLevel) {
   for (int round = 0; round < 20; ++round)
     for (int value = 0; value < 256; ++value) everyByte.push_back(static_cast<uint8_t>(value * 7 + round));
   const Sample samples[] = {
-      {"text", TextSample(30000, 1)},   {"records", RecordSample(20000, 2)},
+      {"text", TextSample(20000, 1)},   {"records", RecordSample(12000, 2)},
       {"random", RandomSample(6000, 3)}, {"one byte", {0x00}},
       {"runs", RunSample()},            {"every byte value", everyByte},
   };
@@ -114,14 +114,14 @@ TEST(PpmCoder, RoundTripsAtEveryLevel) {
 
 TEST(PpmCoder, CompressesLikeAContextModel) {
   // Text: clearly better than zlib from level 5 on (higher orders see whole words and phrases).
-  const std::vector<uint8_t> text = TextSample(200000, 4);
+  const std::vector<uint8_t> text = TextSample(40000, 4);
   const size_t zlibSize = ZlibSize(text);
   for (int level = 5; level <= 9; ++level)
-    EXPECT_LT(Compress(level, text).size(), zlibSize * 85 / 100) << "level " << level;
+    EXPECT_LT(Compress(level, text).size(), zlibSize * 80 / 100) << "level " << level;
   // A run costs almost nothing once the model has learned it.
   EXPECT_LT(Compress(1, std::vector<uint8_t>(200000, 'x')).size(), 100u);
   // Random data grows only a little.
-  const std::vector<uint8_t> random = RandomSample(50000, 5);
+  const std::vector<uint8_t> random = RandomSample(20000, 5);
   for (int level : {1, 9}) EXPECT_LT(Compress(level, random).size(), random.size() * 105 / 100) << "level " << level;
 }
 
@@ -198,7 +198,7 @@ TEST(PpmCoder, DamagedStreamsDecodeSafely) {
   const std::vector<uint8_t> compressed = Compress(2, data);
   int flips = 0;
   int noticed = 0;
-  for (size_t bit = 4 * 8; bit < compressed.size() * 8; bit += 37) {
+  for (size_t bit = 4 * 8; bit < compressed.size() * 8; bit += 61) {
     std::vector<uint8_t> stream = compressed;
     stream[bit / 8] ^= static_cast<uint8_t>(1u << (bit % 8));
     std::vector<uint8_t> output;

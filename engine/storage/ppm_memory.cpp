@@ -52,14 +52,11 @@ bool Memory::Allocate(uint32_t bytes) {
   unitGrid_ = size_ % kUnitSize;
   glueMarks_ = base_.get() + bytes;
   Reset();
-  // The model may look at a text byte before it is written (the successor of a symbol points to
-  // where the next symbol will go); zeros keep encoder and decoder alike there.
-  std::memset(base_.get(), 0, unitsStart_);
   return true;
 }
 
 void Memory::Reset() {
-  textEnd_ = 1;
+  textEnd_ = kTextStart;
   unitsStart_ = size_ - size_ / 8 / kUnitSize * 7 * kUnitSize;
   loUnit_ = unitsStart_;
   hiUnit_ = size_;

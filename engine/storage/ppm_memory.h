@@ -23,6 +23,7 @@ class Memory {
   static constexpr uint32_t kUnitSize = 12;
   static constexpr uint32_t kMaxBlockUnits = 128;
   static constexpr int kNumBlockSizes = 38;
+  static constexpr uint32_t kTextStart = 1;
 
   // Allocates `bytes` of model memory (and a little bookkeeping next to it) and resets it; false
   // when the allocation fails.
@@ -40,6 +41,8 @@ class Memory {
   // The position after the last text byte.
   uint32_t TextEnd() const { return textEnd_; }
   bool IsText(uint32_t ref) const { return ref < unitsStart_; }
+  // Whether ref points to a text byte written since the last reset.
+  bool IsWrittenText(uint32_t ref) const { return ref >= kTextStart && ref < textEnd_; }
 
   // One unit.
   uint32_t AllocContext();

@@ -124,6 +124,10 @@ int Model::CodeInFirstContext(Side& side) {
   if (context.SummFreq() > kMaxTotal) HalveFrequencies(context);
   const unsigned total = context.SummFreq();
   const unsigned numStats = context.NumStats();
+  if (total == 0) {
+    Fail();
+    return kCodingFailed;
+  }
   if (!side.Split(total)) return kCodingFailed;
   State state = StatsOf(context);
   uint32_t first = 0;

@@ -287,6 +287,7 @@ uint32_t Model::CreateSuccessors(bool skipFound, State suffixState) {
 
   // The new contexts have seen one symbol once: the one that followed in the text. Its frequency is
   // inherited from the context they hang on.
+  if (!memory_.IsWrittenText(upBranch)) return Failed();
   const uint8_t upSymbol = *memory_.At(upBranch);
   const Context baseContext = ContextAt(base);
   unsigned upFreq;
