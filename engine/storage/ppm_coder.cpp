@@ -15,8 +15,8 @@ struct PpmLevel {
   uint32_t memoryMiB;
 };
 
-constexpr std::array<PpmLevel, 9> kLevels = {{
-    {2, 2}, {3, 3}, {4, 7}, {5, 16}, {7, 22}, {8, 25}, {10, 40}, {13, 100}, {16, 100}}};
+constexpr std::array<PpmLevel, 9> kLevels = {
+    {{2, 2}, {3, 3}, {4, 7}, {5, 16}, {7, 22}, {8, 25}, {10, 40}, {13, 100}, {16, 100}}};
 
 // Streams with orders and memory sizes outside what the levels use are refused.
 constexpr auto kOrders = std::ranges::minmax(kLevels, {}, &PpmLevel::order);

@@ -16,8 +16,8 @@ namespace dud {
 // False (output left empty) for a level outside 1..9, empty input, or model memory that cannot be allocated.
 bool PpmCompressBuffer(int level, std::span<const uint8_t> input, std::vector<uint8_t>& output);
 // Reverses PpmCompressBuffer. `expectedSize` sizes the output (the caller compares the result with it).
-// False for empty input, a header whose variant value is not 6, an order or memory outside what the levels use,
-// or a corrupt stream.
+// False for empty input, a header whose variant value is not 6, an order or memory outside what the levels
+// use, or a corrupt stream.
 bool PpmDecompressBuffer(std::span<const uint8_t> input, size_t expectedSize, std::vector<uint8_t>& output);
 
 }  // namespace dud

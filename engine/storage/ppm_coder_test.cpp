@@ -16,10 +16,10 @@ namespace {
 // ones more often, with quantities and prices.
 std::vector<uint8_t> TextSample(size_t size, uint32_t seed) {
   static const char* const kWords[] = {
-      "de",     "koffie", "met",    "het",      "melk",   "een",    "thee",     "tafel",   "voor",
-      "en",     "ober",   "soep",   "van",      "dag",    "broodje", "kaas",    "ham",     "terras",
-      "cola",   "water",  "bruis",  "plat",     "bier",   "wijn",   "rood",     "wit",     "glas",
-      "fles",   "zonder", "suiker", "appeltaart", "slagroom", "rekening", "betaald", "korting", "binnen"};
+      "de",   "koffie", "met",    "het",        "melk",     "een",      "thee",    "tafel",   "voor",
+      "en",   "ober",   "soep",   "van",        "dag",      "broodje",  "kaas",    "ham",     "terras",
+      "cola", "water",  "bruis",  "plat",       "bier",     "wijn",     "rood",    "wit",     "glas",
+      "fles", "zonder", "suiker", "appeltaart", "slagroom", "rekening", "betaald", "korting", "binnen"};
   std::mt19937 random(seed);
   std::string text;
   while (text.size() < size) {
@@ -37,7 +37,8 @@ std::vector<uint8_t> TextSample(size_t size, uint32_t seed) {
 
 // Fixed-size records like a table's pages hold: a rising number, a price, a count and a name.
 std::vector<uint8_t> RecordSample(size_t size, uint32_t seed) {
-  static const char* const kNames[] = {"koffie  ", "thee    ", "cola    ", "water   ", "bier    ", "soep    "};
+  static const char* const kNames[] = {"koffie  ", "thee    ", "cola    ",
+                                       "water   ", "bier    ", "soep    "};
   std::mt19937 random(seed);
   std::vector<uint8_t> data;
   for (uint32_t id = 1; data.size() < size; ++id) {
@@ -91,9 +92,12 @@ TEST(PpmCoder, RoundTripsAtEveryLevel) {
   for (int round = 0; round < 20; ++round)
     for (int value = 0; value < 256; ++value) everyByte.push_back(static_cast<uint8_t>(value * 7 + round));
   const Sample samples[] = {
-      {"text", TextSample(20000, 1)},   {"records", RecordSample(12000, 2)},
-      {"random", RandomSample(6000, 3)}, {"one byte", {0x00}},
-      {"runs", RunSample()},            {"every byte value", everyByte},
+      {"text", TextSample(20000, 1)},
+      {"records", RecordSample(12000, 2)},
+      {"random", RandomSample(6000, 3)},
+      {"one byte", {0x00}},
+      {"runs", RunSample()},
+      {"every byte value", everyByte},
   };
   // Order and memory in MiB per level, as the header word carries them.
   const int kOrders[] = {2, 3, 4, 5, 7, 8, 10, 13, 16};
@@ -122,7 +126,8 @@ TEST(PpmCoder, CompressesLikeAContextModel) {
   EXPECT_LT(Compress(1, std::vector<uint8_t>(200000, 'x')).size(), 100u);
   // Random data grows only a little.
   const std::vector<uint8_t> random = RandomSample(20000, 5);
-  for (int level : {1, 9}) EXPECT_LT(Compress(level, random).size(), random.size() * 105 / 100) << "level " << level;
+  for (int level : {1, 9})
+    EXPECT_LT(Compress(level, random).size(), random.size() * 105 / 100) << "level " << level;
 }
 
 TEST(PpmCoder, RestartsTheModelWhenItsMemoryRunsOut) {
@@ -157,10 +162,10 @@ TEST(PpmCoder, RefusesHeadersOutsideTheLevels) {
   std::vector<uint32_t> badHeaders;
   for (uint32_t variant = 0; variant < 16; ++variant)
     if (variant != 6) badHeaders.push_back((header & ~0xF000u) | variant << 12);
-  badHeaders.push_back((header & ~0xFu) | 0);             // order 1
-  badHeaders.push_back((header & ~0xFF0u) | 0 << 4);      // 1 MiB
-  badHeaders.push_back((header & ~0xFF0u) | 100 << 4);    // 101 MiB
-  badHeaders.push_back((header & ~0xFF0u) | 255 << 4);    // 256 MiB
+  badHeaders.push_back((header & ~0xFu) | 0);           // order 1
+  badHeaders.push_back((header & ~0xFF0u) | 0 << 4);    // 1 MiB
+  badHeaders.push_back((header & ~0xFF0u) | 100 << 4);  // 101 MiB
+  badHeaders.push_back((header & ~0xFF0u) | 255 << 4);  // 256 MiB
   for (uint32_t bad : badHeaders) {
     std::vector<uint8_t> stream = compressed;
     StoreLE<uint32_t>(stream.data(), bad);

@@ -33,7 +33,9 @@ constexpr BlockSizes MakeBlockSizes() {
 constexpr BlockSizes kBlockSizes = MakeBlockSizes();
 static_assert(kBlockSizes.units[Memory::kNumBlockSizes - 1] == Memory::kMaxBlockUnits);
 
-uint32_t BlockBytes(int index) { return kBlockSizes.units[index] * Memory::kUnitSize; }
+uint32_t BlockBytes(int index) {
+  return kBlockSizes.units[index] * Memory::kUnitSize;
+}
 
 // A free block starts with the reference of the next free block of its list and its size in units.
 constexpr uint32_t kFreeNextOffset = 0;
@@ -107,7 +109,9 @@ uint32_t Memory::ShrinkUnits(uint32_t ref, uint32_t units, uint32_t newUnits) {
   return ref;
 }
 
-void Memory::FreeUnits(uint32_t ref, uint32_t units) { PushFree(ref, kBlockSizes.indexFor[units]); }
+void Memory::FreeUnits(uint32_t ref, uint32_t units) {
+  PushFree(ref, kBlockSizes.indexFor[units]);
+}
 
 uint32_t Memory::AllocRare(int index) {
   const bool glue = glueCountdown_ == 0;
@@ -171,7 +175,9 @@ uint32_t Memory::NextMarkedUnit(uint32_t number, uint32_t end) const {
   return end;
 }
 
-bool Memory::IsMarkedUnit(uint32_t number) const { return (glueMarks_[number / 8] >> (number % 8)) & 1; }
+bool Memory::IsMarkedUnit(uint32_t number) const {
+  return (glueMarks_[number / 8] >> (number % 8)) & 1;
+}
 
 // Marks the first unit of every free block, then walks the unit area in address order and frees
 // every run of neighbouring free blocks anew as large blocks. A run that borders the gap joins it.

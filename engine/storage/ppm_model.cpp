@@ -53,7 +53,9 @@ class DecodingSide {
 };
 
 // Mean of a single-symbol context's probability, the amount it moves by per step.
-unsigned BinaryMean(unsigned probability) { return (probability + (1u << (kPeriodBits - 2))) >> kPeriodBits; }
+unsigned BinaryMean(unsigned probability) {
+  return (probability + (1u << (kPeriodBits - 2))) >> kPeriodBits;
+}
 
 }  // namespace
 
@@ -115,7 +117,7 @@ int Model::CodeInBinaryContext(Side& side) {
 uint16_t& Model::BinaryProbability(Context context, State state) {
   const unsigned suffixSymbols = ContextAt(context.Suffix()).NumStats();
   return binSumm_[state.Freq() - 1][prevSuccess_ + kTables.suffixSizeFlags[suffixSymbols - 1] + hiBitsFlag_ +
-                                     2 * kTables.hiBitsFlag[state.Symbol()] + (runLength_ < 0 ? 32 : 0)];
+                                    2 * kTables.hiBitsFlag[state.Symbol()] + (runLength_ < 0 ? 32 : 0)];
 }
 
 template <class Side>
@@ -228,10 +230,11 @@ int Model::CodeAfterEscape(Side& side) {
 unsigned Model::EscapeFrequency(Context context, unsigned unmasked, SeeContext*& see) {
   const unsigned numStats = context.NumStats();
   if (numStats == 256 || context.Suffix() == 0) return 1;
-  const int suffixGain = static_cast<int>(ContextAt(context.Suffix()).NumStats()) - static_cast<int>(numStats);
-  see = &see_[kTables.numStatsClass[unmasked - 1]]
-             [(static_cast<int>(unmasked) < suffixGain) + 2 * (context.SummFreq() < 11 * numStats) +
-              4 * (numMasked_ > unmasked) + hiBitsFlag_];
+  const int suffixGain =
+      static_cast<int>(ContextAt(context.Suffix()).NumStats()) - static_cast<int>(numStats);
+  see = &see_[kTables.numStatsClass[unmasked - 1]][(static_cast<int>(unmasked) < suffixGain) +
+                                                   2 * (context.SummFreq() < 11 * numStats) +
+                                                   4 * (numMasked_ > unmasked) + hiBitsFlag_];
   return see->Mean();
 }
 
@@ -254,7 +257,9 @@ void Model::MaskAll(Context context) {
 }
 
 // Only the sign of the run length is used; it stays far from overflowing on long inputs.
-void Model::CountSuccess() { runLength_ = std::min(runLength_ + 1, kMaxRunLength); }
+void Model::CountSuccess() {
+  runLength_ = std::min(runLength_ + 1, kMaxRunLength);
+}
 
 bool Model::Encode(RangeEncoder& coder, int symbol) {
   EncodingSide side(coder, symbol);

@@ -58,8 +58,9 @@ constexpr ModelTables MakeModelTables() {
 }
 
 inline constexpr ModelTables kTables = MakeModelTables();
-static_assert(kTables.numStatsClass[2] == 2 && kTables.numStatsClass[3] == 3 && kTables.numStatsClass[4] == 4 &&
-              kTables.numStatsClass[5] == 4 && kTables.numStatsClass[6] == 5);
+static_assert(kTables.numStatsClass[2] == 2 && kTables.numStatsClass[3] == 3 &&
+              kTables.numStatsClass[4] == 4 && kTables.numStatsClass[5] == 4 &&
+              kTables.numStatsClass[6] == 5);
 static_assert(kTables.numStatsClass[255] < 25);
 
 }  // namespace dud::ppm

@@ -285,8 +285,8 @@ uint32_t Model::CreateSuccessors(bool skipFound, State suffixState) {
   }
   if (numPending == 0) return Failed();
 
-  // The new contexts have seen one symbol once: the one that followed in the text. Its frequency is
-  // inherited from the context they hang on.
+  // The new contexts have seen one symbol: the one that followed in the text. Its frequency is
+  // inherited from the context they hang on; the more it dominates there, the higher it starts.
   if (!memory_.IsWrittenText(upBranch)) return Failed();
   const uint8_t upSymbol = *memory_.At(upBranch);
   const Context baseContext = ContextAt(base);
@@ -296,9 +296,12 @@ uint32_t Model::CreateSuccessors(bool skipFound, State suffixState) {
   } else {
     const State state = FindSymbol(baseContext, upSymbol);
     if (!state) return Failed();
-    const unsigned cf = state.Freq() - 1;
-    const unsigned s0 = std::max(1u, baseContext.SummFreq() - baseContext.NumStats() - cf);
-    upFreq = 1 + (2 * cf <= s0 ? (5 * cf > s0) : (2 * cf + 3 * s0 - 1) / (2 * s0));
+    // Counts beyond the first: of this symbol, and of all others and the escape.
+    const int own = static_cast<int>(state.Freq()) - 1;
+    const int others = std::max(
+        1, static_cast<int>(baseContext.SummFreq()) - static_cast<int>(baseContext.NumStats()) - own);
+    upFreq = 1 + static_cast<unsigned>(2 * own <= others ? (5 * own > others)
+                                                         : (2 * own + 3 * others - 1) / (2 * others));
   }
   do {
     const uint32_t child = memory_.AllocContext();
