@@ -131,8 +131,8 @@ TEST(PpmCoder, CompressesLikeAContextModel) {
 }
 
 TEST(PpmCoder, RestartsTheModelWhenItsMemoryRunsOut) {
-  // Over 2 MiB of records, whose order-2 contexts need far more than the 2 MiB of level 1, followed
-  // by text: the model restarts several times, also in the middle of the text.
+  // Over 2 MiB of records, whose order-2 contexts need far more than the 2 MiB of level 1 (the model
+  // restarts about every 700 KB), then text coded by the model as it stands after the last restart.
   std::vector<uint8_t> data = RecordSample(2100000, 6);
   const std::vector<uint8_t> text = TextSample(50000, 7);
   data.insert(data.end(), text.begin(), text.end());

@@ -104,13 +104,21 @@ class Model {
   State foundState_;         // the state of the symbol just coded
   // How many orders the model lies below the maximum; 0 when the current context has the maximum order.
   int orderFall_ = 0;
+  // Counts up with each confident prediction and drops back to initRunLength_ (negative) when a
+  // symbol needed an escape; its sign tells the single-symbol contexts whether a run is going on.
   int runLength_ = 0;
   int initRunLength_ = 0;
+  // The escape share a single-symbol context brings into the list it grows into, taken from the
+  // last escape out of such a context.
   unsigned initEscape_ = 0;
+  // 1 when the previous symbol was the likely one of its first context, else 0.
   unsigned prevSuccess_ = 0;
+  // kTables.hiBitsFlag of the previous symbol.
   unsigned hiBitsFlag_ = 0;
   uint8_t prevSymbol_ = 0;
 
+  // A symbol is masked (refused by a longer context) while its entry equals the stamp of the
+  // current symbol; a new stamp per symbol clears all masks at once.
   std::array<uint8_t, 256> masks_{};
   uint8_t maskStamp_ = 0;
   unsigned numMasked_ = 0;
