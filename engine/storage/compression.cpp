@@ -3,6 +3,7 @@
 #include <array>
 
 #include "engine/storage/compression_coders.h"
+#include "engine/storage/ppm_coder.h"
 #include "engine/storage/text.h"
 
 namespace dud {
@@ -39,6 +40,11 @@ bool CompressBuffer(uint8_t algorithm, int level, std::span<const uint8_t> input
       case kCompressionBzip:
         succeeded = BzipCompress(level, input, output);  // the library refuses level 0
         break;
+      case kCompressionPpm:
+        // The coder refuses level 0; its output must fit the buffer the format allows for it.
+        succeeded = PpmCompressBuffer(level, input, output) &&
+                    output.size() <= input.size() + input.size() / 20 + 50;
+        break;
       default:
         break;
     }
@@ -56,6 +62,9 @@ bool DecompressBuffer(uint8_t algorithm, std::span<const uint8_t> input, size_t 
         break;
       case kCompressionBzip:
         succeeded = BzipDecompress(input, expectedSize, output);
+        break;
+      case kCompressionPpm:
+        succeeded = PpmDecompressBuffer(input, expectedSize, output);
         break;
       default:
         break;

@@ -45,7 +45,8 @@ TEST(Compression, RoundTripsAtEveryAlgorithmAndLevel) {
     uint8_t algorithm;
     int level;
   } settings[] = {{kCompressionZlib, 0}, {kCompressionZlib, 1}, {kCompressionZlib, 6}, {kCompressionZlib, 9},
-                  {kCompressionBzip, 1}, {kCompressionBzip, 5}, {kCompressionBzip, 9}};
+                  {kCompressionBzip, 1}, {kCompressionBzip, 5}, {kCompressionBzip, 9}, {kCompressionPpm, 2},
+                  {kCompressionPpm, 6}};
   for (const auto& setting : settings) {
     for (const auto& input : inputs) {
       SCOPED_TRACE(::testing::Message()
@@ -54,6 +55,8 @@ TEST(Compression, RoundTripsAtEveryAlgorithmAndLevel) {
       ASSERT_TRUE(CompressBuffer(setting.algorithm, setting.level, input.data, packed));
       if (setting.algorithm == kCompressionZlib) {
         EXPECT_EQ(packed[0], 0x78);  // zlib stream header: deflate, 32 KiB window
+      } else if (setting.algorithm == kCompressionPpm) {
+        EXPECT_EQ((packed[1] >> 4) & 0xF, 6);  // the variant in bits 12-15 of the header word
       } else {
         EXPECT_EQ(std::string(packed.begin(), packed.begin() + 4), "BZh" + std::to_string(setting.level));
       }
@@ -83,7 +86,7 @@ TEST(Compression, RefusedRequestsYieldNoBuffer) {
     std::vector<uint8_t> input;
   } cases[] = {
       {"no algorithm", kCompressionNone, 5, data},
-      {"not built in here", kCompressionPpm, 5, data},
+      {"ppm level 0", kCompressionPpm, 0, data},
       {"unknown algorithm", 200, 5, data},
       {"empty input", kCompressionZlib, 5, {}},
       {"bzip level 0", kCompressionBzip, 0, data},
