@@ -10,94 +10,20 @@
 #include "engine/storage/memory_table_data.h"
 #include "engine/storage/record_buffer.h"
 #include "engine/storage/value_encoding.h"
+#include "engine/testing/table_driver.h"
 
 namespace dud {
 namespace {
 
-int32_t CodeOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const EDUDException& e) {
-    return e.NativeError();
-  }
-  return 0;
-}
+using testing::CodeOf;
+using testing::Defs;
+using testing::MessageOf;
 
-std::string MessageOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const EDUDException& e) {
-    return e.what();
-  }
-  return {};
-}
-
-// Drives a table the way the engine cursor does: a record buffer, a position, and the calling
-// order of posting an insert (auto-increment values, constraints, insert).
-class MemoryTableTest : public ::testing::Test {
+class MemoryTableTest : public ::testing::Test, public testing::TableDriver {
  protected:
-  TDUDTableData& Create(const std::string& name, const TDUDFieldDefs& fields,
-                        const TDUDConstraintDefs& constraints = {}) {
-    cursor.TableName = name;
-    cursor.Session = &session;
-    database.ConnectSession(session);
-    table = &database.GetTableData(cursor);
-    table->ConnectCursor(cursor);
-    table->CreateTable(cursor, fields, constraints, {});
-    buffer.assign(static_cast<size_t>(cursor.RecordSize), 0);
-    cursor.CurrentBuffer = buffer.data();
-    return *table;
-  }
-  const TDUDFieldDefs& Fields() const { return table->FieldManager().Fields(); }
-
-  void Post(const std::function<void(uint8_t*)>& fill = {}) {
-    InitNewRecord(Fields(), buffer.data());
-    if (fill) fill(buffer.data());
-    table->FieldManager().AssignAutoincValues(session, buffer.data());
-    table->CheckConstraints(cursor, buffer.data(), true, true);
-    ASSERT_TRUE(table->InsertRecord(cursor));
-  }
-  void PostInteger(int fieldNo, int64_t value) {
-    Post([&](uint8_t* record) {
-      uint8_t bytes[8];
-      StoreLE(bytes, value);
-      SetFieldData(fieldNo, Fields(), bytes, record);
-    });
-  }
-  int64_t IntegerAt(int fieldNo) {
-    int64_t value = 0;
-    EXPECT_TRUE(GetFieldData(fieldNo, Fields(), &value, buffer.data()));
-    return Fields().Item(fieldNo).MemoryDataSize() == 4 ? static_cast<int32_t>(value) : value;
-  }
-  TDUDGetRecordResult Move(TDUDGetRecordMode mode) { return table->GetRecord(cursor, mode); }
-  void First() {
-    cursor.AtBOF = true;
-    cursor.AtEOF = false;
-  }
-  void Last() {
-    cursor.AtBOF = false;
-    cursor.AtEOF = true;
-  }
-  // Values of an INTEGER field in physical order, walking forwards or backwards.
-  std::vector<int64_t> Walk(int fieldNo, bool forwards) {
-    std::vector<int64_t> values;
-    forwards ? First() : Last();
-    while (Move(forwards ? grmNext : grmPrior) == grFound) values.push_back(IntegerAt(fieldNo));
-    return values;
-  }
-
-  TDUDMemoryDatabaseData database;
-  TDUDSessionData session;
-  TDUDCursorState cursor;
-  std::vector<uint8_t> buffer;
-  TDUDTableData* table = nullptr;
+  MemoryTableTest() : TableDriver(memoryDatabase) {}
+  TDUDMemoryDatabaseData memoryDatabase;
 };
-
-TDUDFieldDefs Defs(std::initializer_list<TDUDFieldDef> items) {
-  TDUDFieldDefs defs;
-  for (const TDUDFieldDef& item : items) defs.Add(std::make_unique<TDUDFieldDef>(item));
-  return defs;
-}
 
 TEST_F(MemoryTableTest, EveryBaseTypeKeepsItsValue) {
   const TDUDAdvancedFieldType types[] = {aftChar,   aftWideChar, aftString,   aftWideString, aftShortInt,

@@ -1,0 +1,133 @@
+// Drives a table object the way the engine cursor does: a session, a cursor with its record buffer
+// and position, and the calling order of posting an insert (auto-increment values, constraints,
+// insert). Shared by the storage tests of every engine.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/storage/database_data.h"
+#include "engine/storage/record_buffer.h"
+#include "engine/storage/table_data.h"
+#include "engine/storage/value_encoding.h"
+
+namespace dud::testing {
+
+inline int32_t CodeOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const EDUDException& e) {
+    return e.NativeError();
+  }
+  return 0;
+}
+
+inline std::string MessageOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const EDUDException& e) {
+    return e.what();
+  }
+  return {};
+}
+
+inline TDUDFieldDefs Defs(std::initializer_list<TDUDFieldDef> items) {
+  TDUDFieldDefs defs;
+  for (const TDUDFieldDef& item : items) defs.Add(std::make_unique<TDUDFieldDef>(item));
+  return defs;
+}
+
+class TableDriver {
+ public:
+  explicit TableDriver(TDUDDatabaseData& db) : database(db) {}
+
+  TDUDTableData& Create(const std::string& name, const TDUDFieldDefs& fields, const TDUDConstraintDefs& constraints = {},
+                        const TDUDIndexDefs& indexes = {}) {
+    cursor.TableName = name;
+    cursor.Session = &session;
+    cursor.CurrentIndexID = -1;
+    database.ConnectSession(session);
+    table = &database.GetTableData(cursor);
+    table->ConnectCursor(cursor);
+    table->CreateTable(cursor, fields, constraints, indexes);
+    buffer.assign(static_cast<size_t>(cursor.RecordSize), 0);
+    cursor.CurrentBuffer = buffer.data();
+    return *table;
+  }
+  const TDUDFieldDefs& Fields() const { return table->FieldManager().Fields(); }
+
+  // Navigates by the named index from now on ("" for physical order).
+  void UseIndex(const std::string& name) {
+    const TDUDIndexDef* index = table->IndexManager().IndexDefs().FindByName(name);
+    cursor.CurrentIndexID = index ? index->ObjectID : -1;
+  }
+
+  void Post(const std::function<void(uint8_t*)>& fill = {}) {
+    InitNewRecord(Fields(), buffer.data());
+    table->FieldManager().ApplyDefaults(buffer.data());
+    if (fill) fill(buffer.data());
+    table->FieldManager().AssignAutoincValues(session, buffer.data());
+    table->CheckConstraints(cursor, buffer.data(), true, true);
+    if (!table->InsertRecord(cursor)) throw std::runtime_error("insert refused");
+  }
+  void PostInteger(int fieldNo, int64_t value) {
+    Post([&](uint8_t* record) { SetInteger(record, fieldNo, value); });
+  }
+  // Changes the current record through `change`, checks the constraints and updates it.
+  void Update(const std::function<void(uint8_t*)>& change) {
+    change(buffer.data());
+    table->CheckConstraints(cursor, buffer.data(), true, false);
+    if (!table->UpdateRecord(cursor)) throw std::runtime_error("update refused");
+  }
+  void SetInteger(uint8_t* record, int fieldNo, int64_t value) {
+    uint8_t bytes[8];
+    StoreLE(bytes, value);
+    SetFieldData(fieldNo, Fields(), bytes, record);
+  }
+  int64_t IntegerAt(int fieldNo) {
+    int64_t value = 0;
+    if (!GetFieldData(fieldNo, Fields(), &value, buffer.data())) return INT64_MIN;  // NULL
+    switch (Fields().Item(fieldNo).MemoryDataSize()) {
+      case 2:
+        return static_cast<int16_t>(value);
+      case 4:
+        return static_cast<int32_t>(value);
+      default:
+        return value;
+    }
+  }
+  std::string StringAt(int fieldNo) {
+    std::vector<char> text(static_cast<size_t>(Fields().Item(fieldNo).MemoryDataSize()) + 1, 0);
+    if (!GetFieldData(fieldNo, Fields(), text.data(), buffer.data())) return "<null>";
+    return text.data();
+  }
+  TDUDGetRecordResult Move(TDUDGetRecordMode mode) { return table->GetRecord(cursor, mode); }
+  void First() {
+    cursor.AtBOF = true;
+    cursor.AtEOF = false;
+  }
+  void Last() {
+    cursor.AtBOF = false;
+    cursor.AtEOF = true;
+  }
+  // What `read` gives for every record, in the cursor's order, walking forwards or backwards.
+  template <class T>
+  std::vector<T> WalkWith(const std::function<T()>& read, bool forwards) {
+    std::vector<T> values;
+    forwards ? First() : Last();
+    while (Move(forwards ? grmNext : grmPrior) == grFound) values.push_back(read());
+    return values;
+  }
+  std::vector<int64_t> Walk(int fieldNo, bool forwards) {
+    return WalkWith<int64_t>([&] { return IntegerAt(fieldNo); }, forwards);
+  }
+
+  TDUDDatabaseData& database;
+  TDUDSessionData session;
+  TDUDCursorState cursor;
+  std::vector<uint8_t> buffer;
+  TDUDTableData* table = nullptr;
+};
+
+}  // namespace dud::testing
