@@ -217,6 +217,14 @@ void TDUDBTree::ReadEntry(const TDUDKeyPath& path, uint8_t* key, uint8_t* value)
   if (value) std::memcpy(value, page->Value(i), static_cast<size_t>(leafValueSize_));
 }
 
+void TDUDBTree::WriteValue(const TDUDKeyPath& path, const uint8_t* value) {
+  Pin page(*this, path.Leaf().PageNo);
+  const int32_t i = path.Leaf().EntryNo;
+  if (i < 0 || i >= page->Count()) RaiseError(20069);
+  std::memcpy(page->Value(i), value, static_cast<size_t>(leafValueSize_));
+  page.Touch();
+}
+
 void TDUDBTree::Insert(const uint8_t* key, const uint8_t* value) {
   TDUDKeyPath path;
   Locate(key, value, false, path);

@@ -54,6 +54,8 @@ class TDUDBTree {
   bool Step(TDUDKeyPath& path, bool forwards);
   // The entry's key and value bytes.
   void ReadEntry(const TDUDKeyPath& path, uint8_t* key, uint8_t* value);
+  // Replaces the entry's value (its place in the order must not change).
+  void WriteValue(const TDUDKeyPath& path, const uint8_t* value);
   // Position in order, counted from 1.
   int64_t PositionOf(const TDUDKeyPath& path);
   // The path of the n-th entry (from 1); false when there are fewer entries.

@@ -3,6 +3,7 @@
 // and 0 in the record number. {-1, -1} means none.
 #pragma once
 
+#include <compare>
 #include <cstdint>
 
 namespace dud {
@@ -12,7 +13,8 @@ struct RecordID {
   uint16_t RecordNo = 0xFFFF;
 
   bool IsNone() const { return PageNo == -1 && RecordNo == 0xFFFF; }
-  friend bool operator==(const RecordID&, const RecordID&) = default;
+  // Page number, then record number: the physical order of disk records.
+  friend auto operator<=>(const RecordID&, const RecordID&) = default;
 };
 
 constexpr RecordID kNoRecordID{};

@@ -1,0 +1,63 @@
+// The record store of disk tables: stored record images in slots of record pages (type 10). A
+// record page's data area holds a slot bitmap of ceil(N / 8) bytes (bit set: slot used) and then N
+// slots of R bytes, N = trunc((D - 1) / (R + 1/8)) for page data size D and stored record size R.
+// The page's owner field (header offset 22) holds the table's object id. A page index lists the
+// pages that hold records, with their record counts.
+#pragma once
+
+#include <vector>
+
+#include "engine/dataset/table_definitions.h"
+#include "engine/storage/record_manager.h"
+#include "engine/storage/record_page_index.h"
+
+namespace dud {
+
+class TDUDDiskRecordManager : public TDUDBaseRecordManager {
+ public:
+  // Raises 20174 when not even one record fits on a page.
+  TDUDDiskRecordManager(TDUDPageManager& pages, const TDUDFieldDefs& fields, int32_t tableObjectID,
+                        int32_t pageIndexRoot);
+
+  static int32_t RecordsPerPage(int32_t pageDataSize, int32_t storedRecordSize);
+
+  void EmptyTable(int32_t sessionID) override;
+  bool InsertRecord(int32_t sessionID, const uint8_t* record, RecordID& newID) override;
+  bool UpdateRecord(int32_t sessionID, const uint8_t* record, RecordID id) override;
+  bool DeleteRecord(int32_t sessionID, RecordID id) override;
+  void GetRecord(int32_t sessionID, TDUDRecordRequest& request) override;
+  int CompareRecordIDs(RecordID a, RecordID b) const override;
+  int64_t GetApproxPosition(int32_t sessionID, RecordID id) const override;
+
+  int32_t RecordsPerPage() const { return perPage_; }
+  TDUDBTreeRecordPageIndex& PageIndex() { return pageIndex_; }
+  // The record with number n (from 1) in physical order; raises 20113 beyond the last record.
+  RecordID RecordAt(int32_t sessionID, int64_t n);
+  // The number of the record in physical order (from 1).
+  int64_t NumberOf(int32_t sessionID, RecordID id);
+  // The bit positions a record bitmap needs: (highest record page + 1) x N, at least 1.
+  int64_t RecordIDRange(int32_t sessionID);
+
+  // The counters kept in the table's counters file.
+  void SetCounters(int64_t recordCount, int64_t changeCounter) {
+    recordCount_ = recordCount;
+    changeCounter_ = changeCounter;
+  }
+
+ private:
+  class RecordPage;
+  bool Owned(const TDUDPage& page) const;
+  // The first used slot after `from` (-1: from the start) or before it (N: from the end); -1 if none.
+  int32_t UsedSlot(const uint8_t* bitmap, int32_t from, bool forwards) const;
+  bool ReadSlot(int32_t sessionID, RecordID id, uint8_t* buffer);
+
+  TDUDPageManager& pages_;
+  TDUDFieldDefs fields_;
+  int32_t tableID_;
+  TDUDBTreeRecordPageIndex pageIndex_;
+  int32_t perPage_;
+  int32_t bitmapSize_;
+  std::vector<uint8_t> image_;
+};
+
+}  // namespace dud

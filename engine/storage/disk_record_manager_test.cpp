@@ -1,0 +1,179 @@
+#include "engine/storage/disk_record_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+
+#include "engine/storage/record_buffer.h"
+#include "engine/testing/map_page_store.h"
+#include "engine/testing/table_driver.h"
+
+namespace dud {
+namespace {
+
+using testing::CodeOf;
+
+constexpr int32_t kSession = 1;
+constexpr int32_t kTableID = 42;
+
+TEST(DiskRecordManager, RecordsPerPage) {
+  EXPECT_EQ(TDUDDiskRecordManager::RecordsPerPage(4056, 100), 40);
+  EXPECT_EQ(TDUDDiskRecordManager::RecordsPerPage(4056, 4054), 1);
+  EXPECT_EQ(TDUDDiskRecordManager::RecordsPerPage(4056, 4055), 0);
+
+  testing::MapPageStore store(4096);
+  TDUDFieldDefs big;
+  big.Add(std::make_unique<TDUDFieldDef>("B", aftBytes, 4054));  // with the 1-byte null bitmap: 4055
+  big.ComputeLayout();
+  EXPECT_EQ(CodeOf([&] { TDUDDiskRecordManager(store, big, kTableID, -1); }), 20174);
+}
+
+// A record manager over a small-page store, driven against a model of {RecordID -> value}.
+class DiskRecordManagerTest : public ::testing::Test {
+ protected:
+  DiskRecordManagerTest() : store(512) {
+    fields.Add(std::make_unique<TDUDFieldDef>("N", aftLargeInt));
+    fields.Add(std::make_unique<TDUDFieldDef>("PAD", aftBytes, 40));
+    fields.ComputeLayout();
+    TDUDBTreeRecordPageIndex index(store, -1);
+    index.CreateRoot(kSession);
+    records = std::make_unique<TDUDDiskRecordManager>(store, fields, kTableID, index.RootPageNo());
+    record.resize(static_cast<size_t>(fields.MemoryRecordSize()));
+  }
+  RecordID Insert(int64_t value) {
+    InitNewRecord(fields, record.data());
+    SetFieldData(0, fields, &value, record.data());
+    RecordID id;
+    EXPECT_TRUE(records->InsertRecord(kSession, record.data(), id));
+    return id;
+  }
+  int64_t Value() {
+    int64_t value = 0;
+    GetFieldData(0, fields, &value, record.data());
+    return value;
+  }
+  std::vector<int64_t> Walk(bool forwards) {
+    std::vector<int64_t> values;
+    TDUDRecordRequest request;
+    request.Mode = forwards ? grmNext : grmPrior;
+    request.AtBOF = forwards;
+    request.AtEOF = !forwards;
+    request.Buffer = record.data();
+    for (records->GetRecord(kSession, request); request.Result == grFound; records->GetRecord(kSession, request))
+      values.push_back(Value());
+    EXPECT_EQ(request.Result, forwards ? grEOF : grBOF);
+    return values;
+  }
+  testing::MapPageStore store;
+  TDUDFieldDefs fields;
+  std::unique_ptr<TDUDDiskRecordManager> records;
+  std::vector<uint8_t> record;
+};
+
+TEST_F(DiskRecordManagerTest, MatchesAModelUnderRandomChanges) {
+  std::map<RecordID, int64_t> live;
+  std::mt19937 random(8);
+  int64_t next = 0;
+  auto insert = [&] {
+    ++next;
+    InitNewRecord(fields, record.data());
+    SetFieldData(0, fields, &next, record.data());
+    RecordID id;
+    ASSERT_TRUE(records->InsertRecord(kSession, record.data(), id));
+    ASSERT_EQ(live.count(id), 0u);
+    live[id] = next;
+  };
+  for (int round = 0; round < 30; ++round) {
+    for (int op = 0; op < 60; ++op) {
+      if (live.empty() || random() % 10 < 6) {
+        insert();
+        continue;
+      }
+      auto it = std::next(live.begin(), static_cast<long>(random() % live.size()));
+      if (random() % 2) {
+        int64_t value = ++next;
+        InitNewRecord(fields, record.data());
+        SetFieldData(0, fields, &value, record.data());
+        ASSERT_TRUE(records->UpdateRecord(kSession, record.data(), it->first));
+        it->second = value;
+      } else {
+        ASSERT_TRUE(records->DeleteRecord(kSession, it->first));
+        EXPECT_FALSE(records->DeleteRecord(kSession, it->first));
+        live.erase(it);
+      }
+    }
+    if (round % 3 == 0) store.ApplyChanges(kSession);
+    std::vector<int64_t> expected;
+    for (const auto& [id, value] : live) expected.push_back(value);
+    ASSERT_EQ(records->RecordCount(), static_cast<int64_t>(live.size()));
+    ASSERT_EQ(Walk(true), expected);
+    std::reverse(expected.begin(), expected.end());
+    ASSERT_EQ(Walk(false), expected);
+    // Physical record numbers both ways.
+    int64_t n = 1;
+    for (const auto& [id, value] : live) {
+      if (n % 7 == 1) {
+        EXPECT_EQ(records->RecordAt(kSession, n), id);
+        EXPECT_EQ(records->NumberOf(kSession, id), n);
+      }
+      ++n;
+    }
+  }
+  EXPECT_EQ(CodeOf([&] { records->RecordAt(kSession, records->RecordCount() + 1); }), 20113);
+
+  // Emptying gives every record page back.
+  records->EmptyTable(kSession);
+  store.ApplyChanges(kSession);
+  EXPECT_EQ(records->RecordCount(), 0);
+  EXPECT_TRUE(Walk(true).empty());
+  EXPECT_EQ(store.stored.size(), 1u);  // the page index's root
+}
+
+TEST_F(DiskRecordManagerTest, PagesAreFreedAndSlotsReused) {
+  const int32_t perPage = records->RecordsPerPage();
+  std::vector<RecordID> ids;
+  for (int i = 0; i < perPage + 2; ++i) ids.push_back(Insert(i));
+  EXPECT_EQ(ids[perPage].PageNo, ids[perPage + 1].PageNo);
+  EXPECT_NE(ids[0].PageNo, ids[perPage].PageNo);
+  store.ApplyChanges(kSession);
+  const size_t pagesWithTwo = store.stored.size();
+  // Emptying the second page frees it.
+  ASSERT_TRUE(records->DeleteRecord(kSession, ids[perPage]));
+  ASSERT_TRUE(records->DeleteRecord(kSession, ids[perPage + 1]));
+  store.ApplyChanges(kSession);
+  EXPECT_EQ(store.stored.size(), pagesWithTwo - 1);
+  // A slot freed on the last page is taken again by the next insert.
+  ASSERT_TRUE(records->DeleteRecord(kSession, ids[3]));
+  EXPECT_EQ(Insert(99), ids[3]);
+}
+
+TEST_F(DiskRecordManagerTest, PagesOfAnotherOwnerHoldNoRecords) {
+  Insert(1);
+  const RecordID second = Insert(2);
+  Insert(3);
+  store.ApplyChanges(kSession);
+  // Another table takes the page over (its owner field changes).
+  store.SetCacheCapacity(0);
+  store.ApplyChanges(kSession);
+  StoreLE<int32_t>(store.stored[second.PageNo].data() + page_header::kTableID, 7);
+  TDUDRecordRequest request;
+  request.ID = second;
+  request.Buffer = record.data();
+  records->GetRecord(kSession, request);
+  EXPECT_EQ(request.Result, grNotFound);
+  EXPECT_FALSE(records->UpdateRecord(kSession, record.data(), second));
+  request.Mode = grmNext;
+  records->GetRecord(kSession, request);
+  EXPECT_EQ(request.Result, grEOF);
+  // Moving prior from there continues at the table's last record - none is left that this
+  // table owns, so the page's records are refused with an engine error instead of being read.
+  request.ID = second;
+  request.Mode = grmPrior;
+  request.AtEOF = request.AtBOF = false;
+  EXPECT_EQ(CodeOf([&] { records->GetRecord(kSession, request); }), 20143);
+  EXPECT_EQ(records->GetApproxPosition(kSession, second), 1);
+}
+
+}  // namespace
+}  // namespace dud
