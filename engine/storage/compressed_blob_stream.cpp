@@ -87,12 +87,13 @@ void TDUDCompressedBLOBStream::ReadHeaders() {
 }
 
 void TDUDCompressedBLOBStream::RecountSizes() {
-  size_ = 0;
   compressedSize_ = 0;
-  for (const auto& block : blocks_) {
-    size_ += std::max(block.Header.UncompressedSize, 0);
-    compressedSize_ += std::max(block.Header.CompressedSize, 0);
-  }
+  for (const auto& block : blocks_) compressedSize_ += std::max(block.Header.CompressedSize, 0);
+  // Every block but the last holds exactly the block size, so only the last header's size counts:
+  // a damaged size in another header then fails that block's reads instead of shifting the rest.
+  size_ = blocks_.empty() ? 0
+                          : (BlockCount() - 1) * descriptor_.BlockSize +
+                                std::clamp<int64_t>(blocks_.back().Header.UncompressedSize, 0, descriptor_.BlockSize);
 }
 
 int64_t TDUDCompressedBLOBStream::StoredSize() const {
