@@ -41,11 +41,44 @@ void TDUDMemoryTableData::EmptyTable(int32_t sessionID) {
   auto guard = Lock();
   TDUDTableData::EmptyTable(sessionID);
   if (recordManager_) recordManager_->EmptyTable(sessionID);
+  blobs_.Clear();
 }
 
 void TDUDMemoryTableData::ConnectCursor(TDUDCursorState& cursor) {
   TDUDTableData::ConnectCursor(cursor);
   tableName_ = cursor.TableName;
+}
+
+std::vector<uint8_t> TDUDMemoryTableData::StoredImage(RecordID id) const {
+  TDUDRecordRequest request;
+  request.ID = id;
+  std::vector<uint8_t> image(static_cast<size_t>(Records().RecordSize()));
+  request.Buffer = image.data();
+  Records().GetRecord(kSystemSessionID, request);
+  if (request.Result != grFound) image.clear();
+  return image;
+}
+
+void TDUDMemoryTableData::WriteBlob(TDUDCursorState& cursor, int fieldNo, TDUDLocalBLOBStream& stream) {
+  auto guard = Lock();
+  if (!cursor.CurrentBuffer) RaiseError(10505);
+  blobs_.Write(fieldManager_->Fields(), cursor.CurrentBuffer, fieldNo, stream);
+}
+
+void TDUDMemoryTableData::FreeBlob(uint8_t* record, int fieldNo) {
+  auto guard = Lock();
+  blobs_.Free(fieldManager_->Fields(), record, fieldNo);
+}
+
+std::unique_ptr<TDUDLocalBLOBStream> TDUDMemoryTableData::OpenBlob(TDUDCursorState& cursor, bool,
+                                                                    TDUDBlobOpenMode openMode, int fieldNo) {
+  auto guard = Lock();
+  return blobs_.Open(fieldManager_->Fields(), cursor.CurrentBuffer, fieldNo, openMode);
+}
+
+void TDUDMemoryTableData::ReleaseRecordBlobValues(uint8_t* record) {
+  auto guard = Lock();
+  blobs_.ReleasePending(fieldManager_->Fields(), record);
 }
 
 int64_t TDUDMemoryTableData::GetRecordIDRange(int32_t) {
@@ -59,8 +92,11 @@ bool TDUDMemoryTableData::InsertRecord(TDUDCursorState& cursor) {
   auto guard = Lock();
   if (!recordManager_) RaiseError(10010);
   if (!cursor.CurrentBuffer) RaiseError(10018);
+  const bool hasBlobs = fieldManager_->HasBlobFields();
+  if (hasBlobs) blobs_.PrepareToStore(fieldManager_->Fields(), cursor.CurrentBuffer);
   RecordID id;
   if (!recordManager_->InsertRecord(cursor.SessionID(), cursor.CurrentBuffer, id)) return false;
+  if (hasBlobs) blobs_.Stored(fieldManager_->Fields(), cursor.CurrentBuffer, nullptr);
   cursor.CurrentRecordID = id;
   cursor.AtBOF = false;
   cursor.AtEOF = false;
@@ -71,14 +107,22 @@ bool TDUDMemoryTableData::UpdateRecord(TDUDCursorState& cursor) {
   auto guard = Lock();
   if (!recordManager_) RaiseError(10014);
   if (!cursor.CurrentBuffer) RaiseError(10017);
-  return recordManager_->UpdateRecord(cursor.SessionID(), cursor.CurrentBuffer, cursor.CurrentRecordID);
+  if (!fieldManager_->HasBlobFields())
+    return recordManager_->UpdateRecord(cursor.SessionID(), cursor.CurrentBuffer, cursor.CurrentRecordID);
+  const std::vector<uint8_t> previous = StoredImage(cursor.CurrentRecordID);
+  blobs_.PrepareToStore(fieldManager_->Fields(), cursor.CurrentBuffer);
+  if (!recordManager_->UpdateRecord(cursor.SessionID(), cursor.CurrentBuffer, cursor.CurrentRecordID)) return false;
+  blobs_.Stored(fieldManager_->Fields(), cursor.CurrentBuffer, previous.data());
+  return true;
 }
 
 bool TDUDMemoryTableData::DeleteRecord(TDUDCursorState& cursor) {
   auto guard = Lock();
   if (!recordManager_) RaiseError(10013);
   const RecordID doomed = cursor.CurrentRecordID;
-  if (cursor.CurrentBuffer) FreeRecordBlobs(cursor.CurrentBuffer);
+  // The BLOB values go with the stored record, and only once it is gone.
+  std::vector<uint8_t> image;
+  if (fieldManager_->HasBlobFields()) image = StoredImage(doomed);
 
   // The record the cursor will rest on: the next one, or else the previous one. The search moves
   // the cursor only by position; its buffer is filled again below.
@@ -103,6 +147,7 @@ bool TDUDMemoryTableData::DeleteRecord(TDUDCursorState& cursor) {
     if (buffer) std::copy(saved.begin(), saved.end(), buffer);
     return false;
   }
+  if (!image.empty()) FreeRecordBlobs(image.data());
   if (neighbour) {
     cursor.CurrentRecordID = *neighbour;
     GetRecord(cursor, grmCurrent);
