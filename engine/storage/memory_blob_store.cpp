@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/dataset/errors.h"
+#include "engine/storage/blob_field.h"
 #include "engine/storage/memory_manager.h"
 #include "engine/storage/record_buffer.h"
 #include "engine/storage/value_encoding.h"
@@ -13,19 +14,6 @@ namespace dud {
 namespace {
 
 constexpr uint32_t kNoHandle = TDUDHandleTable<int>::kNoHandle;
-
-const TDUDFieldDef& BlobField(const TDUDFieldDefs& fields, int fieldNo) {
-  if (fieldNo < 0 || fieldNo >= fields.Count()) RaiseError(10503, fieldNo, fields.Count());
-  const TDUDFieldDef& field = fields.Item(fieldNo);
-  if (!IsBlobBaseType(field.BaseType())) RaiseError(10504, field.Name);
-  return field;
-}
-
-template <class F>
-void ForEachBlobField(const TDUDFieldDefs& fields, F f) {
-  for (int i = 0; i < fields.Count(); ++i)
-    if (IsBlobBaseType(fields.Item(i).BaseType())) f(i);
-}
 
 }  // namespace
 
@@ -55,10 +43,7 @@ std::unique_ptr<TDUDLocalBLOBStream> TDUDMemoryBlobStore::Open(const TDUDFieldDe
                                                                int fieldNo, TDUDBlobOpenMode openMode) {
   const TDUDFieldDef& field = BlobField(fields, fieldNo);
   if (field.BlobBlockSize <= 0) RaiseError(10420);
-  TDUDBlobStreamDescriptor descriptor;
-  descriptor.BlockSize = field.BlobBlockSize;
-  descriptor.Algorithm = field.BlobCompressionAlgorithm;
-  descriptor.Level = field.BlobCompressionMode;
+  TDUDBlobStreamDescriptor descriptor = BlobDescriptor(field);
   auto store = std::make_unique<TDUDTemporaryStream>(true);
   const bool isNew = openMode == bomWrite || record == nullptr || IsFieldNull(record, fieldNo);
   if (!isNew) {
