@@ -43,12 +43,45 @@ void TDUDMemoryTableData::EmptyTable(int32_t sessionID) {
   auto guard = Lock();
   TDUDTableData::EmptyTable(sessionID);
   if (recordManager_) recordManager_->EmptyTable(sessionID);
+  blobs_.Clear();
   ApplyChanges(kSystemSessionID, false);
 }
 
 void TDUDMemoryTableData::ConnectCursor(TDUDCursorState& cursor) {
   TDUDTableData::ConnectCursor(cursor);
   tableName_ = cursor.TableName;
+}
+
+std::vector<uint8_t> TDUDMemoryTableData::StoredImage(RecordID id) const {
+  TDUDRecordRequest request;
+  request.ID = id;
+  std::vector<uint8_t> image(static_cast<size_t>(Records().RecordSize()));
+  request.Buffer = image.data();
+  Records().GetRecord(kSystemSessionID, request);
+  if (request.Result != grFound) image.clear();
+  return image;
+}
+
+void TDUDMemoryTableData::WriteBlob(TDUDCursorState& cursor, int fieldNo, TDUDLocalBLOBStream& stream) {
+  auto guard = Lock();
+  if (!cursor.CurrentBuffer) RaiseError(10505);
+  blobs_.Write(fieldManager_->Fields(), cursor.CurrentBuffer, fieldNo, stream);
+}
+
+void TDUDMemoryTableData::FreeBlob(uint8_t* record, int fieldNo) {
+  auto guard = Lock();
+  blobs_.Free(fieldManager_->Fields(), record, fieldNo);
+}
+
+std::unique_ptr<TDUDLocalBLOBStream> TDUDMemoryTableData::OpenBlob(TDUDCursorState& cursor, bool,
+                                                                    TDUDBlobOpenMode openMode, int fieldNo) {
+  auto guard = Lock();
+  return blobs_.Open(fieldManager_->Fields(), cursor.CurrentBuffer, fieldNo, openMode);
+}
+
+void TDUDMemoryTableData::ReleaseRecordBlobValues(uint8_t* record) {
+  auto guard = Lock();
+  blobs_.ReleasePending(fieldManager_->Fields(), record);
 }
 
 int64_t TDUDMemoryTableData::GetRecordIDRange(int32_t) {
@@ -62,8 +95,11 @@ bool TDUDMemoryTableData::InsertRecord(TDUDCursorState& cursor) {
   auto guard = Lock();
   if (!recordManager_) RaiseError(10010);
   if (!cursor.CurrentBuffer) RaiseError(10018);
+  const bool hasBlobs = fieldManager_->HasBlobFields();
+  if (hasBlobs) blobs_.PrepareToStore(fieldManager_->Fields(), cursor.CurrentBuffer);
   RecordID id;
   if (!recordManager_->InsertRecord(cursor.SessionID(), cursor.CurrentBuffer, id)) return false;
+  if (hasBlobs) blobs_.Stored(fieldManager_->Fields(), cursor.CurrentBuffer, nullptr);
   indexManager_->InsertKeys(cursor.SessionID(), cursor.CurrentBuffer, id);
   cursor.CurrentRecordID = id;
   cursor.AtBOF = false;
@@ -78,15 +114,14 @@ bool TDUDMemoryTableData::UpdateRecord(TDUDCursorState& cursor) {
   if (!cursor.CurrentBuffer) RaiseError(10017);
   const int32_t session = cursor.SessionID();
   const RecordID id = cursor.CurrentRecordID;
-  std::vector<uint8_t> old(static_cast<size_t>(Records().RecordSize()));
-  TDUDRecordRequest request;
-  request.ID = id;
-  request.Buffer = old.data();
-  recordManager_->GetRecord(session, request);
-  if (request.Result != grFound) return false;
-  indexManager_->UpdateKeys(session, old.data(), cursor.CurrentBuffer, id, true);
-  recordManager_->UpdateRecord(session, cursor.CurrentBuffer, id);
-  indexManager_->UpdateKeys(session, old.data(), cursor.CurrentBuffer, id, false);
+  const std::vector<uint8_t> previous = StoredImage(id);
+  if (previous.empty()) return false;
+  const bool hasBlobs = fieldManager_->HasBlobFields();
+  if (hasBlobs) blobs_.PrepareToStore(fieldManager_->Fields(), cursor.CurrentBuffer);
+  indexManager_->UpdateKeys(session, previous.data(), cursor.CurrentBuffer, id, true);
+  if (!recordManager_->UpdateRecord(session, cursor.CurrentBuffer, id)) return false;
+  if (hasBlobs) blobs_.Stored(fieldManager_->Fields(), cursor.CurrentBuffer, previous.data());
+  indexManager_->UpdateKeys(session, previous.data(), cursor.CurrentBuffer, id, false);
   ApplyChanges(session, cursor.InTransaction());
   return true;
 }
@@ -95,7 +130,8 @@ bool TDUDMemoryTableData::DeleteRecord(TDUDCursorState& cursor) {
   auto guard = Lock();
   if (!recordManager_) RaiseError(10013);
   const RecordID doomed = cursor.CurrentRecordID;
-  if (cursor.CurrentBuffer) FreeRecordBlobs(cursor.CurrentBuffer);
+  // The index entries and BLOB values go with the stored record, the BLOBs only once it is gone.
+  std::vector<uint8_t> image = StoredImage(doomed);
 
   // The record the cursor will rest on: the next one, or else the previous one. The search moves
   // the cursor only by position; its buffer is filled again below.
@@ -116,17 +152,13 @@ bool TDUDMemoryTableData::DeleteRecord(TDUDCursorState& cursor) {
   cursor.CurrentRecordID = doomed;
   cursor.AtBOF = cursor.AtEOF = false;
 
-  std::vector<uint8_t> stored(static_cast<size_t>(Records().RecordSize()));
-  TDUDRecordRequest request;
-  request.ID = doomed;
-  request.Buffer = stored.data();
-  recordManager_->GetRecord(cursor.SessionID(), request);
-  if (request.Result != grFound) {
+  if (image.empty()) {
     if (buffer) std::copy(saved.begin(), saved.end(), buffer);
     return false;
   }
-  indexManager_->RemoveKeys(cursor.SessionID(), stored.data(), doomed);
+  indexManager_->RemoveKeys(cursor.SessionID(), image.data(), doomed);
   recordManager_->DeleteRecord(cursor.SessionID(), doomed);
+  if (fieldManager_->HasBlobFields()) FreeRecordBlobs(image.data());
   ApplyChanges(cursor.SessionID(), cursor.InTransaction());
   if (neighbour) {
     cursor.CurrentRecordID = *neighbour;

@@ -3,6 +3,9 @@
 #pragma once
 
 #include "engine/storage/memory_page_manager.h"
+#include <vector>
+
+#include "engine/storage/memory_blob_store.h"
 #include "engine/storage/memory_record_manager.h"
 #include "engine/storage/table_data.h"
 
@@ -27,6 +30,13 @@ class TDUDMemoryTableData : private TDUDMemoryTablePages, public TDUDTableData {
   int64_t GetRecordIDRange(int32_t sessionID) override;
   int64_t RecordIDToBitNo(RecordID id) override { return id.PageNo; }
   RecordID BitNoToRecordID(int64_t bitNo) override { return RecordID{static_cast<int32_t>(bitNo), 0}; }
+  void WriteBlob(TDUDCursorState& cursor, int fieldNo, TDUDLocalBLOBStream& stream) override;
+  void FreeBlob(uint8_t* record, int fieldNo) override;
+  std::unique_ptr<TDUDLocalBLOBStream> OpenBlob(TDUDCursorState& cursor, bool isInsert, TDUDBlobOpenMode openMode,
+                                                 int fieldNo) override;
+  // Frees the BLOB values written into the record buffer and not posted (a cancelled insert or
+  // edit); the record's stored values stay.
+  void ReleaseRecordBlobValues(uint8_t* record);
   bool InsertRecord(TDUDCursorState& cursor) override;
   bool DeleteRecord(TDUDCursorState& cursor) override;
   bool UpdateRecord(TDUDCursorState& cursor) override;
@@ -37,8 +47,11 @@ class TDUDMemoryTableData : private TDUDMemoryTablePages, public TDUDTableData {
 
  private:
   TDUDMemoryRecordManager& Records() const;
+  // A copy of the stored record, or nothing when the record does not exist.
+  std::vector<uint8_t> StoredImage(RecordID id) const;
 
   int32_t growthStep_;
+  TDUDMemoryBlobStore blobs_;
 };
 
 }  // namespace dud

@@ -19,6 +19,8 @@
 namespace dud {
 
 class TDUDDatabaseData;
+class TDUDLocalBLOBStream;
+enum TDUDBlobOpenMode : uint8_t;
 
 class TDUDTableData {
  public:
@@ -76,8 +78,15 @@ class TDUDTableData {
   virtual int64_t RecordIDToBitNo(RecordID id) = 0;
   virtual RecordID BitNoToRecordID(int64_t bitNo) = 0;
   virtual TDUDGetRecordResult GetRecord(TDUDCursorState& cursor, TDUDGetRecordMode mode);
+  // Makes the stream's content the field's value in the cursor's record buffer when the stream was
+  // modified; the value is stored with the record when it is posted.
+  virtual void WriteBlob(TDUDCursorState& cursor, int fieldNo, TDUDLocalBLOBStream& stream) = 0;
   virtual void FreeBlob(uint8_t* record, int fieldNo);
   virtual void FreeRecordBlobs(uint8_t* record);
+  // A stream on the field's value in the cursor's record buffer: empty for the write mode, else
+  // loaded from the value. `isInsert` tells that the buffer holds a record being inserted.
+  virtual std::unique_ptr<TDUDLocalBLOBStream> OpenBlob(TDUDCursorState& cursor, bool isInsert,
+                                                         TDUDBlobOpenMode openMode, int fieldNo) = 0;
   virtual bool InsertRecord(TDUDCursorState& cursor) = 0;
   virtual bool DeleteRecord(TDUDCursorState& cursor) = 0;
   virtual bool UpdateRecord(TDUDCursorState& cursor) = 0;
