@@ -118,7 +118,7 @@ void TDUDTransactedFile::Write(int32_t sessionID, std::span<const uint8_t> conte
       from = kHeaderSize;
     }
     const size_t take = std::min<size_t>(static_cast<size_t>(dataSize - from), stored.size() - written);
-    std::memcpy(data + from, stored.data() + written, take);
+    if (take > 0) std::memcpy(data + from, stored.data() + written, take);
     written += take;
     SetNextInChain(page, i + 1 < chain.size() ? chain[i + 1] : -1);
     page.Dirty = true;
