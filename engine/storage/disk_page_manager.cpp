@@ -296,7 +296,7 @@ void TDUDDiskPageManager::CloseDatabaseFile() {
       ReadHeaderFromFile();
       ReleaseUncommittedPages(uncommitted);
     }
-    journal_->Close();
+    journal_->Close(!multiUser_);
     file_.Close();
   } catch (...) {
     ResetState();

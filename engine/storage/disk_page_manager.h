@@ -56,6 +56,7 @@ class TDUDDiskPageManager : public TDUDPageManager, private TDUDMapPageStore {
   // Syncs the database file.
   void FlushFileBuffers();
 
+  const std::string& FileName() const { return fileName_; }
   const TDUDDatabaseHeader& Header() const { return header_; }
   uint64_t BaseOffset() const { return base_; }
   bool ReadOnly() const { return readOnly_; }

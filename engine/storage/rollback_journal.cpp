@@ -100,11 +100,11 @@ void TDUDRollbackJournal::End() {
   live_ = false;
 }
 
-void TDUDRollbackJournal::Close() {
+void TDUDRollbackJournal::Close(bool remove) {
   if (!file_.IsOpen()) return;
   End();
   file_.Close();
-  os::DeleteFile(name_);
+  if (remove) os::DeleteFile(name_);
 }
 
 bool TDUDRollbackJournal::NeedsRollBack() {

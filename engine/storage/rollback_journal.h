@@ -56,8 +56,9 @@ class TDUDRollbackJournal {
   void Checkpoint(uint64_t databaseSize, std::span<const int32_t> pendingPages);
   // The database changes are durable: the journal is emptied.
   void End();
-  // Ends and removes the journal file.
-  void Close();
+  // Ends the journal and closes its file, removing it when `remove` (only when no other process
+  // may be writing the database: another writer could be about to use it).
+  void Close(bool remove);
 
   // Rolls the database back when a journal was left behind by a writer that is gone: restores the
   // pre-images and the size and syncs the database. Returns whether it rolled back; `pendingPages`
