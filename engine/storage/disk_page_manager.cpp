@@ -87,6 +87,7 @@ void TDUDDiskPageManager::SetLockRetry(int attempts, uint32_t intervalMs) {
 
 void TDUDDiskPageManager::RequireOpen() const {
   if (!IsOpen()) RaiseError(10459);
+  if (mustReopen_) RaiseError(10478, fileName_);
 }
 
 void TDUDDiskPageManager::RequireWritable() const {
@@ -288,7 +289,7 @@ void TDUDDiskPageManager::ReleaseUncommittedPages(const std::vector<int32_t>& pa
 void TDUDDiskPageManager::CloseDatabaseFile() {
   if (!IsOpen()) return;
   try {
-    if (journal_->IsLive()) {
+    if (journal_->IsLive() && !mustReopen_) {
       // Allocations nobody applied or cancelled: back to the last commit.
       journal_->Sync();
       std::vector<int32_t> uncommitted;
@@ -321,6 +322,7 @@ void TDUDDiskPageManager::ResetState() {
   databaseLockCount_ = 0;
   lockingUnavailable_ = false;
   recovering_ = false;
+  mustReopen_ = false;
   readOnly_ = false;
   multiUser_ = false;
 }
@@ -501,14 +503,37 @@ void TDUDDiskPageManager::ApplyChanges(int32_t sessionID) {
   journal_->Protect(kHeaderKey, file_, base_, kHeaderSize);
   for (int32_t pageNo : PrivatePageNumbers(sessionID)) ProtectPage(pageNo);
   for (int32_t pageNo : FreedPageNumbers(sessionID)) ProtectPage(pageNo);
-  header_.state = kStateCommitting;
-  WriteHeader();
-  TDUDPageManager::ApplyChanges(sessionID);
-  SyncCountsToHeader();
-  ++header_.commitCounter;
-  header_.state = kStateConsistent;
-  WriteHeader();
-  SettleJournal(true);
+  try {
+    header_.state = kStateCommitting;
+    WriteHeader();
+    TDUDPageManager::ApplyChanges(sessionID);
+    SyncCountsToHeader();
+    ++header_.commitCounter;
+    header_.state = kStateConsistent;
+    WriteHeader();
+    SettleJournal(true);
+  } catch (...) {
+    AbandonFailedCommit();
+    throw;
+  }
+}
+
+void TDUDDiskPageManager::AbandonFailedCommit() {
+  // The file holds part of the commit: put it back as the last commit left it. Every session's
+  // changes are lost with it, since their allocations were undone too.
+  try {
+    if (journal_->IsLive()) {
+      journal_->Sync();
+      std::vector<int32_t> uncommitted;
+      journal_->RollBack(file_, uncommitted);
+      ReadHeaderFromFile();
+      ReleaseUncommittedPages(uncommitted);
+    }
+  } catch (const EDUDException&) {
+    // What could not be undone now is undone from the journal when the file is next opened.
+  }
+  DropAllPages();
+  mustReopen_ = true;
 }
 
 void TDUDDiskPageManager::CancelChanges(int32_t sessionID) {

@@ -124,6 +124,9 @@ class TDUDDiskPageManager : public TDUDPageManager, private TDUDMapPageStore {
   // cancelled, the file is made durable and the journal emptied. With `checkpointPending`, a
   // checkpoint records the file as durable while such allocations remain.
   void SettleJournal(bool checkpointPending);
+  // After a commit failed half-way: the file is rolled back and the manager refuses work until
+  // the file is reopened.
+  void AbandonFailedCommit();
 
   os::File file_;
   std::string fileName_;
@@ -137,6 +140,7 @@ class TDUDDiskPageManager : public TDUDPageManager, private TDUDMapPageStore {
   bool readOnly_ = false;
   bool multiUser_ = false;
   bool recovering_ = false;
+  bool mustReopen_ = false;
   // Single-user work goes on without operating-system locks when the file system refuses them.
   bool lockingUnavailable_ = false;
   std::vector<uint8_t> scratch_;

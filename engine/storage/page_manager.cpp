@@ -155,12 +155,13 @@ void TDUDPageManager::ApplyChanges(int32_t sessionID) {
   }
   session.freed.clear();
   session.allocated.clear();
-  for (auto& [number, page] : session.privatePages) {
-    WritePage(*page);
-    page->Dirty = false;
-    if (cache_.size() < capacity_ || cache_.count(number) > 0) CachePage(std::move(page));
+  // A page leaves the private list only once written, so a failed write leaves the rest intact.
+  for (auto it = session.privatePages.begin(); it != session.privatePages.end();) {
+    WritePage(*it->second);
+    it->second->Dirty = false;
+    if (cache_.size() < capacity_ || cache_.count(it->first) > 0) CachePage(std::move(it->second));
+    it = session.privatePages.erase(it);
   }
-  session.privatePages.clear();
   EvictOverCapacity();
 }
 
