@@ -168,11 +168,10 @@ TEST(DiskCrash, KilledCommitterLeavesTheLastCommitIntact) {
     }
     close(fds[0]);
 
-    const std::string journal = TDUDRollbackJournal::JournalName(name);
     TDUDDiskPageManager manager;
     OpenDatabase(manager, name);
-    // Rolled back or never needed: nothing is left to apply.
-    EXPECT_TRUE(!std::filesystem::exists(journal) || std::filesystem::file_size(journal) == 0);
+    // Rolled back or never needed (a journal torn while its header was written guards nothing).
+    EXPECT_FALSE(TDUDRollbackJournal(name).NeedsRollBack());
     Root root = ReadRoot(manager);
     // Every reported commit survives; at most the one under way when killed got through as well.
     ASSERT_GE(root.commit, lastReported) << "round " << round;
