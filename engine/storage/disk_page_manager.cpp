@@ -145,6 +145,26 @@ void TDUDDiskPageManager::UnlockAllTables() {
   ReleaseByte(base_ + kAllTablesLockOffset);
 }
 
+uint64_t TDUDDiskPageManager::PageByteOffset(int32_t pageNo, int32_t offset) {
+  RequireOpen();
+  if (offset < 0 || offset >= PageSize()) RaiseError(10476, offset, PageSize());
+  CheckPageNo(pageNo);
+  return PageOffsetOf(pageNo) + static_cast<uint64_t>(offset);
+}
+
+bool TDUDDiskPageManager::TryLockPageByte(int32_t pageNo, int32_t offset) {
+  return AcquireByte(PageByteOffset(pageNo, offset));
+}
+
+void TDUDDiskPageManager::UnlockPageByte(int32_t pageNo, int32_t offset) {
+  ReleaseByte(PageByteOffset(pageNo, offset));
+}
+
+bool TDUDDiskPageManager::IsPageByteLocked(int32_t pageNo, int32_t offset) {
+  uint64_t at = PageByteOffset(pageNo, offset);
+  return !lockingUnavailable_ && file_.IsRegionLocked(at, 1, os::LockKind::Exclusive);
+}
+
 // ---- creating, opening, closing ----
 
 void TDUDDiskPageManager::CreateDatabaseFile(const std::string& fileName, const std::string& password,
@@ -338,6 +358,12 @@ void TDUDDiskPageManager::ReadHeaderFromFile() {
   map_->Reload(header_.totalPageCount, header_.highestUsedPage);
 }
 
+void TDUDDiskPageManager::CheckPageNo(int32_t pageNo) {
+  // Another process may have grown the file since this one last read the header.
+  if (multiUser_ && pageNo >= map_->TotalPageCount()) RefreshSharedState();
+  map_->CheckOrdinaryPage(pageNo);
+}
+
 void TDUDDiskPageManager::RefreshSharedState() {
   // Another process may have allocated, freed or committed since.
   if (multiUser_) ReadHeaderFromFile();
@@ -407,10 +433,14 @@ void TDUDDiskPageManager::MarkPageFree(int32_t pageNo) {
 
 void TDUDDiskPageManager::SetPageCount(int32_t totalPageCount) {
   RequireWritable();
+  // The journal starts before the size changes: it keeps the size to return to.
+  BeginJournal();
   if (totalPageCount < header_.totalPageCount) {
-    // The pages cut off go to the journal first.
-    BeginJournal();
-    for (int32_t pageNo = totalPageCount; pageNo < header_.totalPageCount; ++pageNo) ProtectPage(pageNo);
+    // Map pages cut off go to the journal first. Ordinary pages need not: a page in use when the
+    // journal began was journaled when it was freed, and the bytes of a page that was free then
+    // do not matter (rolling back restores the size with zeros and the maps that call it free).
+    for (int32_t pageNo = totalPageCount; pageNo < header_.totalPageCount; ++pageNo)
+      if (map_->IsMapPage(pageNo)) ProtectPage(pageNo);
     journal_->Sync();
   }
   file_.SetSize(PageOffsetOf(totalPageCount));
@@ -446,7 +476,7 @@ void TDUDDiskPageManager::FreePageNo(int32_t pageNo) {
 bool TDUDDiskPageManager::ReadPage(TDUDPage& page) {
   RequireOpen();
   const int32_t pageNo = page.PageNo();
-  map_->CheckOrdinaryPage(pageNo);
+  CheckPageNo(pageNo);
   page.EnsureBuffer();
   std::span<uint8_t> bytes(page.Buffer(), static_cast<size_t>(PageSize()));
   if (file_.ReadAt(PageOffsetOf(pageNo), bytes).transferred != bytes.size()) {

@@ -75,6 +75,11 @@ class TDUDDiskPageManager : public TDUDPageManager, private TDUDMapPageStore {
   void UnlockDatabase();
   bool TryLockAllTables();
   void UnlockAllTables();
+  // A byte lock on the byte at `offset` of a page (direct-access files lock their bytes so).
+  bool TryLockPageByte(int32_t pageNo, int32_t offset);
+  void UnlockPageByte(int32_t pageNo, int32_t offset);
+  // Whether another process holds the byte's lock.
+  bool IsPageByteLocked(int32_t pageNo, int32_t offset);
 
   int32_t GetTotalPageCount() override;
   void AllocatePageNo(TDUDPage& page) override;
@@ -106,6 +111,10 @@ class TDUDDiskPageManager : public TDUDPageManager, private TDUDMapPageStore {
   bool AcquireByte(uint64_t offset);
   void ReleaseByte(uint64_t offset);
   uint64_t PageOffsetOf(int32_t pageNo) const { return PageOffset(base_, PageSize(), pageNo); }
+  // The file offset of a byte inside a page; raises for offsets outside the page.
+  uint64_t PageByteOffset(int32_t pageNo, int32_t offset);
+  // Raises unless the number names an ordinary page of the file.
+  void CheckPageNo(int32_t pageNo);
 
   void ReadHeaderFromFile();
   // In multi-user mode the header (and so the maps) is read again before it is used for changes.

@@ -323,6 +323,10 @@ TEST_F(DiskPageManagerTest, MultiUserReaderSeesAnotherProcessCommit) {
   SetDataByte(manager, kSession, pageNo, 2);
   manager.ApplyChanges(kSession);
   EXPECT_EQ(DataByte(other, kSession, pageNo), 2);
+  int32_t grown = AddPage(manager, kSession, 5);
+  for (int i = 0; i < 10; ++i) grown = AddPage(manager, kSession, 5);  // grows the file
+  manager.ApplyChanges(kSession);
+  EXPECT_EQ(DataByte(other, kSession, grown), 5);
   // The other process allocates past what this one last read of the header.
   int32_t added = AddPage(other, kSession, 3);
   other.ApplyChanges(kSession);
@@ -351,6 +355,42 @@ TEST_F(DiskPageManagerTest, DatabaseLockIsCountedAndBoundedBetweenProcesses) {
   EXPECT_FALSE(other.TryLockAllTables());
   manager.UnlockAllTables();
   EXPECT_TRUE(other.TryLockAllTables());
+
+  int32_t pageNo = AddPage(manager, kSession, 1);
+  manager.ApplyChanges(kSession);
+  ASSERT_TRUE(manager.TryLockPageByte(pageNo, 100));
+  EXPECT_TRUE(other.IsPageByteLocked(pageNo, 100));
+  EXPECT_FALSE(other.IsPageByteLocked(pageNo, 101));
+  EXPECT_FALSE(other.TryLockPageByte(pageNo, 100));
+  manager.UnlockPageByte(pageNo, 100);
+  EXPECT_TRUE(other.TryLockPageByte(pageNo, 100));
+  EXPECT_EQ(CodeOf([&] { other.TryLockPageByte(pageNo, 4096); }), 10476);
+}
+
+TEST_F(DiskPageManagerTest, InterruptedOrOldFilesNeedRepair) {
+  Create();
+  manager.CloseDatabaseFile();
+  const std::vector<uint8_t> good = FileBytes(name);
+  struct Case {
+    const char* what;
+    size_t offset;
+    std::vector<uint8_t> bytes;
+    bool needsRepair;
+  };
+  std::vector<uint8_t> oldVersion(8);
+  StoreLE(oldVersion.data(), 2.5);
+  const Case cases[] = {
+      {"consistent", 42, {2}, false},
+      {"commit under way", 42, {1}, true},
+      {"old format version", 18, oldVersion, true},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> bytes = good;
+    std::copy(c.bytes.begin(), c.bytes.end(), bytes.begin() + static_cast<ptrdiff_t>(c.offset));
+    testing::WriteFileBytes(name, bytes);
+    EXPECT_EQ(Open(manager, name).needsRepair, c.needsRepair) << c.what;
+    manager.CloseDatabaseFile();
+  }
 }
 
 }  // namespace
