@@ -233,7 +233,7 @@ void TDUDDiskPageManager::OpenFile(const std::string& fileName, bool& multiUser,
 }
 
 void TDUDDiskPageManager::OpenDatabaseFile(const std::string& fileName, const std::string& password,
-                                           uint8_t algorithm, bool& multiUser, bool exclusive, bool& needsRepair,
+                                           uint8_t /*algorithm*/, bool& multiUser, bool exclusive, bool& needsRepair,
                                            bool& readOnly) {
   if (IsOpen()) RaiseError(10462, fileName);
   OpenFile(fileName, multiUser, exclusive, readOnly);
@@ -242,7 +242,6 @@ void TDUDDiskPageManager::OpenDatabaseFile(const std::string& fileName, const st
     readOnly_ = readOnly;
     multiUser_ = multiUser;
     base_ = 0;
-    algorithm_ = algorithm;
     journal_ = std::make_unique<TDUDRollbackJournal>(fileName);
     journal_->SetDurable(durable_);
     DatabaseLock lock(*this);
@@ -308,8 +307,13 @@ void TDUDDiskPageManager::ReleaseUncommittedPages(const std::vector<int32_t>& pa
 
 void TDUDDiskPageManager::CloseDatabaseFile() {
   if (!IsOpen()) return;
+  if (journal_->IsLive() && mustReopen_) {
+    // A failed commit could not be undone: the journal stays for the next open.
+    ResetState();
+    return;
+  }
   try {
-    if (journal_->IsLive() && !mustReopen_) {
+    if (journal_->IsLive()) {
       // Allocations nobody applied or cancelled: back to the last commit.
       journal_->Sync();
       std::vector<int32_t> uncommitted;

@@ -42,7 +42,8 @@ class TDUDDiskPageManager : public TDUDPageManager, private TDUDMapPageStore {
   // Opens the file; an unfinished commit is rolled back first. A file that cannot be written
   // opens read-only (and not multi-user); an exclusive open is never multi-user. `needsRepair` is
   // set for a file whose last commit did not finish without a journal to undo it, or of an old
-  // format version.
+  // format version. Pages are decrypted with the algorithm the file names, whatever the caller's
+  // setting.
   void OpenDatabaseFile(const std::string& fileName, const std::string& password, uint8_t algorithm,
                         bool& multiUser, bool exclusive, bool& needsRepair, bool& readOnly);
   // Closes the file. Allocations not yet applied or cancelled are undone.
