@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "engine/crypto/block_cipher.h"
 #include "engine/storage/value_encoding.h"
 #include "platform/os/file.h"
 
@@ -53,6 +55,29 @@ void TDUDDatabaseHeader::Encode(std::span<uint8_t, kHeaderSize> bytes) const {
 
 std::string_view TDUDDatabaseHeader::Signature() const {
   return {signature.data(), signature.size()};
+}
+
+std::string TDUDDatabaseHeader::PrintableSignature() const {
+  std::string text(Signature());
+  for (char& c : text)
+    if (c < 32 || c > 126) c = '.';
+  return text;
+}
+
+std::string HeaderDefect(const TDUDDatabaseHeader& header, const TDUDEncryptionBlock& block, uint64_t base,
+                         uint64_t fileSize) {
+  if (header.pageSize <= kPageHeaderSize) return "page size " + std::to_string(header.pageSize);
+  if (header.pagesPerExtent == 0) return "no pages per extent";
+  if (header.totalPageCount < 0) return "page count " + std::to_string(header.totalPageCount);
+  if (header.highestUsedPage < -1 || header.highestUsedPage >= std::max(header.totalPageCount, 0))
+    return "highest used page " + std::to_string(header.highestUsedPage);
+  if (header.encrypted != 0 && header.encrypted != kEncryptedDatabase)
+    return "encryption flag " + std::to_string(header.encrypted);
+  if (header.encrypted != 0 && !IsEncryptionAlgorithm(block.algorithm))
+    return "encryption algorithm " + std::to_string(block.algorithm);
+  if (fileSize < PageOffset(base, header.pageSize, header.totalPageCount))
+    return "the file is shorter than its " + std::to_string(header.totalPageCount) + " pages";
+  return {};
 }
 
 TDUDEncryptionBlock TDUDEncryptionBlock::Decode(std::span<const uint8_t, kEncryptionBlockSize> bytes) {

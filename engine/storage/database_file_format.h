@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace os {
@@ -59,6 +60,8 @@ struct TDUDDatabaseHeader {
   static TDUDDatabaseHeader Decode(std::span<const uint8_t, file_layout::kHeaderSize> bytes);
   void Encode(std::span<uint8_t, file_layout::kHeaderSize> bytes) const;
   std::string_view Signature() const;
+  // The signature with bytes that are no printable ASCII shown as dots (for messages).
+  std::string PrintableSignature() const;
 };
 
 // The 280-byte encryption block: size, algorithm, 256 check bytes (stored encrypted), the CRC-32
@@ -79,6 +82,11 @@ struct TDUDEncryptionBlock {
 constexpr uint64_t PageOffset(uint64_t base, int32_t pageSize, int32_t pageNo) {
   return base + file_layout::kPagesOffset + static_cast<uint64_t>(pageNo) * static_cast<uint64_t>(pageSize);
 }
+
+// Why a header (with its encryption block) cannot describe a usable database in a file of the
+// given size, or nothing: geometry, counts, flags, cipher, and pages the file does not hold.
+std::string HeaderDefect(const TDUDDatabaseHeader& header, const TDUDEncryptionBlock& block, uint64_t base,
+                         uint64_t fileSize);
 
 // The change stamp a page gets on its next write: one up, wrapping from 2147483645 to 0 so that
 // the two highest values (2147483646 and the unknown stamp) never appear on a written page.

@@ -24,30 +24,6 @@ constexpr int64_t kHeaderKey = -1;
 // The code of the file errors File::Lock raises for failures other than a conflict.
 constexpr int32_t kLockFailureCode = 30378;
 
-std::string PrintableSignature(std::string_view signature) {
-  std::string text(signature);
-  for (char& c : text)
-    if (c < 32 || c > 126) c = '.';
-  return text;
-}
-
-// Why a header cannot describe a usable database, or nothing.
-std::string HeaderDefect(const TDUDDatabaseHeader& header, const TDUDEncryptionBlock& block, uint64_t base,
-                         uint64_t fileSize) {
-  if (header.pageSize <= kPageHeaderSize) return "page size " + std::to_string(header.pageSize);
-  if (header.pagesPerExtent == 0) return "no pages per extent";
-  if (header.totalPageCount < 0) return "page count " + std::to_string(header.totalPageCount);
-  if (header.highestUsedPage < -1 || header.highestUsedPage >= std::max(header.totalPageCount, 0))
-    return "highest used page " + std::to_string(header.highestUsedPage);
-  if (header.encrypted != 0 && header.encrypted != kEncryptedDatabase)
-    return "encryption flag " + std::to_string(header.encrypted);
-  if (header.encrypted != 0 && !IsEncryptionAlgorithm(block.algorithm))
-    return "encryption algorithm " + std::to_string(block.algorithm);
-  if (fileSize < PageOffset(base, header.pageSize, header.totalPageCount))
-    return "the file is shorter than its " + std::to_string(header.totalPageCount) + " pages";
-  return {};
-}
-
 }  // namespace
 
 class TDUDDiskPageManager::DatabaseLock {
@@ -266,7 +242,7 @@ void TDUDDiskPageManager::ReadDatabase(const std::string& password, bool& needsR
   std::array<uint8_t, kPagesOffset> start{};
   file_.ReadAt(base_, start);
   header_ = TDUDDatabaseHeader::Decode(std::span<const uint8_t, kHeaderSize>(start.data(), kHeaderSize));
-  if (header_.Signature() != kSignature) RaiseError(10470, PrintableSignature(header_.Signature()), kSignature);
+  if (header_.Signature() != kSignature) RaiseError(10470, header_.PrintableSignature(), kSignature);
   needsRepair = header_.state != kStateConsistent || !(header_.version >= kOldestCurrentVersion);
   TDUDEncryptionBlock block = TDUDEncryptionBlock::Decode(
       std::span<const uint8_t, kEncryptionBlockSize>(start.data() + kEncryptionBlockOffset, kEncryptionBlockSize));
