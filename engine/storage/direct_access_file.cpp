@@ -9,7 +9,7 @@
 namespace dud {
 
 int32_t TDUDDirectAccessFile::Create(int32_t sessionID, int32_t size) {
-  if (start_ >= 0) RaiseError(30383, start_);
+  if (start_ >= 0) RaiseError(20157, start_);
   const int32_t dataSize = pages_.DataSize();
   const int32_t count = (size + TDUDTransactedFile::kHeaderSize + dataSize - 1) / dataSize;
   std::vector<TDUDPage*> pages;

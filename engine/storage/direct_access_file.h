@@ -16,7 +16,7 @@ class TDUDDirectAccessFile {
  public:
   TDUDDirectAccessFile(TDUDPageManager& pages, uint8_t pageType) : pages_(pages), pageType_(pageType) {}
 
-  // A file of `size` bytes; raises 30383 when this object already has a file open.
+  // A file of `size` bytes; raises 20157 when this object already has a file open.
   int32_t Create(int32_t sessionID, int32_t size);
   // Reads the chain's page numbers and the size; raises 20155 for a page of another type.
   void Open(int32_t sessionID, int32_t startPageNo);
