@@ -28,6 +28,7 @@ class TDUDTableList {
   int32_t Create(int32_t sessionID) { return file_.Create(sessionID); }
   void Open(int32_t sessionID, int32_t startPageNo);
   void Close();
+  int32_t StartPageNo() const { return file_.StartPageNo(); }
 
   const std::vector<TDUDTableListEntry>& Entries() const { return entries_; }
   // Names compare ignoring case; a name is stored cut to 255 characters.
