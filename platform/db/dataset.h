@@ -60,7 +60,8 @@ class TDataSet {
   bool Modified() const { return modified_; }
   bool Bof() const { return bof_; }
   bool Eof() const { return eof_; }
-  bool IsEmpty() const { return Active() && recordCount_ == 0 && state_ != dsInsert; }
+  // No record to show (also while closed).
+  bool IsEmpty() const { return recordCount_ == 0; }
   virtual bool CanModify() const { return true; }
   bool AutoCalcFields() const { return autoCalcFields_; }
   void SetAutoCalcFields(bool value) { autoCalcFields_ = value; }

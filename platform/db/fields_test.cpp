@@ -90,6 +90,8 @@ TEST_F(TypedFields, NumbersShowInTheShortestGeneralForm) {
   EXPECT_EQ(F("F").DisplayText(), "1,5E+20");
   F("F").SetAsInteger(7);
   EXPECT_EQ(F("F").AsString(), "7");
+  F("F").SetAsFloat(-0.0);
+  EXPECT_EQ(F("F").AsString(), "0");
 }
 
 TEST_F(TypedFields, TypedAccessConverts) {

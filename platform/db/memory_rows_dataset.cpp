@@ -330,10 +330,10 @@ int TMemoryRowsDataSet::Find(std::string_view keyFields, const std::vector<Varia
 
 bool TMemoryRowsDataSet::Locate(std::string_view keyFields, const std::vector<Variant>& keyValues,
                                 TLocateOptions options) {
+  Fire(BeforeScroll);
   CheckBrowseMode();
   const int index = Find(keyFields, keyValues, options);
   if (index < 0) return false;
-  Fire(BeforeScroll);
   position_ = index;
   Resync(true, true);
   Fire(AfterScroll);

@@ -134,6 +134,7 @@ std::string DateFieldOrder() {
 
 std::string FloatText(double value) {
   if (!std::isfinite(value)) return std::isnan(value) ? "NAN" : value > 0 ? "INF" : "-INF";
+  if (value == 0) value = 0;  // no "-0"
   char buffer[64];
   const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15).ptr;
   std::string text(buffer, end);
