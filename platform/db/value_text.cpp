@@ -55,9 +55,10 @@ int DaysInMonth(int y, int m) {
 }
 
 std::string Padded(int value, int width) {
-  std::string digits = std::to_string(value < 0 ? -value : value);
-  if (static_cast<int>(digits.size()) < width) digits.insert(0, width - digits.size(), '0');
-  return value < 0 ? "-" + digits : digits;
+  const std::string digits = std::to_string(value < 0 ? -value : value);
+  std::string text = value < 0 ? "-" : "";
+  if (static_cast<int>(digits.size()) < width) text.append(width - digits.size(), '0');
+  return text + digits;
 }
 
 // Formats with the locale's date pattern words (see os::Locale): YYYY, MONTH, MON, MM, M, DAY, DDD,
@@ -137,22 +138,33 @@ std::string FloatText(double value) {
   if (value == 0) value = 0;  // no "-0"
   char buffer[64];
   const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15).ptr;
-  std::string text(buffer, end);
-  const size_t point = text.find('.');
-  if (point != std::string::npos) text.replace(point, 1, os::EngineLocale().DecimalSeparator());
-  const size_t exponent = text.find('e');
-  if (exponent != std::string::npos) text[exponent] = 'E';
+  // Built character by character: std::string::replace here trips a false -Wrestrict at -O3.
+  std::string text;
+  for (const char* c = buffer; c != end; ++c) {
+    if (*c == '.') {
+      text += os::EngineLocale().DecimalSeparator();
+    } else {
+      text += *c == 'e' ? 'E' : *c;
+    }
+  }
   return text;
 }
 
 std::optional<double> ParseFloatText(std::string_view text) {
   text = Trim(text);
-  std::string plain(text);
+  if (!text.empty() && text[0] == '+') text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  // The locale's separator becomes '.' for from_chars (once; a second one makes the text invalid).
   const std::string& separator = os::EngineLocale().DecimalSeparator();
-  const size_t at = plain.find(separator);
-  if (at != std::string::npos && separator != ".") plain.replace(at, separator.size(), ".");
-  if (!plain.empty() && plain[0] == '+') plain.erase(0, 1);
-  if (plain.empty()) return std::nullopt;
+  const size_t at = separator == "." ? std::string_view::npos : text.find(separator);
+  std::string plain;
+  if (at == std::string_view::npos) {
+    plain = std::string(text);
+  } else {
+    plain = std::string(text.substr(0, at));
+    plain += '.';
+    plain += text.substr(at + separator.size());
+  }
   double value = 0;
   const auto r = std::from_chars(plain.data(), plain.data() + plain.size(), value);
   if (r.ec != std::errc() || r.ptr != plain.data() + plain.size() || !std::isfinite(value)) return std::nullopt;
