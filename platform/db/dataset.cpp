@@ -45,10 +45,11 @@ void TDataSet::SetActive(bool active) {
     Fire(AfterOpen);
     return;
   }
-  // Closing never posts: an edit or insert in progress is cancelled in the source first, so that
-  // whatever the edit holds (a record lock) is released.
-  if (state_ == dsEdit || state_ == dsInsert) InternalCancel();
   if (!destroying_) Fire(BeforeClose);
+  // Closing never posts: an edit or insert in progress is cancelled in the source, so that
+  // whatever the edit holds (a record lock) is released. After BeforeClose, so that a handler
+  // that stops the close leaves the edit intact.
+  if (state_ == dsEdit || state_ == dsInsert) InternalCancel();
   SetState(dsInactive);
   CloseCursor();
   if (!destroying_) Fire(AfterClose);
@@ -204,7 +205,6 @@ TField& TDataSet::AddField(std::unique_ptr<TField> field, std::string name, TFie
   field->dataSet_ = this;
   field->fieldName_ = std::move(name);
   field->fieldKind_ = kind;
-  field->persistent_ = true;
   field->index_ = FieldCount();
   fields_.push_back(std::move(field));
   return *fields_.back();

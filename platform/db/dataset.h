@@ -148,7 +148,6 @@ class TDataSet {
 
   // --- The buffer ring as data links see it.
   int BufferCount() const { return bufferCount_; }
-  int BufferedRecordCount() const { return recordCount_; }
   int ActiveRecord() const { return activeRecord_; }
   TRecordBuffer* ActiveBuffer() const;
 

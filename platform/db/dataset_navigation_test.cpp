@@ -92,6 +92,16 @@ TEST_F(Navigation, ClosingCancelsTheEdit) {
   EXPECT_EQ(dataSet.FieldByName("NAAM").AsString(), "A");
 }
 
+TEST_F(Navigation, ABeforeCloseThatStopsTheCloseKeepsTheEdit) {
+  dataSet.Edit();
+  dataSet.FieldByName("NAAM").SetAsString("Nieuw");
+  dataSet.BeforeClose = [](TDataSet&) { Abort(); };
+  EXPECT_THROW(dataSet.Close(), EAbort);
+  EXPECT_EQ(dataSet.State(), dsEdit);
+  dataSet.Post();
+  EXPECT_EQ(VarToString(dataSet.Row(0)[1]), "Nieuw");
+}
+
 TEST_F(Navigation, InsertStandsBeforeTheCurrentRecordAndStaysCurrentAfterPost) {
   dataSet.MoveBy(2);  // on 3
   dataSet.Insert();

@@ -116,7 +116,6 @@ class TField {
   int fieldNo_ = 0;
   int index_ = -1;
   int calcIndex_ = -1;  // slot among the calculated values of a record buffer
-  bool persistent_ = false;
   std::string displayLabel_;
   bool visible_ = true;
   bool readOnly_ = false;

@@ -34,15 +34,6 @@ bool VarIsNull(const Variant& value) {
   return std::holds_alternative<Empty>(value) || std::holds_alternative<Null>(value);
 }
 
-bool VarIsNumeric(const Variant& value) {
-  return std::visit(
-      [](const auto& v) {
-        using T = std::decay_t<decltype(v)>;
-        return kIsInteger<T> || std::is_floating_point_v<T> || std::is_same_v<T, Currency>;
-      },
-      value);
-}
-
 double VarToDouble(const Variant& value) {
   if (IsText(value)) {
     const std::string text = TextOf(value);

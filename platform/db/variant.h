@@ -36,7 +36,6 @@ using Variant = std::variant<Empty, Null, int16_t, int32_t, float, double, Curre
 
 // Empty or Null.
 bool VarIsNull(const Variant& value);
-bool VarIsNumeric(const Variant& value);
 
 // Conversions between alternatives for callers that want a plain C++ value. They throw
 // EVariantError when the value has no such meaning ("abc" as an integer, a null as anything).
