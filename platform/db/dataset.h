@@ -281,6 +281,7 @@ class TDataSet {
   void ActivateBuffers();
   void ClearBuffers();
   void SetCurrentRecord(int index);
+  TGetResult FetchIntoSpare(TGetMode mode);
   bool GetNextRecord();
   bool GetPriorRecord();
   int GetNextRecords();

@@ -55,9 +55,20 @@ void TDataSet::UpdateCursorPos() {
   if (recordCount_ > 0) SetCurrentRecord(activeRecord_);
 }
 
+// Reads into the spare buffer. When reading fails (or calculating the record throws) the ring is
+// unchanged but the source may have moved, so its position counts as unknown.
+TGetResult TDataSet::FetchIntoSpare(TGetMode mode) {
+  try {
+    return FetchRecord(*buffers_[recordCount_], mode, true);
+  } catch (...) {
+    CursorPosChanged();
+    throw;
+  }
+}
+
 bool TDataSet::GetNextRecord() {
   if (recordCount_ > 0) SetCurrentRecord(recordCount_ - 1);
-  if (FetchRecord(*buffers_[recordCount_], gmNext, true) != grOK) {
+  if (FetchIntoSpare(gmNext) != grOK) {
     CursorPosChanged();
     return false;
   }
@@ -74,7 +85,7 @@ bool TDataSet::GetNextRecord() {
 
 bool TDataSet::GetPriorRecord() {
   if (recordCount_ > 0) SetCurrentRecord(0);
-  if (FetchRecord(*buffers_[recordCount_], gmPrior, true) != grOK) {
+  if (FetchIntoSpare(gmPrior) != grOK) {
     CursorPosChanged();
     return false;
   }

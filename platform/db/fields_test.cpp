@@ -320,6 +320,21 @@ TEST_F(CalculatedFields, FollowChangesWhileEditing) {
   EXPECT_DOUBLE_EQ(lines.FieldByName("TOTAAL").AsFloat(), 2.5);
 }
 
+TEST_F(CalculatedFields, AFailingCalculationSkipsNoRecordAfterwards) {
+  lines.Open();
+  bool fail = true;
+  lines.OnCalcFields = [&](TDataSet& d) {
+    if (fail && d.FieldByName("AANTAL").AsFloat() == 3.0) throw EDatabaseError("kapot");
+  };
+  EXPECT_THROW(lines.Next(), EDatabaseError);
+  EXPECT_DOUBLE_EQ(lines.FieldByName("AANTAL").AsFloat(), 2.0);
+  fail = false;
+  lines.Next();
+  EXPECT_DOUBLE_EQ(lines.FieldByName("AANTAL").AsFloat(), 3.0);
+  lines.Next();
+  EXPECT_DOUBLE_EQ(lines.FieldByName("AANTAL").AsFloat(), 1.0);
+}
+
 TEST_F(CalculatedFields, ANullCalculatedValueIsNull) {
   lines.OnCalcFields = [](TDataSet& d) { d.FieldByName("TOTAAL").Clear(); };
   lines.Open();
