@@ -6,7 +6,7 @@
 #include <random>
 
 #include "engine/storage/disk_page_manager.h"
-#include "engine/storage/disk_test_support.h"
+#include "engine/testing/disk_test_support.h"
 
 namespace dud {
 namespace {

@@ -13,7 +13,7 @@
 #include <set>
 
 #include "engine/storage/disk_page_manager.h"
-#include "engine/storage/disk_test_support.h"
+#include "engine/testing/disk_test_support.h"
 #include "platform/os/clock.h"
 
 namespace dud {

@@ -7,7 +7,7 @@
 #include <map>
 #include <set>
 
-#include "engine/storage/disk_test_support.h"
+#include "engine/testing/disk_test_support.h"
 #include "platform/os/file_system.h"
 
 namespace dud {

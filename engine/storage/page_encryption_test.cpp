@@ -4,7 +4,7 @@
 
 #include "engine/crypto/block_cipher.h"
 #include "engine/storage/disk_page_manager.h"
-#include "engine/storage/disk_test_support.h"
+#include "engine/testing/disk_test_support.h"
 #include "engine/storage/page_cipher.h"
 
 namespace dud {

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "engine/storage/disk_test_support.h"
+#include "engine/testing/disk_test_support.h"
 #include "engine/storage/file_io.h"
 
 namespace dud {

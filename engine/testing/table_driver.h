@@ -11,26 +11,9 @@
 #include "engine/storage/record_buffer.h"
 #include "engine/storage/table_data.h"
 #include "engine/storage/value_encoding.h"
+#include "engine/testing/error_capture.h"
 
 namespace dud::testing {
-
-inline int32_t CodeOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const EDUDException& e) {
-    return e.NativeError();
-  }
-  return 0;
-}
-
-inline std::string MessageOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const EDUDException& e) {
-    return e.what();
-  }
-  return {};
-}
 
 inline TDUDFieldDefs Defs(std::initializer_list<TDUDFieldDef> items) {
   TDUDFieldDefs defs;

@@ -13,6 +13,7 @@
 
 #include "engine/dataset/errors.h"
 #include "engine/storage/disk_page_manager.h"
+#include "engine/testing/error_capture.h"
 #include "platform/os/temporary_files.h"
 
 namespace dud::testing {
@@ -48,14 +49,6 @@ inline void WriteFileBytes(const std::string& name, const std::vector<uint8_t>& 
 }
 
 // The engine error code an action raises; 0 when it raises none.
-inline int32_t CodeOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const EDUDException& e) {
-    return e.NativeError();
-  }
-  return 0;
-}
 
 // Checks the maps of an open database against the ordinary pages that should be in use: every
 // map page and exactly those pages marked used, every extent's value right, the header's counts
