@@ -128,7 +128,7 @@ void TDUDDiskTableData::ReadCounters(int32_t sessionID) {
   const std::vector<uint8_t> content = counters_.Read(sessionID);
   MemoryByteSource source(content);
   const int32_t count = ReadLE<int32_t>(source);
-  if (count < 0 || static_cast<size_t>(count) * 8 + 8 > source.Remaining()) RaiseError(10152, "counters");
+  if (count < 0 || static_cast<size_t>(count) * 8 + 8 > source.Remaining()) RaiseError(10158, "counters");
   std::vector<int64_t> last(static_cast<size_t>(count));
   for (int64_t& value : last) value = ReadLE<int64_t>(source);
   fieldManager_->SetAutoincLastValues(std::move(last));
