@@ -268,7 +268,7 @@ bool TDUDDiskTableData::InsertRecord(TDUDCursorState& cursor) {
   const int32_t session = cursor.SessionID();
   RecordID id;
   if (!recordManager_->InsertRecord(session, cursor.CurrentBuffer, id)) return false;
-  indexManager_->InsertKeys(session, cursor.CurrentBuffer, id);
+  InsertKeysOrUndo(session, cursor.CurrentBuffer, id);
   WriteCounters(session);
   cursor.CurrentRecordID = id;
   cursor.AtBOF = cursor.AtEOF = false;
@@ -284,9 +284,7 @@ bool TDUDDiskTableData::UpdateRecord(TDUDCursorState& cursor) {
   const RecordID id = cursor.CurrentRecordID;
   const std::vector<uint8_t> previous = StoredRecord(session, id);
   if (previous.empty()) return false;
-  indexManager_->UpdateKeys(session, previous.data(), cursor.CurrentBuffer, id, true);
-  if (!recordManager_->UpdateRecord(session, cursor.CurrentBuffer, id)) return false;
-  indexManager_->UpdateKeys(session, previous.data(), cursor.CurrentBuffer, id, false);
+  if (!UpdateWithKeys(session, previous.data(), cursor.CurrentBuffer, id)) return false;
   WriteCounters(session);
   ApplyChanges(session, cursor.InTransaction());
   return true;
@@ -300,8 +298,7 @@ bool TDUDDiskTableData::DeleteRecord(TDUDCursorState& cursor) {
   const std::vector<uint8_t> stored = StoredRecord(session, doomed);
   if (stored.empty()) return false;
   const std::optional<RecordID> neighbour = NeighbourAfterDelete(cursor);
-  indexManager_->RemoveKeys(session, stored.data(), doomed);
-  recordManager_->DeleteRecord(session, doomed);
+  if (!DeleteWithKeys(session, stored.data(), doomed)) return false;
   WriteCounters(session);
   ApplyChanges(session, cursor.InTransaction());
   RestAfterDelete(cursor, neighbour);

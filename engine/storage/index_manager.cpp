@@ -52,20 +52,43 @@ void TDUDBaseIndexManager::BuildIndexes(int32_t sessionID) {
   for (int i = 0; i < indexDefs_.Count(); ++i) BuildIndex(sessionID, indexDefs_.Item(i));
 }
 
-void TDUDBaseIndexManager::InsertKeys(int32_t sessionID, const uint8_t* record, RecordID id) {
-  for (int i = 0; i < indexDefs_.Count(); ++i) {
-    TDUDIndexDef& def = indexDefs_.Item(i);
-    OpenIndex(def.ObjectID).InsertKey(sessionID, record, id);
-    ++def.ChangeCounter;
+void TDUDBaseIndexManager::ForEachIndex(const std::function<void(TDUDIndexDef&, TDUDBTreeRecordIndex&)>& apply,
+                                        const std::function<void(TDUDIndexDef&, TDUDBTreeRecordIndex&)>& undo) {
+  int done = 0;
+  try {
+    for (; done < indexDefs_.Count(); ++done) {
+      TDUDIndexDef& def = indexDefs_.Item(done);
+      apply(def, OpenIndex(def.ObjectID));
+    }
+  } catch (...) {
+    // The operation takes back what it did to the earlier indexes before the error goes on.
+    for (int i = 0; i < done; ++i) {
+      TDUDIndexDef& def = indexDefs_.Item(i);
+      try {
+        undo(def, OpenIndex(def.ObjectID));
+      } catch (...) {
+      }
+    }
+    throw;
   }
 }
 
+void TDUDBaseIndexManager::InsertKeys(int32_t sessionID, const uint8_t* record, RecordID id) {
+  ForEachIndex(
+      [&](TDUDIndexDef& def, TDUDBTreeRecordIndex& index) {
+        index.InsertKey(sessionID, record, id);
+        ++def.ChangeCounter;
+      },
+      [&](TDUDIndexDef&, TDUDBTreeRecordIndex& index) { index.DeleteKey(sessionID, record, id, 20027); });
+}
+
 void TDUDBaseIndexManager::RemoveKeys(int32_t sessionID, const uint8_t* record, RecordID id) {
-  for (int i = 0; i < indexDefs_.Count(); ++i) {
-    TDUDIndexDef& def = indexDefs_.Item(i);
-    OpenIndex(def.ObjectID).DeleteKey(sessionID, record, id, 20027);
-    ++def.ChangeCounter;
-  }
+  ForEachIndex(
+      [&](TDUDIndexDef& def, TDUDBTreeRecordIndex& index) {
+        index.DeleteKey(sessionID, record, id, 20027);
+        ++def.ChangeCounter;
+      },
+      [&](TDUDIndexDef&, TDUDBTreeRecordIndex& index) { index.InsertKey(sessionID, record, id); });
 }
 
 bool TDUDBaseIndexManager::KeysDiffer(TDUDBTreeRecordIndex& index, const uint8_t* a, const uint8_t* b) const {
@@ -79,17 +102,26 @@ bool TDUDBaseIndexManager::KeysDiffer(TDUDBTreeRecordIndex& index, const uint8_t
 
 void TDUDBaseIndexManager::UpdateKeys(int32_t sessionID, const uint8_t* oldRecord, const uint8_t* newRecord,
                                       RecordID id, bool before) {
-  for (int i = 0; i < indexDefs_.Count(); ++i) {
-    TDUDIndexDef& def = indexDefs_.Item(i);
-    TDUDBTreeRecordIndex& index = OpenIndex(def.ObjectID);
-    if (!KeysDiffer(index, oldRecord, newRecord)) continue;
-    if (before) {
-      index.DeleteKey(sessionID, oldRecord, id, 20250);
-    } else {
-      index.InsertKey(sessionID, newRecord, id);
-      ++def.ChangeCounter;
-    }
-  }
+  // Before the record is written the changed entries go (read against the old record), after it
+  // the new ones come (read against the new record).
+  const uint8_t* goes = before ? oldRecord : newRecord;
+  ForEachIndex(
+      [&](TDUDIndexDef& def, TDUDBTreeRecordIndex& index) {
+        if (!KeysDiffer(index, oldRecord, newRecord)) return;
+        if (before) {
+          index.DeleteKey(sessionID, goes, id, 20250);
+        } else {
+          index.InsertKey(sessionID, goes, id);
+          ++def.ChangeCounter;
+        }
+      },
+      [&](TDUDIndexDef&, TDUDBTreeRecordIndex& index) {
+        if (!KeysDiffer(index, oldRecord, newRecord)) return;
+        if (before)
+          index.InsertKey(sessionID, goes, id);
+        else
+          index.DeleteKey(sessionID, goes, id, 20250);
+      });
 }
 
 void TDUDBaseIndexManager::ClearIndexes(int32_t sessionID) {

@@ -2,6 +2,7 @@
 // in the table's page manager, temporary ones in the temporary page manager.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -29,6 +30,7 @@ class TDUDBaseIndexManager {
   // Creates and fills the tree of a definition already in the list; a unique index over records
   // with equal keys raises 30321.
   void BuildIndex(int32_t sessionID, TDUDIndexDef& definition);
+  // These take back their own changes to the indexes when one index fails, then re-raise.
   void InsertKeys(int32_t sessionID, const uint8_t* record, RecordID id);
   void RemoveKeys(int32_t sessionID, const uint8_t* record, RecordID id);
   // Before the record is written: removes the entries whose key changes; after: inserts them.
@@ -40,6 +42,10 @@ class TDUDBaseIndexManager {
   void RenameField(std::string_view oldName, const std::string& newName);
 
  private:
+  // Applies an operation to every index in turn; when one fails, `undo` is applied to the ones
+  // already done and the error re-raised.
+  void ForEachIndex(const std::function<void(TDUDIndexDef&, TDUDBTreeRecordIndex&)>& apply,
+                    const std::function<void(TDUDIndexDef&, TDUDBTreeRecordIndex&)>& undo);
   TDUDPageManager& PagesFor(const TDUDIndexDef& definition) const;
   bool KeysDiffer(TDUDBTreeRecordIndex& index, const uint8_t* a, const uint8_t* b) const;
 

@@ -90,7 +90,7 @@ bool TDUDMemoryTableData::InsertRecord(TDUDCursorState& cursor) {
   RecordID id;
   if (!recordManager_->InsertRecord(cursor.SessionID(), cursor.CurrentBuffer, id)) return false;
   if (hasBlobs) blobs_.Stored(fieldManager_->Fields(), cursor.CurrentBuffer, nullptr);
-  indexManager_->InsertKeys(cursor.SessionID(), cursor.CurrentBuffer, id);
+  InsertKeysOrUndo(cursor.SessionID(), cursor.CurrentBuffer, id);
   cursor.CurrentRecordID = id;
   cursor.AtBOF = false;
   cursor.AtEOF = false;
@@ -108,10 +108,8 @@ bool TDUDMemoryTableData::UpdateRecord(TDUDCursorState& cursor) {
   if (previous.empty()) return false;
   const bool hasBlobs = fieldManager_->HasBlobFields();
   if (hasBlobs) blobs_.PrepareToStore(fieldManager_->Fields(), cursor.CurrentBuffer);
-  indexManager_->UpdateKeys(session, previous.data(), cursor.CurrentBuffer, id, true);
-  if (!recordManager_->UpdateRecord(session, cursor.CurrentBuffer, id)) return false;
+  if (!UpdateWithKeys(session, previous.data(), cursor.CurrentBuffer, id)) return false;
   if (hasBlobs) blobs_.Stored(fieldManager_->Fields(), cursor.CurrentBuffer, previous.data());
-  indexManager_->UpdateKeys(session, previous.data(), cursor.CurrentBuffer, id, false);
   ApplyChanges(session, cursor.InTransaction());
   return true;
 }
@@ -124,8 +122,7 @@ bool TDUDMemoryTableData::DeleteRecord(TDUDCursorState& cursor) {
   std::vector<uint8_t> image = StoredRecord(cursor.SessionID(), doomed);
   if (image.empty()) return false;
   const std::optional<RecordID> neighbour = NeighbourAfterDelete(cursor);
-  indexManager_->RemoveKeys(cursor.SessionID(), image.data(), doomed);
-  recordManager_->DeleteRecord(cursor.SessionID(), doomed);
+  if (!DeleteWithKeys(cursor.SessionID(), image.data(), doomed)) return false;
   if (fieldManager_->HasBlobFields()) FreeRecordBlobs(image.data());
   ApplyChanges(cursor.SessionID(), cursor.InTransaction());
   RestAfterDelete(cursor, neighbour);

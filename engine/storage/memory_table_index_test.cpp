@@ -222,6 +222,40 @@ TEST_F(MemoryTableIndexTest, FindOrCreateIndexReusesOrBuilds) {
   EXPECT_EQ(quantities.size(), 50u);
 }
 
+// An index that fails in the middle of an operation (here: its definition lost the tree) leaves
+// the record and every other index as they were before the operation.
+TEST_F(MemoryTableIndexTest, AFailingIndexLeavesNothingHalfDone) {
+  CreateOrderLines();
+  PostLine(1, "Koffie", 1);
+  PostLine(2, "Thee", 2);
+  TDUDIndexDef& orderArt = *table->IndexManager().IndexDefs().FindByName("ORDER_ART");
+  const int32_t root = orderArt.RootPageNo;
+  auto broken = [&](const std::function<void()>& action) {
+    orderArt.RootPageNo = -1;
+    const int32_t code = CodeOf(action);
+    orderArt.RootPageNo = root;
+    return code;
+  };
+  EXPECT_EQ(broken([&] { PostLine(3, "Cola", 3); }), 20119);
+  UseIndex("");
+  First();
+  ASSERT_EQ(Move(grmNext), grFound);
+  EXPECT_EQ(broken([&] { Update([&](uint8_t* record) { SetFieldData(2, Fields(), "Water", record); }); }), 20119);
+  First();
+  ASSERT_EQ(Move(grmNext), grFound);
+  EXPECT_EQ(broken([&] { table->DeleteRecord(cursor); }), 20119);
+
+  EXPECT_EQ(table->GetRecordCount(cursor), 2);
+  for (const char* index : {"PK", "ART", "ORDER_ART", "AANTAL_DESC"}) {
+    EXPECT_EQ(IdsBy(index).size(), 2u) << index;
+    table->IndexManager().OpenIndex(table->IndexManager().IndexDefs().FindByName(index)->ObjectID).CheckIntegrity(0);
+  }
+  UseIndex("ART");
+  First();
+  ASSERT_EQ(Move(grmNext), grFound);
+  EXPECT_EQ(StringAt(2), "Koffie");
+}
+
 TEST_F(MemoryTableIndexTest, NavigationFromADeletedRecord) {
   CreateOrderLines();
   for (int i = 0; i < 5; ++i) PostLine(i, "A", 1);

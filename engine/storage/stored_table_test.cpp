@@ -209,6 +209,69 @@ TEST_P(StoredTableTest, KeepsRecordsAndIndexesThroughChanges) {
   }
 }
 
+// Damaged index and record pages in the file give the engine's errors, never a crash or a loop.
+TEST(StoredTableDamage, DamagedPagesAreReported) {
+  testing::ScratchDirectory scratch;
+  const std::string file = scratch.File("damaged.dud");
+  TDUDDiskDatabaseData database(file, {});
+  database.CreateDatabase();
+  testing::TableDriver driver(database);
+  TDUDIndexDefs indexes;
+  indexes.Add(std::make_unique<TDUDIndexDef>(Index("PK", {{"ID"}}, true)));
+  driver.Create("T", Defs({TDUDFieldDef("ID", aftAutoinc), TDUDFieldDef("N", aftInteger)}), {}, indexes);
+  for (int i = 0; i < 800; ++i) driver.PostInteger(1, i);
+  const TDUDIndexDef& pk = *driver.table->IndexManager().IndexDefs().FindByName("PK");
+  const int32_t root = pk.RootPageNo;
+  const int32_t keySize = 5;  // null byte and INTEGER
+  driver.UseIndex("PK");
+  driver.First();
+  ASSERT_EQ(driver.Move(grmNext), grFound);
+  const int32_t recordPage = driver.cursor.CurrentRecordID.PageNo;
+  driver.CloseAll();
+
+  const std::vector<uint8_t> intact = testing::FileBytes(file);
+  auto pageData = [&](std::vector<uint8_t>& bytes, int32_t pageNo) { return bytes.data() + 380 + pageNo * 4096 + 40; };
+  auto damagedRun = [&](const std::function<void(std::vector<uint8_t>&)>& damage,
+                        const std::function<void()>& use) {
+    std::vector<uint8_t> bytes = intact;
+    damage(bytes);
+    testing::WriteFileBytes(file, bytes);
+    driver.OpenTable("T");
+    const int32_t code = CodeOf(use);
+    driver.CloseAll();
+    return code;
+  };
+  auto walk = [&] {
+    driver.UseIndex("PK");
+    driver.Walk(0, false);
+  };
+  auto check = [&] {
+    driver.table->IndexManager().OpenIndex(driver.table->IndexManager().IndexDefs().FindByName("PK")->ObjectID)
+        .CheckIntegrity(0);
+  };
+  // The root's second child points back at the root: a loop.
+  auto loop = [&](std::vector<uint8_t>& bytes) {
+    uint8_t* data = pageData(bytes, root);
+    ASSERT_EQ(data[1], 0) << "the root should be an internal node";
+    StoreLE<int32_t>(data + 18 + (keySize + 4) + keySize, root);
+  };
+  EXPECT_EQ(damagedRun(loop, walk), 20052);
+  EXPECT_EQ(damagedRun(loop, check), 20032);
+  // Two entries of the first leaf swapped: out of order.
+  auto swapped = [&](std::vector<uint8_t>& bytes) {
+    const int32_t firstLeaf = LoadLE<int32_t>(pageData(bytes, root) + 18 + keySize);
+    uint8_t* entries = pageData(bytes, firstLeaf) + 18;
+    std::swap_ranges(entries, entries + keySize + 6, entries + keySize + 6);
+  };
+  EXPECT_EQ(damagedRun(swapped, check), 20028);
+  // A record page that became another type of page.
+  auto retyped = [&](std::vector<uint8_t>& bytes) { pageData(bytes, recordPage)[-40 + 8] = ptTableBlob; };
+  EXPECT_EQ(damagedRun(retyped, [&] { driver.Walk(0, true); }), 20153);
+  // An entry count beyond what an index page holds.
+  auto overfull = [&](std::vector<uint8_t>& bytes) { StoreLE<uint16_t>(pageData(bytes, root) + 14, 9999); };
+  EXPECT_EQ(damagedRun(overfull, walk), 20194);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, StoredTableTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Disk" : "Memory"; });
 

@@ -192,6 +192,45 @@ void TDUDTableData::RestAfterDelete(TDUDCursorState& cursor, std::optional<Recor
   }
 }
 
+void TDUDTableData::InsertKeysOrUndo(int32_t sessionID, const uint8_t* record, RecordID id) {
+  try {
+    indexManager_->InsertKeys(sessionID, record, id);
+  } catch (...) {
+    recordManager_->DeleteRecord(sessionID, id);
+    throw;
+  }
+}
+
+bool TDUDTableData::UpdateWithKeys(int32_t sessionID, const uint8_t* oldRecord, const uint8_t* newRecord,
+                                   RecordID id) {
+  indexManager_->UpdateKeys(sessionID, oldRecord, newRecord, id, true);
+  bool written = false;
+  try {
+    written = recordManager_->UpdateRecord(sessionID, newRecord, id);
+    if (written) indexManager_->UpdateKeys(sessionID, oldRecord, newRecord, id, false);
+  } catch (...) {
+    if (written) recordManager_->UpdateRecord(sessionID, oldRecord, id);
+    written = false;
+    indexManager_->UpdateKeys(sessionID, newRecord, oldRecord, id, false);
+    throw;
+  }
+  if (!written) indexManager_->UpdateKeys(sessionID, newRecord, oldRecord, id, false);
+  return written;
+}
+
+bool TDUDTableData::DeleteWithKeys(int32_t sessionID, const uint8_t* record, RecordID id) {
+  indexManager_->RemoveKeys(sessionID, record, id);
+  bool deleted = false;
+  try {
+    deleted = recordManager_->DeleteRecord(sessionID, id);
+  } catch (...) {
+    indexManager_->InsertKeys(sessionID, record, id);
+    throw;
+  }
+  if (!deleted) indexManager_->InsertKeys(sessionID, record, id);
+  return deleted;
+}
+
 bool TDUDTableData::CheckConstraints(TDUDCursorState& cursor, const uint8_t* record, bool raiseErrors,
                                      bool inserting) {
   auto guard = Lock();

@@ -123,6 +123,15 @@ class TDUDTableData {
   // Puts the cursor on the neighbour (read into its buffer), or before the first record.
   void RestAfterDelete(TDUDCursorState& cursor, std::optional<RecordID> neighbour);
 
+  // The record steps with their index work. Each leaves nothing half-done: when an index or the
+  // store fails, the operation's own changes are taken back before the error goes on.
+  // Inserts the keys of a record just stored; a failure takes the record out of the store again.
+  void InsertKeysOrUndo(int32_t sessionID, const uint8_t* record, RecordID id);
+  // Old keys out, record written, new keys in; false when the store refuses the record.
+  bool UpdateWithKeys(int32_t sessionID, const uint8_t* oldRecord, const uint8_t* newRecord, RecordID id);
+  // Keys out, record deleted; false when the store refuses.
+  bool DeleteWithKeys(int32_t sessionID, const uint8_t* record, RecordID id);
+
  private:
   // Reads the stored record at the id into the buffer; false when there is none.
   bool ReadStoredRecord(int32_t sessionID, RecordID id, std::vector<uint8_t>& record) const;

@@ -70,7 +70,7 @@ bool TDUDTemporaryTableData::InsertRecord(TDUDCursorState& cursor) {
   } catch (const EDUDException&) {
     return false;  // the store could not take the record (memory, file)
   }
-  indexManager_->InsertKeys(cursor.SessionID(), cursor.CurrentBuffer, id);
+  InsertKeysOrUndo(cursor.SessionID(), cursor.CurrentBuffer, id);
   cursor.CurrentRecordID = id;
   cursor.AtBOF = false;
   cursor.AtEOF = false;
