@@ -1,20 +1,26 @@
-// Shows the database engine at work until the till's screens exist: a table in the in-memory
-// database with an auto-increment key and a not-null name, records inserted, updated, deleted and
-// walked in both directions with their record numbers.
+// Shows the database engine at work until the till's screens exist: a database file with a table
+// of articles (an auto-increment key, a not-null name, a price and an index on the name ignoring
+// case); records inserted, one refused by its constraint, one updated and one deleted; the file
+// closed and opened again and the table walked by its name index and backwards in physical order.
+//
+//   engine_demo <database file>     (the file is created anew)
 #include <cstdio>
-#include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <vector>
 
-#include "engine/storage/memory_database_data.h"
-#include "engine/storage/memory_table_data.h"
+#include "engine/storage/disk_database_data.h"
 #include "engine/storage/record_buffer.h"
+#include "engine/storage/table_data.h"
 
 using namespace dud;
 
 namespace {
 
 struct Demo {
+  explicit Demo(TDUDDiskDatabaseData& db) : database(db) {}
+
+  TDUDDiskDatabaseData& database;
   TDUDSessionData session;
   TDUDCursorState cursor;
   std::vector<uint8_t> buffer;
@@ -22,26 +28,47 @@ struct Demo {
 
   const TDUDFieldDefs& Fields() const { return table->FieldManager().Fields(); }
 
-  void Open() {
+  void Attach() {
+    cursor.TableName = "Artikel";
+    cursor.Session = &session;
+    table = &database.GetTableData(cursor);
+  }
+  void Bind() {
+    table->InitCursor(cursor);
+    buffer.resize(static_cast<size_t>(cursor.RecordSize));
+    cursor.CurrentBuffer = buffer.data();
+  }
+
+  void Create() {
     TDUDFieldDefs fields;
     fields.Add(std::make_unique<TDUDFieldDef>("ID", aftAutoinc));
     fields.Add(std::make_unique<TDUDFieldDef>("NAAM", aftString, 30));
     fields.Add(std::make_unique<TDUDFieldDef>("PRIJS", aftCurrency));
     TDUDConstraintDefs constraints;
     constraints.Add(std::make_unique<TDUDConstraintDefNotNull>()).SetTarget("NAAM", -1);
-
-    MemoryDatabase().ConnectSession(session);
-    cursor.TableName = "Artikel";
-    cursor.Session = &session;
-    table = &MemoryDatabase().GetTableData(cursor);
+    TDUDIndexDefs indexes;
+    TDUDIndexDef& byName = indexes.Add(std::make_unique<TDUDIndexDef>());
+    byName.Name = "OP_NAAM";
+    byName.Columns = {{"NAAM", false, true, 20}};
+    database.ConnectSession(session);
+    Attach();
+    table->CreateTable(cursor, fields, constraints, indexes);
     table->ConnectCursor(cursor);
-    table->CreateTable(cursor, fields, constraints, {});
-    buffer.resize(static_cast<size_t>(cursor.RecordSize));
-    cursor.CurrentBuffer = buffer.data();
+    Bind();
+  }
+
+  void Reopen() {
+    table->DisconnectCursor(cursor);
+    database.DisconnectSession(session);  // the last session closes the file
+    database.ConnectSession(session);
+    Attach();
+    table->ConnectCursor(cursor);
+    Bind();
   }
 
   void Insert(const char* name, double price) {
     InitNewRecord(Fields(), buffer.data());
+    table->FieldManager().ApplyDefaults(buffer.data());
     SetFieldData(1, Fields(), name, buffer.data());
     SetFieldData(2, Fields(), &price, buffer.data());
     table->FieldManager().AssignAutoincValues(session, buffer.data());
@@ -49,19 +76,27 @@ struct Demo {
     table->InsertRecord(cursor);
   }
 
+  void GoTo(int64_t recNo) {
+    table->SetRecNo(cursor, recNo);
+    table->GetRecord(cursor, grmCurrent);
+  }
+
   void Print() {
     int32_t id = 0;
     char name[31] = "";
     double price = 0;
     GetFieldData(0, Fields(), &id, buffer.data());
-    bool hasName = GetFieldData(1, Fields(), name, buffer.data());
+    const bool hasName = GetFieldData(1, Fields(), name, buffer.data());
     GetFieldData(2, Fields(), &price, buffer.data());
-    std::printf("  #%lld  ID %-3d %-20s %8.2f\n", static_cast<long long>(table->GetRecNo(cursor)), id,
+    std::printf("  #%lld  ID %-3d %-22s %8.2f\n", static_cast<long long>(table->GetRecNo(cursor)), id,
                 hasName ? name : "(null)", price);
   }
 
-  void Walk(bool forwards) {
-    std::cout << (forwards ? "Forwards:\n" : "Backwards:\n");
+  void Walk(const char* index, bool forwards) {
+    const TDUDIndexDef* def = index ? table->IndexManager().IndexDefs().FindByName(index) : nullptr;
+    cursor.CurrentIndexID = def ? def->ObjectID : -1;
+    std::cout << (index ? std::string("By index ") + index : std::string("In physical order"))
+              << (forwards ? "" : ", backwards") << ":\n";
     cursor.AtBOF = forwards;
     cursor.AtEOF = !forwards;
     while (table->GetRecord(cursor, forwards ? grmNext : grmPrior) == grFound) Print();
@@ -70,16 +105,22 @@ struct Demo {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const std::string file = argc > 1 ? argv[1] : "engine_demo.dud";
   try {
-    Demo demo;
-    demo.Open();
-    std::cout << "Table 'Artikel' in the in-memory database '" << MemoryDatabase().DatabaseName() << "'\n";
+    std::filesystem::remove(file);
+    TDUDDiskDatabaseData database(file, {});
+    database.CreateDatabase();
+    std::cout << "Database file " << file << "\n";
+
+    Demo demo(database);
+    demo.Create();
     demo.Insert("Koffie", 2.60);
-    demo.Insert("Thee", 2.40);
+    demo.Insert("thee", 2.40);
     demo.Insert("Spaghetti bolognese", 14.50);
     demo.Insert("Dame blanche", 7.00);
-    demo.Walk(true);
+    demo.Insert("appeltaart", 4.20);
+    demo.Walk(nullptr, true);
 
     std::cout << "Inserting an article without a name:\n  ";
     try {
@@ -88,21 +129,21 @@ int main() {
       std::cout << e.what() << "\n";
     }
 
-    std::cout << "Record 2 gets a new price, record 3 is deleted.\n";
-    demo.table->SetRecNo(demo.cursor, 2);
-    demo.table->GetRecord(demo.cursor, grmCurrent);
+    std::cout << "Record 2 gets a new price, record 3 is deleted; the file is closed and opened again.\n";
+    demo.GoTo(2);
     double price = 2.55;
     SetFieldData(2, demo.Fields(), &price, demo.buffer.data());
     demo.table->UpdateRecord(demo.cursor);
-    demo.table->SetRecNo(demo.cursor, 3);
-    demo.table->GetRecord(demo.cursor, grmCurrent);
+    demo.GoTo(3);
     demo.table->DeleteRecord(demo.cursor);
     demo.Insert("Pannenkoek", 6.50);
-    demo.Walk(false);
-    std::cout << demo.table->GetRecordCount(demo.cursor) << " records; last ID generated in this session: "
-              << demo.table->GetLastAutoincValue(demo.session, 0) << "\n";
+    demo.Reopen();
+    demo.Walk("OP_NAAM", true);
+    demo.Walk(nullptr, false);
+    std::cout << demo.table->GetRecordCount(demo.cursor) << " records in " << std::filesystem::file_size(file)
+              << " bytes\n";
     demo.table->DisconnectCursor(demo.cursor);
-    MemoryDatabase().DisconnectSession(demo.session);
+    database.DisconnectSession(demo.session);
     return 0;
   } catch (const std::exception& e) {
     std::cerr << "error: " << e.what() << "\n";
