@@ -257,7 +257,13 @@ int64_t TDUDLocalCursor::GetRecordCount() {
 
 TDUDGetRecordResult TDUDLocalCursor::GetRecord(TDUDGetRecordMode mode) {
   TableAccess access(*this);
-  return OpenedTable().GetRecord(*this, mode);
+  const TDUDGetRecordResult result = OpenedTable().GetRecord(*this, mode);
+  // The buffer names the record it holds, so a later update or delete finds it again.
+  if (result == grFound && CurrentBuffer != nullptr) {
+    SetBufferRecordID(CurrentBuffer, CurrentRecordID);
+    SetBufferFlag(CurrentBuffer, bfCurrent);
+  }
+  return result;
 }
 
 void TDUDLocalCursor::SetRecNo(int64_t recNo) {
