@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/storage/page_manager.h"
 #include "engine/storage/table_data.h"
 #include "engine/storage/text.h"
 
@@ -67,6 +68,17 @@ TDUDTableData& TDUDDatabaseData::GetTableData(const TDUDCursorState& cursor) {
   std::lock_guard guard(lock_);
   TDUDTableData* table = FindTableData(cursor);
   return table ? *table : CreateTableData(cursor);
+}
+
+void TDUDDatabaseData::Commit(int32_t sessionID, bool flush) {
+  std::lock_guard guard(lock_);
+  if (TDUDPageManager* pages = DatabasePages()) pages->ApplyChanges(sessionID);
+  if (flush) FlushFileBuffers();
+}
+
+void TDUDDatabaseData::Rollback(int32_t sessionID) {
+  std::lock_guard guard(lock_);
+  if (TDUDPageManager* pages = DatabasePages()) pages->CancelChanges(sessionID);
 }
 
 bool TDUDDatabaseData::TableExists(std::string_view name) {

@@ -14,6 +14,7 @@
 
 namespace dud {
 
+class TDUDPageManager;
 class TDUDTableData;
 
 class TDUDDatabaseData {
@@ -37,6 +38,14 @@ class TDUDDatabaseData {
   virtual TDUDTableData* FindTableData(const TDUDCursorState& cursor);
   virtual TDUDTableData& GetTableData(const TDUDCursorState& cursor);
   virtual int32_t GetNextObjectID() = 0;
+  // Creates the database's storage (a database file); nothing for databases that live in memory.
+  virtual void CreateDatabase() {}
+  // Makes the session's changes permanent (flushing the file when asked), or drops them.
+  virtual void Commit(int32_t sessionID, bool flush);
+  virtual void Rollback(int32_t sessionID);
+  virtual void FlushFileBuffers() {}
+  // The page manager of the database file; none for in-memory databases.
+  virtual TDUDPageManager* DatabasePages() { return nullptr; }
 
   bool TableExists(std::string_view name);
 

@@ -29,6 +29,13 @@ class TDUDBaseFieldManager {
   int64_t GetLastAutoinc(const TDUDSessionData& session, int fieldNo) const;
   bool HasBlobFields() const;
 
+  // The last value of every field (stored with a disk table's counters).
+  const std::vector<int64_t>& AutoincLastValues() const { return lastValues_; }
+  // Takes stored last values; a list that does not fit the fields is ignored.
+  void SetAutoincLastValues(std::vector<int64_t> values) {
+    if (values.size() == lastValues_.size()) lastValues_ = std::move(values);
+  }
+
  private:
   TDUDFieldDefs fields_;
   std::vector<int64_t> lastValues_;

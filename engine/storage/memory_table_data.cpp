@@ -52,16 +52,6 @@ void TDUDMemoryTableData::ConnectCursor(TDUDCursorState& cursor) {
   tableName_ = cursor.TableName;
 }
 
-std::vector<uint8_t> TDUDMemoryTableData::StoredImage(RecordID id) const {
-  TDUDRecordRequest request;
-  request.ID = id;
-  std::vector<uint8_t> image(static_cast<size_t>(Records().RecordSize()));
-  request.Buffer = image.data();
-  Records().GetRecord(kSystemSessionID, request);
-  if (request.Result != grFound) image.clear();
-  return image;
-}
-
 void TDUDMemoryTableData::WriteBlob(TDUDCursorState& cursor, int fieldNo, TDUDLocalBLOBStream& stream) {
   auto guard = Lock();
   if (!cursor.CurrentBuffer) RaiseError(10505);
@@ -114,7 +104,7 @@ bool TDUDMemoryTableData::UpdateRecord(TDUDCursorState& cursor) {
   if (!cursor.CurrentBuffer) RaiseError(10017);
   const int32_t session = cursor.SessionID();
   const RecordID id = cursor.CurrentRecordID;
-  const std::vector<uint8_t> previous = StoredImage(id);
+  const std::vector<uint8_t> previous = StoredRecord(session, id);
   if (previous.empty()) return false;
   const bool hasBlobs = fieldManager_->HasBlobFields();
   if (hasBlobs) blobs_.PrepareToStore(fieldManager_->Fields(), cursor.CurrentBuffer);
@@ -131,42 +121,14 @@ bool TDUDMemoryTableData::DeleteRecord(TDUDCursorState& cursor) {
   if (!recordManager_) RaiseError(10013);
   const RecordID doomed = cursor.CurrentRecordID;
   // The index entries and BLOB values go with the stored record, the BLOBs only once it is gone.
-  std::vector<uint8_t> image = StoredImage(doomed);
-
-  // The record the cursor will rest on: the next one, or else the previous one. The search moves
-  // the cursor only by position; its buffer is filled again below.
-  std::vector<uint8_t> saved;
-  if (cursor.CurrentBuffer) saved.assign(cursor.CurrentBuffer, cursor.CurrentBuffer + Records().RecordSize());
-  uint8_t* buffer = cursor.CurrentBuffer;
-  cursor.CurrentBuffer = nullptr;
-  std::optional<RecordID> neighbour;
-  for (TDUDGetRecordMode mode : {grmNext, grmPrior}) {
-    cursor.CurrentRecordID = doomed;
-    cursor.AtBOF = cursor.AtEOF = false;
-    if (GetRecord(cursor, mode) == grFound) {
-      neighbour = cursor.CurrentRecordID;
-      break;
-    }
-  }
-  cursor.CurrentBuffer = buffer;
-  cursor.CurrentRecordID = doomed;
-  cursor.AtBOF = cursor.AtEOF = false;
-
-  if (image.empty()) {
-    if (buffer) std::copy(saved.begin(), saved.end(), buffer);
-    return false;
-  }
+  std::vector<uint8_t> image = StoredRecord(cursor.SessionID(), doomed);
+  if (image.empty()) return false;
+  const std::optional<RecordID> neighbour = NeighbourAfterDelete(cursor);
   indexManager_->RemoveKeys(cursor.SessionID(), image.data(), doomed);
   recordManager_->DeleteRecord(cursor.SessionID(), doomed);
   if (fieldManager_->HasBlobFields()) FreeRecordBlobs(image.data());
   ApplyChanges(cursor.SessionID(), cursor.InTransaction());
-  if (neighbour) {
-    cursor.CurrentRecordID = *neighbour;
-    GetRecord(cursor, grmCurrent);
-  } else {
-    cursor.CurrentRecordID = kNoRecordID;
-    cursor.AtBOF = true;
-  }
+  RestAfterDelete(cursor, neighbour);
   return true;
 }
 

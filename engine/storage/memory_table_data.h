@@ -49,7 +49,6 @@ class TDUDMemoryTableData : private TDUDMemoryTablePages, public TDUDTableData {
  private:
   TDUDMemoryRecordManager& Records() const;
   // A copy of the stored record, or nothing when the record does not exist.
-  std::vector<uint8_t> StoredImage(RecordID id) const;
 
   int32_t growthStep_;
   TDUDMemoryBlobStore blobs_;

@@ -46,6 +46,8 @@ constexpr int kEncryptedFlag = 18;
 constexpr int kAlgorithm = 20;
 constexpr int kTableID = 22;
 constexpr int kOwnerValue2 = 26;
+// Reserved bytes 32..39: the nonce of a page stored encrypted.
+constexpr int kNonce = 32;
 }  // namespace page_header
 
 class TDUDPage {

@@ -1,5 +1,7 @@
 #include "engine/storage/page_manager.h"
 
+#include <algorithm>
+
 #include "engine/dataset/errors.h"
 #include "engine/storage/session_data.h"
 #include "platform/os/random.h"
@@ -68,6 +70,7 @@ TDUDPage& TDUDPageManager::GetPage(int32_t sessionID, int32_t pageNo, uint8_t ex
   } else if (auto cached = cache_.find(pageNo); cached != cache_.end()) {
     page = cached->second.get();
     if (page->PinCount > 0 && page->SessionID != sessionID) RaiseError(20090);
+    RefreshCachedPage(*page);
   } else {
     auto fresh = std::make_unique<TDUDPage>(*this, pageNo, pageSize_, headerSize_);
     // A page that cannot be read is not cached: later readers must not take its garbage for data.
@@ -127,16 +130,22 @@ void TDUDPageManager::ReleasePage(TDUDPage& page) {
 
 void TDUDPageManager::FreePage(int32_t sessionID, int32_t pageNo) { SessionOf(sessionID).freed.push_back(pageNo); }
 
-void TDUDPageManager::ApplyChanges(int32_t sessionID) {
+void TDUDPageManager::CheckChangesApplicable(int32_t sessionID) {
   for (const auto& [number, page] : cache_)
     if (page->PinCount > 0 && page->SessionID == sessionID) RaiseError(20152);
   Session& session = SessionOf(sessionID);
-  for (int32_t pageNo : session.freed) session.privatePages.erase(pageNo);
-  // Everything is checked before anything is written, so a refused commit changes nothing.
   for (auto& [number, page] : session.privatePages) {
+    if (std::find(session.freed.begin(), session.freed.end(), number) != session.freed.end()) continue;
     if (!page->Dirty) RaiseError(20085);
     if (page->PinCount > 0) RaiseError(20086);
   }
+}
+
+void TDUDPageManager::ApplyChanges(int32_t sessionID) {
+  // Everything is checked before anything is written, so a refused commit changes nothing.
+  CheckChangesApplicable(sessionID);
+  Session& session = SessionOf(sessionID);
+  for (int32_t pageNo : session.freed) session.privatePages.erase(pageNo);
   for (int32_t pageNo : session.freed) {
     FreePageNo(pageNo);
     if (auto it = cache_.find(pageNo); it != cache_.end()) {
@@ -146,13 +155,49 @@ void TDUDPageManager::ApplyChanges(int32_t sessionID) {
   }
   session.freed.clear();
   session.allocated.clear();
-  for (auto& [number, page] : session.privatePages) {
-    WritePage(*page);
-    page->Dirty = false;
-    if (cache_.size() < capacity_ || cache_.count(number) > 0) CachePage(std::move(page));
+  // A page leaves the private list only once written, so a failed write leaves the rest intact.
+  for (auto it = session.privatePages.begin(); it != session.privatePages.end();) {
+    WritePage(*it->second);
+    it->second->Dirty = false;
+    if (cache_.size() < capacity_ || cache_.count(it->first) > 0) CachePage(std::move(it->second));
+    it = session.privatePages.erase(it);
   }
-  session.privatePages.clear();
   EvictOverCapacity();
+}
+
+std::vector<int32_t> TDUDPageManager::PrivatePageNumbers(int32_t sessionID) const {
+  std::vector<int32_t> numbers;
+  if (auto it = sessions_.find(sessionID); it != sessions_.end()) {
+    const Session& session = it->second;
+    for (const auto& [number, page] : session.privatePages)
+      if (std::find(session.freed.begin(), session.freed.end(), number) == session.freed.end())
+        numbers.push_back(number);
+  }
+  return numbers;
+}
+
+std::vector<int32_t> TDUDPageManager::FreedPageNumbers(int32_t sessionID) const {
+  auto it = sessions_.find(sessionID);
+  return it == sessions_.end() ? std::vector<int32_t>{} : it->second.freed;
+}
+
+std::vector<int32_t> TDUDPageManager::PendingAllocations() const {
+  std::vector<int32_t> numbers;
+  for (const auto& [id, session] : sessions_) numbers.insert(numbers.end(), session.allocated.begin(), session.allocated.end());
+  return numbers;
+}
+
+void TDUDPageManager::RefreshCachedPage(TDUDPage&) {}
+
+void TDUDPageManager::DropAllPages() {
+  lru_.clear();
+  cache_.clear();
+  sessions_.clear();
+}
+
+void TDUDPageManager::SetPageGeometry(int32_t pageSize, int32_t headerSize) {
+  pageSize_ = pageSize;
+  headerSize_ = headerSize;
 }
 
 void TDUDPageManager::CancelChanges(int32_t sessionID) {

@@ -48,7 +48,7 @@ class TDUDPageManager {
   // Every GetPage and AllocatePage is paired with one ReleasePage. A caller that changed the
   // page's bytes sets its Dirty flag first.
   void ReleasePage(TDUDPage& page);
-  void CancelChanges(int32_t sessionID);
+  virtual void CancelChanges(int32_t sessionID);
 
   // Whether the session has changes not yet applied.
   bool HasChanges(int32_t sessionID) const;
@@ -58,6 +58,20 @@ class TDUDPageManager {
  protected:
   // Drops any copy of the page number from the shared cache and every session.
   void ForgetPage(int32_t pageNo);
+  // Drops every page object and every session's changes (the store is closing).
+  void DropAllPages();
+  // A store learns its page geometry when it opens; nothing may be cached then.
+  void SetPageGeometry(int32_t pageSize, int32_t headerSize);
+  // Raises the errors ApplyChanges would raise before writing anything.
+  void CheckChangesApplicable(int32_t sessionID);
+  // The pages ApplyChanges will write and the page numbers it will free for the session.
+  std::vector<int32_t> PrivatePageNumbers(int32_t sessionID) const;
+  std::vector<int32_t> FreedPageNumbers(int32_t sessionID) const;
+  // Every page number some session allocated and has neither applied nor cancelled.
+  std::vector<int32_t> PendingAllocations() const;
+  // Called for a page found in the shared cache before it is handed out: a store shared with
+  // other processes checks here that the copy is still current.
+  virtual void RefreshCachedPage(TDUDPage& page);
 
  private:
   struct Session {

@@ -157,6 +157,41 @@ bool TDUDTableData::ReadStoredRecord(int32_t sessionID, RecordID id, std::vector
   return request.Result == grFound;
 }
 
+std::vector<uint8_t> TDUDTableData::StoredRecord(int32_t sessionID, RecordID id) const {
+  std::vector<uint8_t> record;
+  if (!ReadStoredRecord(sessionID, id, record)) record.clear();
+  return record;
+}
+
+std::optional<RecordID> TDUDTableData::NeighbourAfterDelete(TDUDCursorState& cursor) {
+  const RecordID doomed = cursor.CurrentRecordID;
+  uint8_t* buffer = cursor.CurrentBuffer;
+  cursor.CurrentBuffer = nullptr;  // the search moves by position only
+  std::optional<RecordID> neighbour;
+  for (TDUDGetRecordMode mode : {grmNext, grmPrior}) {
+    cursor.CurrentRecordID = doomed;
+    cursor.AtBOF = cursor.AtEOF = false;
+    if (GetRecord(cursor, mode) == grFound) {
+      neighbour = cursor.CurrentRecordID;
+      break;
+    }
+  }
+  cursor.CurrentBuffer = buffer;
+  cursor.CurrentRecordID = doomed;
+  cursor.AtBOF = cursor.AtEOF = false;
+  return neighbour;
+}
+
+void TDUDTableData::RestAfterDelete(TDUDCursorState& cursor, std::optional<RecordID> neighbour) {
+  if (neighbour) {
+    cursor.CurrentRecordID = *neighbour;
+    GetRecord(cursor, grmCurrent);
+  } else {
+    cursor.CurrentRecordID = kNoRecordID;
+    cursor.AtBOF = true;
+  }
+}
+
 bool TDUDTableData::CheckConstraints(TDUDCursorState& cursor, const uint8_t* record, bool raiseErrors,
                                      bool inserting) {
   auto guard = Lock();

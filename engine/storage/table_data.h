@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -115,6 +116,15 @@ class TDUDTableData {
   std::unique_ptr<TDUDBaseRecordManager> recordManager_;
   TDUDPageManager& pages_;
   TDUDPageManager& temporaryPages_;
+
+ protected:
+  // The stored record at the id as the session sees it; empty when there is none.
+  std::vector<uint8_t> StoredRecord(int32_t sessionID, RecordID id) const;
+  // The record a cursor rests on once its current record is deleted: the next one, or else the
+  // previous one, found with the cursor's own navigation. The cursor is left as it was.
+  std::optional<RecordID> NeighbourAfterDelete(TDUDCursorState& cursor);
+  // Puts the cursor on the neighbour (read into its buffer), or before the first record.
+  void RestAfterDelete(TDUDCursorState& cursor, std::optional<RecordID> neighbour);
 
  private:
   // Reads the stored record at the id into the buffer; false when there is none.

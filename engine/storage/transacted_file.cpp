@@ -32,17 +32,28 @@ int32_t TDUDTransactedFile::Create(int32_t sessionID) {
   return start_;
 }
 
-std::vector<int32_t> TDUDTransactedFile::Chain(int32_t sessionID) {
+std::vector<int32_t> WalkPageChain(TDUDPageManager& pages, int32_t sessionID, int32_t startPageNo,
+                                   uint8_t expectedType, const std::function<void(TDUDPage&)>& visit) {
   std::vector<int32_t> chain;
-  for (int32_t pageNo = start_; pageNo != -1;) {
+  for (int32_t pageNo = startPageNo; pageNo != -1;) {
     // A chain that runs longer than the file could ever be, or loops, is damage.
-    if (chain.size() > static_cast<size_t>(pages_.GetTotalPageCount())) RaiseError(10157, pageNo);
+    if (chain.size() > static_cast<size_t>(pages.GetTotalPageCount())) RaiseError(10157, pageNo);
     chain.push_back(pageNo);
-    TDUDPage& page = pages_.GetPage(sessionID, pageNo, pageType_);
+    TDUDPage& page = pages.GetPage(sessionID, pageNo, expectedType);
+    try {
+      if (visit) visit(page);
+    } catch (...) {
+      pages.ReleasePage(page);
+      throw;
+    }
     pageNo = NextInChain(page);
-    pages_.ReleasePage(page);
+    pages.ReleasePage(page);
   }
   return chain;
+}
+
+std::vector<int32_t> TDUDTransactedFile::Chain(int32_t sessionID) {
+  return WalkPageChain(pages_, sessionID, start_, pageType_);
 }
 
 std::vector<uint8_t> TDUDTransactedFile::Read(int32_t sessionID) {
@@ -118,7 +129,7 @@ void TDUDTransactedFile::Write(int32_t sessionID, std::span<const uint8_t> conte
       from = kHeaderSize;
     }
     const size_t take = std::min<size_t>(static_cast<size_t>(dataSize - from), stored.size() - written);
-    std::memcpy(data + from, stored.data() + written, take);
+    if (take > 0) std::memcpy(data + from, stored.data() + written, take);
     written += take;
     SetNextInChain(page, i + 1 < chain.size() ? chain[i + 1] : -1);
     page.Dirty = true;

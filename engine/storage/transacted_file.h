@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -14,6 +15,12 @@
 #include "engine/storage/page_manager.h"
 
 namespace dud {
+
+// The page numbers of the chain that starts at `startPageNo`, each page shown to `visit` while
+// pinned (the next-page field is read after the visit). A chain that loops or runs longer than the
+// file raises 10157.
+std::vector<int32_t> WalkPageChain(TDUDPageManager& pages, int32_t sessionID, int32_t startPageNo,
+                                   uint8_t expectedType, const std::function<void(TDUDPage&)>& visit = {});
 
 class TDUDTransactedFile {
  public:

@@ -11,26 +11,9 @@
 #include "engine/storage/record_buffer.h"
 #include "engine/storage/table_data.h"
 #include "engine/storage/value_encoding.h"
+#include "engine/testing/error_capture.h"
 
 namespace dud::testing {
-
-inline int32_t CodeOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const EDUDException& e) {
-    return e.NativeError();
-  }
-  return 0;
-}
-
-inline std::string MessageOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const EDUDException& e) {
-    return e.what();
-  }
-  return {};
-}
 
 inline TDUDFieldDefs Defs(std::initializer_list<TDUDFieldDef> items) {
   TDUDFieldDefs defs;
@@ -49,11 +32,30 @@ class TableDriver {
     cursor.CurrentIndexID = -1;
     database.ConnectSession(session);
     table = &database.GetTableData(cursor);
-    table->ConnectCursor(cursor);
     table->CreateTable(cursor, fields, constraints, indexes);
+    table->ConnectCursor(cursor);
     buffer.assign(static_cast<size_t>(cursor.RecordSize), 0);
     cursor.CurrentBuffer = buffer.data();
     return *table;
+  }
+  // Connects the cursor to an existing table.
+  TDUDTableData& OpenTable(const std::string& name) {
+    cursor.TableName = name;
+    cursor.Session = &session;
+    cursor.CurrentIndexID = -1;
+    if (database.SessionCount() == 0) database.ConnectSession(session);
+    table = &database.GetTableData(cursor);
+    table->ConnectCursor(cursor);
+    table->InitCursor(cursor);
+    buffer.assign(static_cast<size_t>(cursor.RecordSize), 0);
+    cursor.CurrentBuffer = buffer.data();
+    return *table;
+  }
+  // Disconnects the cursor and the session (a disk database then closes its file).
+  void CloseAll() {
+    if (table) table->DisconnectCursor(cursor);
+    database.DisconnectSession(session);
+    table = nullptr;
   }
   const TDUDFieldDefs& Fields() const { return table->FieldManager().Fields(); }
 

@@ -1,0 +1,332 @@
+#include "engine/storage/disk_table_data.h"
+
+#include "engine/dataset/definition_stream.h"
+#include "engine/storage/compression.h"
+#include "engine/storage/disk_database_data.h"
+#include "engine/storage/local_blob_stream.h"
+
+namespace dud {
+namespace {
+
+// Bytes of the counters file's content for a table of `fieldCount` fields.
+size_t CountersCapacity(int fieldCount) { return (static_cast<size_t>(fieldCount) * 8 + 8) * 4; }
+
+}  // namespace
+
+TDUDDiskTableData::TDUDDiskTableData(TDUDDiskDatabaseData& database, std::string tableName)
+    : TDUDTableData(database, std::move(tableName), false, database.Pages(), TemporaryIndexPages),
+      metadata_(database.Pages(), ptTableMetaData),
+      counters_(database.Pages(), ptTableMostUpdated),
+      locks_(database.Pages(), ptTableLocks) {}
+
+TDUDDiskTableData::~TDUDDiskTableData() = default;
+
+TDUDDiskDatabaseData& TDUDDiskTableData::Disk() const { return static_cast<TDUDDiskDatabaseData&>(database_); }
+
+TDUDDiskRecordManager& TDUDDiskTableData::Records() const {
+  return static_cast<TDUDDiskRecordManager&>(*recordManager_);
+}
+
+void TDUDDiskTableData::CreateRecordManager() {
+  TDUDBTreeRecordPageIndex pageIndex(pages_, -1);
+  pageIndex.CreateRoot(kSystemSessionID);
+  recordManager_ = std::make_unique<TDUDDiskRecordManager>(pages_, fieldManager_->Fields(), objectID_,
+                                                           pageIndex.RootPageNo());
+}
+
+void TDUDDiskTableData::SchemaChange(const std::function<void()>& change) {
+  TDUDDiskPageManager& pages = Disk().Pages();
+  if (!pages.TryLockAllTables()) RaiseError(20210);
+  try {
+    change();
+    pages.ApplyChanges(kSystemSessionID);
+  } catch (...) {
+    pages.CancelChanges(kSystemSessionID);
+    pages.UnlockAllTables();
+    throw;
+  }
+  pages.UnlockAllTables();
+}
+
+void TDUDDiskTableData::CreateTable(TDUDCursorState& cursor, const TDUDFieldDefs& fields,
+                                    const TDUDConstraintDefs& constraints, const TDUDIndexDefs& indexes) {
+  auto guard = Lock();
+  if (fields.Count() == 0) RaiseError(20128);
+  tableName_ = cursor.TableName;
+  try {
+    SchemaChange([&] {
+      objectID_ = database_.GetNextObjectID();
+      TDUDTableListEntry entry;
+      entry.Name = tableName_;
+      entry.ObjectID = objectID_;
+      entry.LocksPageNo = locks_.Create(kSystemSessionID, 12 * Disk().MaxConnections());
+      entry.MetadataPageNo = metadata_.Create(kSystemSessionID);
+      entry.CountersPageNo = counters_.Create(kSystemSessionID);
+      CreateFieldManager(fields);
+      CreateIndexManager(indexes);
+      CreateConstraintManager(constraints);
+      CreateRecordManager();
+      WriteCounters(kSystemSessionID);
+      if (fieldManager_->HasBlobFields()) {
+        TDUDBTreeRecordPageIndex blobIndex(pages_, -1);
+        blobIndex.CreateRoot(kSystemSessionID);
+        blobIndexRoot_ = blobIndex.RootPageNo();
+      }
+      indexManager_->BuildIndexes(kSystemSessionID);
+      WriteMetadata(kSystemSessionID);
+      Disk().TableList().Add(entry);
+      Disk().TableList().Write(kSystemSessionID);
+    });
+  } catch (...) {
+    // Nothing of the table stays behind: the list is read back as the file holds it.
+    Close();
+    Disk().TableList().Open(kSystemSessionID, Disk().TableList().StartPageNo());
+    throw;
+  }
+  open_ = true;
+  InitCursor(cursor);
+}
+
+
+void TDUDDiskTableData::WriteMetadata(int32_t sessionID) {
+  MemoryByteSink sink;
+  SaveFieldDefs(sink, fieldManager_->Fields());
+  SaveIndexDefs(sink, indexManager_->IndexDefs());
+  SaveConstraintDefs(sink, constraintManager_ ? constraintManager_->Constraints() : TDUDConstraintDefs());
+  WriteLE<int32_t>(sink, Records().PageIndex().RootPageNo());
+  WriteLE<int32_t>(sink, blobIndexRoot_);
+  metadata_.Write(sessionID, sink.Bytes(), kCompressionZlib, 1);
+}
+
+void TDUDDiskTableData::ReadMetadata(int32_t sessionID, int32_t& pageIndexRoot) {
+  const std::vector<uint8_t> content = metadata_.Read(sessionID);
+  MemoryByteSource source(content);
+  TDUDFieldDefs fields = LoadFieldDefs(source);
+  TDUDIndexDefs indexes = LoadIndexDefs(source);
+  TDUDConstraintDefs constraints = LoadConstraintDefs(source);
+  pageIndexRoot = ReadLE<int32_t>(source);
+  blobIndexRoot_ = ReadLE<int32_t>(source);
+  // The stored definitions keep their object ids.
+  fieldManager_ = std::make_unique<TDUDBaseFieldManager>(fields);
+  indexManager_ = std::make_unique<TDUDBaseIndexManager>(*this, pages_, temporaryPages_, indexes);
+  constraintManager_ = std::make_unique<TDUDBaseConstraintManager>(constraints, tableName_, fieldManager_->Fields(),
+                                                                   indexManager_->IndexDefs());
+}
+
+void TDUDDiskTableData::WriteCounters(int32_t sessionID) {
+  MemoryByteSink sink;
+  const std::vector<int64_t>& last = fieldManager_->AutoincLastValues();
+  WriteLE<int32_t>(sink, static_cast<int32_t>(last.size()));
+  for (int64_t value : last) WriteLE<int64_t>(sink, value);
+  WriteLE<int32_t>(sink, static_cast<int32_t>(recordManager_->ChangeCounter()));
+  WriteLE<int32_t>(sink, static_cast<int32_t>(recordManager_->RecordCount()));
+  if (sink.Bytes().size() > CountersCapacity(fieldManager_->Fields().Count())) RaiseError(20164);
+  counters_.Write(sessionID, sink.Bytes());
+}
+
+void TDUDDiskTableData::ReadCounters(int32_t sessionID) {
+  const std::vector<uint8_t> content = counters_.Read(sessionID);
+  MemoryByteSource source(content);
+  const int32_t count = ReadLE<int32_t>(source);
+  if (count < 0 || static_cast<size_t>(count) * 8 + 8 > source.Remaining()) RaiseError(10158, "counters");
+  std::vector<int64_t> last(static_cast<size_t>(count));
+  for (int64_t& value : last) value = ReadLE<int64_t>(source);
+  fieldManager_->SetAutoincLastValues(std::move(last));
+  const int32_t changeCounter = ReadLE<int32_t>(source);
+  const int32_t recordCount = ReadLE<int32_t>(source);
+  Records().SetCounters(recordCount, changeCounter);
+}
+
+void TDUDDiskTableData::Open(int32_t sessionID) {
+  const TDUDTableListEntry* entry = Disk().TableList().Find(tableName_);
+  if (entry == nullptr) RaiseError(30405, tableName_);
+  objectID_ = entry->ObjectID;
+  try {
+    metadata_.Open(entry->MetadataPageNo);
+    counters_.Open(entry->CountersPageNo);
+    locks_.Open(kSystemSessionID, entry->LocksPageNo);
+    int32_t pageIndexRoot = -1;
+    ReadMetadata(sessionID, pageIndexRoot);
+    recordManager_ = std::make_unique<TDUDDiskRecordManager>(pages_, fieldManager_->Fields(), objectID_, pageIndexRoot);
+    ReadCounters(sessionID);
+  } catch (...) {
+    Close();
+    throw;
+  }
+  open_ = true;
+}
+
+void TDUDDiskTableData::Close() {
+  metadata_.Close();
+  counters_.Close();
+  locks_.Close();
+  fieldManager_ = std::make_unique<TDUDBaseFieldManager>(TDUDFieldDefs());
+  indexManager_ = std::make_unique<TDUDBaseIndexManager>(*this, pages_, temporaryPages_, TDUDIndexDefs());
+  constraintManager_.reset();
+  recordManager_.reset();
+  open_ = false;
+}
+
+void TDUDDiskTableData::ConnectCursor(TDUDCursorState& cursor) {
+  auto guard = Lock();
+  if (!open_) Open(cursor.SessionID());
+  TDUDTableData::ConnectCursor(cursor);
+}
+
+void TDUDDiskTableData::DisconnectCursor(TDUDCursorState& cursor) {
+  auto guard = Lock();
+  TDUDTableData::DisconnectCursor(cursor);
+  if (Cursors().empty() && open_) Close();
+}
+
+void TDUDDiskTableData::DeleteTable(int32_t sessionID, bool force) {
+  auto guard = Lock();
+  TDUDTableData::DeleteTable(sessionID, force);
+  if (!open_) Open(kSystemSessionID);
+  SchemaChange([&] {
+    while (indexManager_->IndexDefs().Count() > 0)
+      indexManager_->DropIndex(kSystemSessionID, indexManager_->IndexDefs().Item(0).ObjectID);
+    recordManager_->EmptyTable(kSystemSessionID);
+    Records().PageIndex().Drop(kSystemSessionID);
+    if (blobIndexRoot_ >= 0) TDUDBTreeRecordPageIndex(pages_, blobIndexRoot_).Drop(kSystemSessionID);
+    metadata_.Delete(kSystemSessionID);
+    counters_.Delete(kSystemSessionID);
+    locks_.Delete(kSystemSessionID);
+    Disk().TableList().Remove(tableName_);
+    Disk().TableList().Write(kSystemSessionID);
+  });
+  Close();
+  if (Cursors().empty()) database_.UnregisterTable(*this);  // destroys this object
+}
+
+void TDUDDiskTableData::EmptyTable(int32_t sessionID) {
+  auto guard = Lock();
+  if (!open_) Open(sessionID);
+  TDUDTableData::EmptyTable(sessionID);
+  recordManager_->EmptyTable(sessionID);
+  WriteCounters(sessionID);
+  ApplyChanges(sessionID, false);
+}
+
+void TDUDDiskTableData::RenameTable(const std::string& newName, int32_t sessionID) {
+  auto guard = Lock();
+  const std::string oldName = tableName_;
+  TDUDTableData::RenameTable(newName, sessionID);
+  try {
+    SchemaChange([&] {
+      Disk().TableList().Rename(oldName, newName);
+      Disk().TableList().Write(kSystemSessionID);
+    });
+  } catch (...) {
+    tableName_ = oldName;
+    Disk().TableList().Open(kSystemSessionID, Disk().TableList().StartPageNo());
+    throw;
+  }
+}
+
+void TDUDDiskTableData::RenameField(const std::string& oldName, const std::string& newName) {
+  auto guard = Lock();
+  TDUDTableData::RenameField(oldName, newName);
+  SchemaChange([&] { WriteMetadata(kSystemSessionID); });
+}
+
+void TDUDDiskTableData::AddIndex(const TDUDIndexDef& definition, TDUDCursorState& cursor) {
+  auto guard = Lock();
+  TDUDTableData::AddIndex(definition, cursor);
+  SchemaChange([&] { WriteMetadata(kSystemSessionID); });
+}
+
+void TDUDDiskTableData::DeleteIndex(int32_t indexID, TDUDCursorState& cursor) {
+  auto guard = Lock();
+  TDUDTableData::DeleteIndex(indexID, cursor);
+  SchemaChange([&] { WriteMetadata(kSystemSessionID); });
+}
+
+int64_t TDUDDiskTableData::GetRecordIDRange(int32_t sessionID) {
+  return recordManager_ ? Records().RecordIDRange(sessionID) : 1;
+}
+
+int64_t TDUDDiskTableData::RecordIDToBitNo(RecordID id) {
+  return static_cast<int64_t>(id.PageNo) * Records().RecordsPerPage() + id.RecordNo;
+}
+
+RecordID TDUDDiskTableData::BitNoToRecordID(int64_t bitNo) {
+  const int32_t perPage = Records().RecordsPerPage();
+  return RecordID{static_cast<int32_t>(bitNo / perPage), static_cast<uint16_t>(bitNo % perPage)};
+}
+
+void TDUDDiskTableData::WriteBlob(TDUDCursorState&, int, TDUDLocalBLOBStream&) { RaiseError(30039); }
+
+std::unique_ptr<TDUDLocalBLOBStream> TDUDDiskTableData::OpenBlob(TDUDCursorState&, bool, TDUDBlobOpenMode, int) {
+  RaiseError(30035);
+}
+
+bool TDUDDiskTableData::InsertRecord(TDUDCursorState& cursor) {
+  auto guard = Lock();
+  if (!recordManager_) RaiseError(20135);
+  if (!cursor.CurrentBuffer) RaiseError(20136);
+  const int32_t session = cursor.SessionID();
+  RecordID id;
+  if (!recordManager_->InsertRecord(session, cursor.CurrentBuffer, id)) return false;
+  indexManager_->InsertKeys(session, cursor.CurrentBuffer, id);
+  WriteCounters(session);
+  cursor.CurrentRecordID = id;
+  cursor.AtBOF = cursor.AtEOF = false;
+  ApplyChanges(session, cursor.InTransaction());
+  return true;
+}
+
+bool TDUDDiskTableData::UpdateRecord(TDUDCursorState& cursor) {
+  auto guard = Lock();
+  if (!recordManager_) RaiseError(20137);
+  if (!cursor.CurrentBuffer) RaiseError(20138);
+  const int32_t session = cursor.SessionID();
+  const RecordID id = cursor.CurrentRecordID;
+  const std::vector<uint8_t> previous = StoredRecord(session, id);
+  if (previous.empty()) return false;
+  indexManager_->UpdateKeys(session, previous.data(), cursor.CurrentBuffer, id, true);
+  if (!recordManager_->UpdateRecord(session, cursor.CurrentBuffer, id)) return false;
+  indexManager_->UpdateKeys(session, previous.data(), cursor.CurrentBuffer, id, false);
+  WriteCounters(session);
+  ApplyChanges(session, cursor.InTransaction());
+  return true;
+}
+
+bool TDUDDiskTableData::DeleteRecord(TDUDCursorState& cursor) {
+  auto guard = Lock();
+  if (!recordManager_) RaiseError(20139);
+  const int32_t session = cursor.SessionID();
+  const RecordID doomed = cursor.CurrentRecordID;
+  const std::vector<uint8_t> stored = StoredRecord(session, doomed);
+  if (stored.empty()) return false;
+  const std::optional<RecordID> neighbour = NeighbourAfterDelete(cursor);
+  indexManager_->RemoveKeys(session, stored.data(), doomed);
+  recordManager_->DeleteRecord(session, doomed);
+  WriteCounters(session);
+  ApplyChanges(session, cursor.InTransaction());
+  RestAfterDelete(cursor, neighbour);
+  return true;
+}
+
+void TDUDDiskTableData::SetPhysicalRecNo(TDUDCursorState& cursor, int64_t recNo) {
+  auto guard = Lock();
+  cursor.CurrentRecordID = Records().RecordAt(cursor.SessionID(), recNo);
+}
+
+int64_t TDUDDiskTableData::GetPhysicalRecNo(TDUDCursorState& cursor) {
+  auto guard = Lock();
+  return Records().NumberOf(cursor.SessionID(), cursor.CurrentRecordID);
+}
+
+int64_t TDUDDiskTableData::GetRecordCount(TDUDCursorState&) {
+  auto guard = Lock();
+  if (!recordManager_) RaiseError(20129);
+  return recordManager_->RecordCount();
+}
+
+int64_t TDUDDiskTableData::GetLastAutoincValue(const TDUDSessionData& session, int fieldNo) {
+  auto guard = Lock();
+  return fieldManager_->GetLastAutoinc(session, fieldNo);
+}
+
+}  // namespace dud

@@ -1,0 +1,81 @@
+// Tables kept in the database file. Each has three internal files, named in the table list: the
+// metadata file (definitions and the roots of its page indexes; zlib level 1), the counters file
+// (auto-increment last values, change counter, record count) and the locks file (byte locks of
+// the multi-user mode). The files and managers exist while cursors are connected.
+#pragma once
+
+#include "engine/storage/direct_access_file.h"
+#include "engine/storage/disk_record_manager.h"
+#include "engine/storage/table_data.h"
+#include "engine/storage/temporary_page_manager.h"
+#include "engine/storage/transacted_file.h"
+
+namespace dud {
+
+class TDUDDiskDatabaseData;
+
+// The pages of a disk table's temporary indexes, created before the table object itself.
+struct TDUDDiskTablePages {
+  TDUDDiskTablePages() : TemporaryIndexPages(false) {}
+  TDUDTemporaryPageManager TemporaryIndexPages;
+};
+
+class TDUDDiskTableData : private TDUDDiskTablePages, public TDUDTableData {
+ public:
+  TDUDDiskTableData(TDUDDiskDatabaseData& database, std::string tableName);
+  ~TDUDDiskTableData() override;
+
+  int32_t ObjectID() const { return objectID_; }
+  bool IsOpen() const { return open_; }
+
+  void CreateRecordManager() override;
+  // Creates the table in the file as the system session; a failure leaves no trace in the file.
+  void CreateTable(TDUDCursorState& cursor, const TDUDFieldDefs& fields, const TDUDConstraintDefs& constraints,
+                   const TDUDIndexDefs& indexes) override;
+  void DeleteTable(int32_t sessionID, bool force) override;
+  void EmptyTable(int32_t sessionID) override;
+  void RenameTable(const std::string& newName, int32_t sessionID) override;
+  // The first cursor opens the table (30405 when the table list has no such table).
+  void ConnectCursor(TDUDCursorState& cursor) override;
+  // The last cursor closes it.
+  void DisconnectCursor(TDUDCursorState& cursor) override;
+  void RenameField(const std::string& oldName, const std::string& newName) override;
+  void AddIndex(const TDUDIndexDef& definition, TDUDCursorState& cursor) override;
+  void DeleteIndex(int32_t indexID, TDUDCursorState& cursor) override;
+  int64_t GetRecordIDRange(int32_t sessionID) override;
+  int64_t RecordIDToBitNo(RecordID id) override;
+  RecordID BitNoToRecordID(int64_t bitNo) override;
+  // BLOB values of disk tables are not stored yet: both raise 30039.
+  void WriteBlob(TDUDCursorState& cursor, int fieldNo, TDUDLocalBLOBStream& stream) override;
+  std::unique_ptr<TDUDLocalBLOBStream> OpenBlob(TDUDCursorState& cursor, bool isInsert, TDUDBlobOpenMode openMode,
+                                                 int fieldNo) override;
+  bool InsertRecord(TDUDCursorState& cursor) override;
+  bool DeleteRecord(TDUDCursorState& cursor) override;
+  bool UpdateRecord(TDUDCursorState& cursor) override;
+  void SetPhysicalRecNo(TDUDCursorState& cursor, int64_t recNo) override;
+  int64_t GetPhysicalRecNo(TDUDCursorState& cursor) override;
+  int64_t GetRecordCount(TDUDCursorState& cursor) override;
+  int64_t GetLastAutoincValue(const TDUDSessionData& session, int fieldNo) override;
+
+ private:
+  TDUDDiskDatabaseData& Disk() const;
+  TDUDDiskRecordManager& Records() const;
+  void Open(int32_t sessionID);
+  void Close();
+  void WriteMetadata(int32_t sessionID);
+  void ReadMetadata(int32_t sessionID, int32_t& pageIndexRoot);
+  void WriteCounters(int32_t sessionID);
+  void ReadCounters(int32_t sessionID);
+  // Runs a schema change as the system session under the all-tables lock, applying its changes,
+  // or cancelling them and re-raising on failure.
+  void SchemaChange(const std::function<void()>& change);
+
+  int32_t objectID_ = -1;
+  TDUDTransactedFile metadata_;
+  TDUDTransactedFile counters_;
+  TDUDDirectAccessFile locks_;
+  int32_t blobIndexRoot_ = -1;
+  bool open_ = false;
+};
+
+}  // namespace dud

@@ -1,0 +1,216 @@
+// A table with an auto-increment primary key, a case-insensitive string index, a compound index
+// and a descending index, driven through the same steps in the in-memory database and in a
+// database file (where the table is also closed and reopened between the steps).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <random>
+#include <tuple>
+
+#include "engine/storage/disk_database_data.h"
+#include "engine/storage/memory_database_data.h"
+#include "engine/testing/disk_test_support.h"
+#include "engine/testing/table_driver.h"
+
+namespace dud {
+namespace {
+
+using testing::CodeOf;
+using testing::Defs;
+
+constexpr int kRecords = 3000;
+
+struct Line {
+  int64_t order;
+  std::string article;
+  int64_t quantity;
+};
+
+TDUDIndexDef Index(const std::string& name, std::vector<TDUDIndexColumn> columns, bool primary = false) {
+  TDUDIndexDef index;
+  index.Name = name;
+  index.Columns = std::move(columns);
+  index.Unique = index.Primary = primary;
+  return index;
+}
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+class StoredTableTest : public ::testing::TestWithParam<bool> {
+ protected:
+  bool OnDisk() const { return GetParam(); }
+
+  void SetUp() override {
+    if (OnDisk()) {
+      TDUDDiskDatabaseSettings settings;
+      disk = std::make_unique<TDUDDiskDatabaseData>(scratch.File("orders.dud"), settings);
+      disk->CreateDatabase();
+      disk->Pages().SetDurable(false);  // the test does not survive power cuts either
+      database = disk.get();
+    } else {
+      memory = std::make_unique<TDUDMemoryDatabaseData>();
+      database = memory.get();
+    }
+    driver = std::make_unique<testing::TableDriver>(*database);
+  }
+
+  // Closes and reopens the table: on disk the file is closed in between.
+  void Reopen() {
+    if (!OnDisk()) return;
+    driver->CloseAll();
+    driver->OpenTable("ORDERLYN");
+  }
+
+  int32_t UsedPages() {
+    TDUDFreeSpaceMap& map = disk->Pages().FreeSpaceMap();
+    int32_t used = 0;
+    for (int32_t page = 0; page < map.TotalPageCount(); ++page) used += map.IsPageUsed(page) ? 1 : 0;
+    return used;
+  }
+
+  void Create() {
+    TDUDConstraintDefs constraints;
+    auto pk = std::make_unique<TDUDConstraintDefPrimary>();
+    pk->Name = "C_PK$ID";
+    pk->SetTarget("PK", -1);
+    pk->Columns = {{"ID", -1}};
+    constraints.Add(std::move(pk));
+    TDUDIndexDefs indexes;
+    for (const TDUDIndexDef& index :
+         {Index("PK", {{"ID"}}, true), Index("ART", {{"ARTIKEL", false, true, 20}}),
+          Index("ORDER_ART", {{"ORDERNR"}, {"ARTIKEL", false, true, 20}}), Index("AANTAL_DESC", {{"AANTAL", true}})})
+      indexes.Add(std::make_unique<TDUDIndexDef>(index));
+    driver->Create("ORDERLYN",
+                   Defs({TDUDFieldDef("ID", aftAutoinc), TDUDFieldDef("ORDERNR", aftInteger),
+                         TDUDFieldDef("ARTIKEL", aftString, 40), TDUDFieldDef("AANTAL", aftSmallInt)}),
+                   constraints, indexes);
+  }
+
+  void Post(const Line& line) {
+    driver->Post([&](uint8_t* record) {
+      driver->SetInteger(record, 1, line.order);
+      SetFieldData(2, driver->Fields(), line.article.c_str(), record);
+      driver->SetInteger(record, 3, line.quantity);
+    });
+    model[driver->IntegerAt(0)] = line;
+  }
+
+  // The table against the model: counts, physical order, and the order of every index.
+  void Verify() {
+    testing::TableDriver& d = *driver;
+    ASSERT_EQ(d.table->GetRecordCount(d.cursor), static_cast<int64_t>(model.size()));
+    auto ids = [&](const std::string& index, bool forwards) {
+      d.UseIndex(index);
+      return d.Walk(0, forwards);
+    };
+    auto sortedBy = [&](auto key) {
+      std::vector<std::pair<decltype(key(model.begin()->second)), int64_t>> keyed;
+      for (const auto& [id, line] : model) keyed.emplace_back(key(line), id);
+      std::sort(keyed.begin(), keyed.end());
+      std::vector<int64_t> result;
+      for (const auto& k : keyed) result.push_back(k.second);
+      return result;
+    };
+    std::vector<int64_t> byId;
+    for (const auto& [id, line] : model) byId.push_back(id);
+    std::vector<int64_t> physical = ids("", true);
+    std::sort(physical.begin(), physical.end());
+    EXPECT_EQ(physical, byId);
+    EXPECT_EQ(ids("PK", true), byId);
+    EXPECT_EQ(ids("ART", true), sortedBy([](const Line& l) { return Lower(l.article); }));
+    std::vector<int64_t> byOrder = sortedBy([](const Line& l) { return std::make_pair(l.order, Lower(l.article)); });
+    EXPECT_EQ(ids("ORDER_ART", true), byOrder);
+    std::reverse(byOrder.begin(), byOrder.end());
+    EXPECT_EQ(ids("ORDER_ART", false), byOrder);
+    EXPECT_EQ(ids("AANTAL_DESC", true), sortedBy([](const Line& l) { return -l.quantity; }));
+    for (int i = 0; i < d.table->IndexManager().IndexDefs().Count(); ++i)
+      d.table->IndexManager().OpenIndex(d.table->IndexManager().IndexDefs().Item(i).ObjectID).CheckIntegrity(0);
+    d.UseIndex("");
+  }
+
+  testing::ScratchDirectory scratch;
+  std::unique_ptr<TDUDDiskDatabaseData> disk;
+  std::unique_ptr<TDUDMemoryDatabaseData> memory;
+  TDUDDatabaseData* database = nullptr;
+  std::unique_ptr<testing::TableDriver> driver;
+  std::map<int64_t, Line> model;
+};
+
+TEST_P(StoredTableTest, KeepsRecordsAndIndexesThroughChanges) {
+  int32_t pagesBefore = 0;
+  if (OnDisk()) {
+    TDUDSessionData probe;
+    disk->ConnectSession(probe);
+    pagesBefore = UsedPages();
+    disk->DisconnectSession(probe);
+  }
+  Create();
+  std::mt19937 random(21);
+  const std::string prefix = "Spaghetti bolognese ";  // the 20 indexed characters
+  for (int i = 0; i < kRecords; ++i) {
+    std::string article = (i % 3 ? std::string(i % 2 ? "koffie " : "Koffie ") : prefix) + std::to_string(random() % 1000);
+    Post({static_cast<int64_t>(random() % 500), article, static_cast<int64_t>(random() % 30)});
+  }
+  Reopen();
+  Verify();
+
+  // Counting and numbering go on where they stopped.
+  Post({1, "Thee", 1});
+  EXPECT_EQ(driver->IntegerAt(0), kRecords + 1);
+
+  // A third deleted, keys of another part changed.
+  std::vector<int64_t> ids;
+  for (const auto& [id, line] : model) ids.push_back(id);
+  std::shuffle(ids.begin(), ids.end(), random);
+  testing::TableDriver& d = *driver;
+  for (size_t i = 0; i < ids.size() / 3; ++i) {
+    d.UseIndex("PK");
+    d.table->SetRecNo(d.cursor, 1);
+    // Find the record through the primary key's order: record number = its rank among the ids.
+    const int64_t rank = std::distance(model.begin(), model.find(ids[i])) + 1;
+    d.table->SetRecNo(d.cursor, rank);
+    ASSERT_EQ(d.Move(grmCurrent), grFound);
+    ASSERT_EQ(d.IntegerAt(0), ids[i]);
+    if (i % 2) {
+      ASSERT_TRUE(d.table->DeleteRecord(d.cursor));
+      model.erase(ids[i]);
+    } else {
+      Line& line = model[ids[i]];
+      line.order = static_cast<int64_t>(random() % 500);
+      line.quantity = 99;
+      d.Update([&](uint8_t* record) {
+        d.SetInteger(record, 1, line.order);
+        d.SetInteger(record, 3, line.quantity);
+      });
+    }
+    if (i % 5000 == 0) Verify();
+  }
+  Reopen();
+  Verify();
+
+  EXPECT_EQ(CodeOf([&] {
+              d.Post([&](uint8_t* record) {
+                d.SetInteger(record, 0, model.begin()->first);
+                d.SetInteger(record, 1, 1);
+              });
+            }),
+            30319);
+
+  if (OnDisk()) {
+    d.table->DisconnectCursor(d.cursor);
+    d.table->DeleteTable(d.session.SessionID, false);
+    EXPECT_FALSE(disk->TableExists("ORDERLYN"));
+    EXPECT_EQ(UsedPages(), pagesBefore);
+    disk->DisconnectSession(d.session);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, StoredTableTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Disk" : "Memory"; });
+
+}  // namespace
+}  // namespace dud
