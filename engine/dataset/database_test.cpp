@@ -7,6 +7,7 @@
 #include "engine/dataset/engine_error.h"
 #include "engine/dataset/local_cursor.h"
 #include "engine/dataset/session.h"
+#include "engine/testing/disk_test_support.h"
 #include "engine/testing/table_driver.h"
 #include "platform/os/file_system.h"
 
@@ -196,6 +197,71 @@ TEST(Database, SharedHandles) {
   EXPECT_EQ(borrower.EngineSession(), owner.EngineSession());
   owner.SetConnected(false);
   EXPECT_FALSE(borrower.Connected());  // the borrowed connection went with its owner
+}
+
+// A database file: created closed, opened by file name, its tables reached by cursors, and its
+// transactions committed or rolled back.
+TEST(Database, FileDatabaseWithTransactions) {
+  testing::ScratchDirectory directory;
+  TDUDDatabase database(nullptr, "DbZavro");
+  database.SetDatabaseName("zavro");
+  database.SetDatabaseFileName(directory.File("zavro.dud"));
+  database.CreateDatabase();
+  EXPECT_FALSE(database.Connected());
+  EXPECT_TRUE(os::FileExists(database.DatabaseFileName()));
+  database.SetConnected(true);
+  TDUDLocalSession& session = *database.EngineSession();
+
+  TDUDLocalCursor maker(session, "ARTIKEL");
+  maker.CreateTable(testing::Defs({TDUDFieldDef("NR", aftInteger)}), {}, {});
+  TDUDLocalCursor cursor(session, "artikel");
+  cursor.OpenTable();
+  std::vector<uint8_t> buffer(static_cast<size_t>(cursor.RecordBufferSize));
+  cursor.CurrentBuffer = buffer.data();
+  auto insert = [&](int32_t value) {
+    cursor.InitRecordBuffer(buffer.data(), true);
+    SetFieldData(0, cursor.VisibleFieldDefs, &value, buffer.data());
+    cursor.PostRecord(true);
+    return cursor.ResultCode;
+  };
+  ASSERT_EQ(insert(1), 0);
+
+  database.StartTransaction();
+  EXPECT_EQ(DatabaseErrorOf([&] { database.StartTransaction(); }), "DbZavro: Database already in transaction");
+  ASSERT_EQ(insert(2), 0);
+  EXPECT_EQ(cursor.GetRecordCount(), 2);
+  database.Rollback();
+  EXPECT_FALSE(database.InTransaction());
+  std::vector<int32_t> afterRollback;
+  cursor.First();
+  while (cursor.GetRecord(grmNext) == grFound) {
+    int32_t value = 0;
+    GetFieldData(0, cursor.VisibleFieldDefs, &value, buffer.data());
+    afterRollback.push_back(value);
+  }
+  EXPECT_EQ(afterRollback, (std::vector<int32_t>{1}));
+
+  database.StartTransaction();
+  ASSERT_EQ(insert(3), 0);
+  database.Commit();
+  cursor.CloseTable();
+  database.SetConnected(false);
+
+  // The file keeps what was committed.
+  database.SetConnected(true);
+  TDUDLocalCursor reader(*database.EngineSession(), "ARTIKEL");
+  reader.OpenTable();
+  std::vector<uint8_t> readBuffer(static_cast<size_t>(reader.RecordBufferSize));
+  reader.CurrentBuffer = readBuffer.data();
+  std::vector<int32_t> values;
+  reader.First();
+  while (reader.GetRecord(grmNext) == grFound) {
+    int32_t value = 0;
+    GetFieldData(0, reader.VisibleFieldDefs, &value, readBuffer.data());
+    values.push_back(value);
+  }
+  EXPECT_EQ(values, (std::vector<int32_t>{1, 3}));
+  EXPECT_EQ(CodeOf([&] { TDUDLocalCursor(*database.EngineSession(), "NOPE").OpenTable(); }), 30405);
 }
 
 }  // namespace

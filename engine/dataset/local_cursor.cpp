@@ -287,11 +287,11 @@ void TDUDLocalCursor::Last() {
 }
 
 void TDUDLocalCursor::SetFilter(const std::string&, bool, bool) {
-  RaiseError(30035);  // filter expressions arrive with the expression parser and record search
+  RaiseError(30919);  // filter expressions arrive with the expression parser and record search
 }
 
 bool TDUDLocalCursor::Locate(const std::vector<std::string>&, const std::vector<TDUDVariant>&, bool, bool) {
-  RaiseError(30039);  // searching arrives with the record-search machinery
+  RaiseError(30920);  // searching arrives with the record-search machinery
 }
 
 bool TDUDLocalCursor::FindKey(int) {

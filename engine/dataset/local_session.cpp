@@ -5,13 +5,46 @@
 #include "engine/dataset/errors.h"
 #include "engine/storage/cursor_state.h"
 #include "engine/storage/database_data.h"
+#include "engine/storage/disk_database_data.h"
 #include "engine/storage/memory_database_data.h"
-#include "engine/storage/table_data.h"
 #include "engine/storage/temporary_database_data.h"
 #include "engine/storage/text.h"
 
 namespace dud {
 namespace {
+
+// The disk database objects the engine sessions opened: one per file, freed when its last
+// session disconnects.
+struct DiskDatabases {
+  std::mutex lock;
+  std::vector<std::unique_ptr<TDUDDiskDatabaseData>> items;
+
+  TDUDDiskDatabaseData* Find(std::string_view fileName) {
+    for (const auto& item : items)
+      if (AsciiEqualIgnoringCase(item->FileName(), fileName)) return item.get();
+    return nullptr;
+  }
+  void FreeIfUnused(TDUDDatabaseData* database) {
+    std::erase_if(items, [&](const auto& item) { return item.get() == database && item->SessionCount() == 0; });
+  }
+};
+
+DiskDatabases& OpenDiskDatabases() {
+  static DiskDatabases databases;
+  return databases;
+}
+
+TDUDDiskDatabaseSettings SettingsOf(const TDUDLocalSession& session) {
+  TDUDDiskDatabaseSettings settings;
+  settings.Password = session.Password.Text;
+  settings.EncryptionAlgorithm = session.Password.Algorithm;
+  settings.PageSize = static_cast<uint16_t>(session.PageSize);
+  settings.PagesPerExtent = static_cast<uint16_t>(session.PagesPerExtent);
+  settings.MaxConnections = session.MaxConnections;
+  settings.ReadOnly = session.ReadOnly;
+  settings.Exclusive = session.Exclusive;
+  return settings;
+}
 
 bool NameLess(std::string_view a, std::string_view b) {
   return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
@@ -57,19 +90,37 @@ void TDUDLocalSession::Connect(bool connect) {
     database_ = nullptr;
     database->DisconnectSession(*this);
     SessionID = kInvalidSessionID;
+    std::lock_guard guard(OpenDiskDatabases().lock);
+    OpenDiskDatabases().FreeIfUnused(database);
     return;
   }
-  TDUDDatabaseData* database = nullptr;
-  if (DatabaseName == "MEMORY")
-    database = &MemoryDatabase();
-  else if (DatabaseName == "TEMP")
-    database = &TemporaryDatabase();
-  else
-    RaiseError(30916);  // database files arrive with the disk engine
-  database->ConnectSession(*this);
+  if (DatabaseName == "MEMORY" || DatabaseName == "TEMP") {
+    TDUDDatabaseData& database = DatabaseName == "MEMORY" ? static_cast<TDUDDatabaseData&>(MemoryDatabase())
+                                                           : static_cast<TDUDDatabaseData&>(TemporaryDatabase());
+    database.ConnectSession(*this);
+    database_ = &database;
+    ReadOnly = false;  // the built-in databases are always writable
+    return;
+  }
+  DiskDatabases& disks = OpenDiskDatabases();
+  std::lock_guard guard(disks.lock);
+  TDUDDiskDatabaseData* database = disks.Find(DatabaseFileName);
+  if (database == nullptr)
+    database = disks.items.emplace_back(std::make_unique<TDUDDiskDatabaseData>(DatabaseFileName, SettingsOf(*this))).get();
+  try {
+    database->ConnectSession(*this);
+  } catch (...) {
+    disks.FreeIfUnused(database);
+    throw;
+  }
   database_ = database;
-  // The built-in databases are always writable.
-  ReadOnly = false;
+  ReadOnly = database->ReadOnly();
+  MaxConnections = database->MaxConnections();
+}
+
+bool TDUDLocalSession::NeedsRepair() const {
+  const auto* disk = dynamic_cast<const TDUDDiskDatabaseData*>(database_);
+  return disk != nullptr && disk->NeedsRepair();
 }
 
 TDUDDatabaseData& TDUDLocalSession::AttachedDatabase() const {
@@ -78,16 +129,22 @@ TDUDDatabaseData& TDUDLocalSession::AttachedDatabase() const {
 }
 
 void TDUDLocalSession::CreateDatabase() {
-  if (DatabaseName != "MEMORY" && DatabaseName != "TEMP") RaiseError(30917);
+  if (DatabaseName == "MEMORY" || DatabaseName == "TEMP") return;
+  DiskDatabases& disks = OpenDiskDatabases();
+  std::lock_guard guard(disks.lock);
+  // A database already open refuses (its file is open); otherwise a short-lived object makes it.
+  if (TDUDDiskDatabaseData* open = disks.Find(DatabaseFileName)) {
+    open->CreateDatabase();
+    return;
+  }
+  TDUDDiskDatabaseData(DatabaseFileName, SettingsOf(*this)).CreateDatabase();
 }
 
 void TDUDLocalSession::GetTableNames(std::vector<std::string>& names) { AttachedDatabase().GetTableNames(names); }
 
 bool TDUDLocalSession::TableExists(std::string_view tableName) { return AttachedDatabase().TableExists(tableName); }
 
-bool TDUDLocalSession::KeepsTransactions() const {
-  return database_ != &MemoryDatabase() && database_ != &TemporaryDatabase();
-}
+bool TDUDLocalSession::KeepsTransactions() const { return database_ != nullptr && database_->DatabasePages() != nullptr; }
 
 void TDUDLocalSession::StartTransaction() {
   TDUDDatabaseData& database = AttachedDatabase();
@@ -95,34 +152,25 @@ void TDUDLocalSession::StartTransaction() {
   InTransaction = true;
 }
 
-void TDUDLocalSession::Commit(bool) {
+void TDUDLocalSession::Commit(bool flush) {
   if (!InTransaction) RaiseError(20229);
-  EndTransaction(true);
+  EndTransaction(true, flush);
 }
 
 void TDUDLocalSession::Rollback() {
   if (!InTransaction) RaiseError(20292);
-  EndTransaction(false);
+  EndTransaction(false, false);
 }
 
-void TDUDLocalSession::EndTransaction(bool commit) {
+void TDUDLocalSession::EndTransaction(bool commit, bool flush) {
   TDUDDatabaseData& database = AttachedDatabase();
   InTransaction = false;
-  std::lock_guard guard(database.Lock());
-  std::vector<std::string> names;
-  database.GetTableNames(names);
-  TDUDCursorState lookup;
-  for (const std::string& name : names) {
-    lookup.TableName = name;
-    TDUDTableData* table = database.FindTableData(lookup);
-    if (table == nullptr) continue;
-    if (commit)
-      table->ApplyChanges(SessionID, false);
-    else
-      table->CancelChanges(SessionID, false);
-  }
+  if (commit)
+    database.Commit(SessionID, flush);
+  else
+    database.Rollback(SessionID);
 }
 
-void TDUDLocalSession::FlushFileBuffers() {}
+void TDUDLocalSession::FlushFileBuffers() { AttachedDatabase().FlushFileBuffers(); }
 
 }  // namespace dud

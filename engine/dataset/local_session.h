@@ -81,13 +81,17 @@ class TDUDLocalSession : public TDUDBaseSession {
 
   bool IsConnected() const override { return database_ != nullptr; }
   // Connecting finds the database object: "MEMORY" and "TEMP" (exactly, in upper case) are the
-  // built-in ones; any other name is a database file.
+  // built-in ones; any other name is the database file DatabaseFileName, whose object is shared
+  // by every session on that file (names ignoring case) and freed after its last session.
   void Connect(bool connect) override;
+  // The attached database file was not closed properly last time.
+  bool NeedsRepair() const;
   void CreateDatabase() override;
   void GetTableNames(std::vector<std::string>& names) override;
   bool TableExists(std::string_view tableName) override;
-  // The built-in databases change their tables at once and have no private session pages to
-  // apply or drop, so they refuse transactions (20293) rather than pretend to roll back.
+  // Only a database file keeps a session's page changes private until commit; the built-in
+  // databases change their tables at once and refuse transactions (20293) rather than pretend to
+  // roll back.
   void StartTransaction() override;
   void Commit(bool flush) override;
   void Rollback() override;
@@ -96,8 +100,8 @@ class TDUDLocalSession : public TDUDBaseSession {
  private:
   TDUDDatabaseData& AttachedDatabase() const;
   bool KeepsTransactions() const;
-  // Applies (commit) or drops (rollback) the session's changes in every table of the database.
-  void EndTransaction(bool commit);
+  // Applies (commit) or drops (rollback) the session's changes.
+  void EndTransaction(bool commit, bool flush);
 
   TDUDDatabaseData* database_ = nullptr;
 };
