@@ -37,6 +37,7 @@ class TDUDMemoryTableData : private TDUDMemoryTablePages, public TDUDTableData {
   // Frees the BLOB values written into the record buffer and not posted (a cancelled insert or
   // edit); the record's stored values stay.
   void ReleaseRecordBlobValues(uint8_t* record);
+  void ReleaseRecordBlobs(uint8_t* record) override { ReleaseRecordBlobValues(record); }
   bool InsertRecord(TDUDCursorState& cursor) override;
   bool DeleteRecord(TDUDCursorState& cursor) override;
   bool UpdateRecord(TDUDCursorState& cursor) override;

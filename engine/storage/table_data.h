@@ -78,6 +78,9 @@ class TDUDTableData {
   virtual int64_t GetRecordIDRange(int32_t sessionID) = 0;
   virtual int64_t RecordIDToBitNo(RecordID id) = 0;
   virtual RecordID BitNoToRecordID(int64_t bitNo) = 0;
+  // Frees the BLOB values a record buffer holds that were never posted (a cancelled insert or
+  // edit); the stored record's values stay.
+  virtual void ReleaseRecordBlobs(uint8_t*) {}
   virtual TDUDGetRecordResult GetRecord(TDUDCursorState& cursor, TDUDGetRecordMode mode);
   // Makes the stream's content the field's value in the cursor's record buffer when the stream was
   // modified; the value is stored with the record when it is posted.

@@ -1,0 +1,75 @@
+#include "engine/dataset/cursor.h"
+
+#include "engine/storage/memory_manager.h"
+#include "engine/storage/value_encoding.h"
+
+namespace dud {
+
+// Bytes of a record buffer between the record image and the calculated fields: RecordID and flag.
+constexpr int32_t kBufferTrailerSize = kRecordIDSize + 1;
+
+TDUDCursor::TDUDCursor(TDUDLocalSession& session, std::string tableName) : session_(session) {
+  TableName = std::move(tableName);
+  Session = &session;
+}
+
+void TDUDCursor::RenameField(const std::string& oldName, const std::string& newName) {
+  TDUDFieldDef* field = PhysicalFieldDefs.FindByName(oldName);
+  if (field == nullptr) RaiseError(30345, oldName);
+  if (PhysicalFieldDefs.FindByName(newName) != nullptr) RaiseError(30346, oldName, newName);
+  field->Name = newName;
+}
+
+void TDUDCursor::FreeRecordBuffer(uint8_t*& buffer) {
+  void* block = buffer;
+  MemoryManager().Free(block);
+  buffer = nullptr;
+}
+
+uint8_t* TDUDCursor::AllocateRecordBuffer() const {
+  if (RecordBufferSize <= 0) RaiseError(10508);
+  return static_cast<uint8_t*>(MemoryManager().AllocateZeroed(static_cast<size_t>(RecordBufferSize)));
+}
+
+uint8_t* TDUDCursor::AllocateKeyBuffer() const {
+  if (KeyBufferSize <= 0) RaiseError(10509);
+  return static_cast<uint8_t*>(MemoryManager().AllocateZeroed(static_cast<size_t>(KeyBufferSize)));
+}
+
+void TDUDCursor::SetIndexName(const std::string& indexName) {
+  indexName_ = indexName;
+  const TDUDIndexDef* index = IndexDefs.FindByName(indexName);
+  CurrentIndexID = index ? index->ObjectID : -1;
+}
+
+void TDUDCursor::RestorePosition(const TDUDCursorPosition& position) {
+  AtBOF = position.AtBOF;
+  AtEOF = position.AtEOF;
+  CurrentRecordID = position.CurrentRecordID;
+}
+
+RecordID TDUDCursor::BufferRecordID(const uint8_t* buffer) const {
+  return RecordID{LoadLE<int32_t>(buffer + DataSize), LoadLE<uint16_t>(buffer + DataSize + 4)};
+}
+
+void TDUDCursor::SetBufferRecordID(uint8_t* buffer, RecordID id) const {
+  StoreLE<int32_t>(buffer + DataSize, id.PageNo);
+  StoreLE<uint16_t>(buffer + DataSize + 4, id.RecordNo);
+}
+
+void TDUDCursor::LayOutBuffers() {
+  const int count = PhysicalFieldDefs.Count();
+  DataSize = 0;
+  if (count > 0) {
+    const TDUDFieldDef& last = PhysicalFieldDefs.Item(count - 1);
+    DataSize = last.MemoryOffset + last.MemoryDataSize();
+  }
+  FrameworkRecordSize = DataSize + kBufferTrailerSize;
+  RecordBufferSize = DataSize + kBufferTrailerSize;
+  CalcFieldsOffset = DataSize + kBufferTrailerSize;
+  KeyBufferSize = DataSize + kRecordIDSize;
+  VisibleFieldDefs = PhysicalFieldDefs;
+  for (int i = 0; i < count; ++i) VisibleFieldDefs.Item(i).PhysicalFieldIndex = i;
+}
+
+}  // namespace dud
