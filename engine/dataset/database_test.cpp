@@ -240,6 +240,7 @@ TEST(Database, FileDatabaseWithTransactions) {
     afterRollback.push_back(value);
   }
   EXPECT_EQ(afterRollback, (std::vector<int32_t>{1}));
+  EXPECT_EQ(cursor.GetRecordCount(), 1);
 
   database.StartTransaction();
   ASSERT_EQ(insert(3), 0);

@@ -79,6 +79,7 @@ void TDUDDatabaseData::Commit(int32_t sessionID, bool flush) {
 void TDUDDatabaseData::Rollback(int32_t sessionID) {
   std::lock_guard guard(lock_);
   if (TDUDPageManager* pages = DatabasePages()) pages->CancelChanges(sessionID);
+  for (const auto& table : tables_) table->RefreshSession(sessionID);
 }
 
 bool TDUDDatabaseData::TableExists(std::string_view name) {

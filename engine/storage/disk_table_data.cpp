@@ -321,6 +321,11 @@ int64_t TDUDDiskTableData::GetRecordCount(TDUDCursorState&) {
   return recordManager_->RecordCount();
 }
 
+void TDUDDiskTableData::RefreshSession(int32_t sessionID) {
+  auto guard = Lock();
+  if (open_) ReadCounters(sessionID);
+}
+
 int64_t TDUDDiskTableData::GetLastAutoincValue(const TDUDSessionData& session, int fieldNo) {
   auto guard = Lock();
   return fieldManager_->GetLastAutoinc(session, fieldNo);

@@ -56,6 +56,8 @@ class TDUDDiskTableData : private TDUDDiskTablePages, public TDUDTableData {
   int64_t GetPhysicalRecNo(TDUDCursorState& cursor) override;
   int64_t GetRecordCount(TDUDCursorState& cursor) override;
   int64_t GetLastAutoincValue(const TDUDSessionData& session, int fieldNo) override;
+  // Reads the counters back: a rolled-back session's inserts and deletes no longer count.
+  void RefreshSession(int32_t sessionID) override;
 
  private:
   TDUDDiskDatabaseData& Disk() const;

@@ -65,6 +65,7 @@ void TDUDTableData::CancelChanges(int32_t sessionID, bool inTransaction) {
   if (inTransaction) return;
   pages_.CancelChanges(sessionID);
   if (&temporaryPages_ != &pages_) temporaryPages_.CancelChanges(sessionID);
+  RefreshSession(sessionID);
 }
 
 void TDUDTableData::DeleteTable(int32_t, bool force) {

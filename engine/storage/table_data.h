@@ -102,6 +102,9 @@ class TDUDTableData {
   virtual int64_t GetPhysicalRecNo(TDUDCursorState& cursor) = 0;
   virtual int64_t GetRecordCount(TDUDCursorState& cursor) = 0;
   virtual int64_t GetLastAutoincValue(const TDUDSessionData& session, int fieldNo);
+  // After the session's page changes were dropped: what the table keeps in memory follows the
+  // pages again.
+  virtual void RefreshSession(int32_t) {}
 
   int64_t GetFilteredRecordCount(TDUDCursorState& cursor);
   // The constraints checked for a record about to be inserted or to replace the cursor's record.
