@@ -9,18 +9,12 @@
 #include "engine/storage/compression.h"
 #include "engine/storage/memory_stream.h"
 #include "engine/storage/value_encoding.h"
+#include "engine/testing/error_capture.h"
 
 namespace dud {
 namespace {
 
-int32_t CodeOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const EDUDException& e) {
-    return e.NativeError();
-  }
-  return 0;
-}
+using testing::CodeOf;
 
 // Compressible but not trivial: text-like bytes with a slow drift.
 std::vector<uint8_t> Pattern(size_t size, uint8_t seed = 3) {

@@ -13,19 +13,13 @@
 #include "engine/storage/memory_manager.h"
 #include "engine/storage/memory_stream.h"
 #include "engine/storage/temporary_stream.h"
+#include "engine/testing/error_capture.h"
 #include "platform/os/temporary_files.h"
 
 namespace dud {
 namespace {
 
-int32_t CodeOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const EDUDException& e) {
-    return e.NativeError();
-  }
-  return 0;
-}
+using testing::CodeOf;
 
 std::vector<uint8_t> Pattern(size_t size, uint8_t seed = 1) {
   std::vector<uint8_t> bytes(size);

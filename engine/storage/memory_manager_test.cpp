@@ -8,18 +8,12 @@
 
 #include "engine/dataset/errors.h"
 #include "engine/storage/value_encoding.h"
+#include "engine/testing/error_capture.h"
 
 namespace dud {
 namespace {
 
-int32_t CodeOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const EDUDException& e) {
-    return e.NativeError();
-  }
-  return 0;
-}
+using testing::CodeOf;
 
 TEST(MemoryManager, FramesEveryBlockAndCountsItsBytes) {
   TDUDMemoryManager manager;

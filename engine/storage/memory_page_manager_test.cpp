@@ -7,18 +7,12 @@
 #include <vector>
 
 #include "engine/dataset/errors.h"
+#include "engine/testing/error_capture.h"
 
 namespace dud {
 namespace {
 
-int32_t CodeOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const EDUDException& e) {
-    return e.NativeError();
-  }
-  return 0;
-}
+using testing::CodeOf;
 
 TEST(MemoryPageManager, AllocatesReusesAndSavesItsPages) {
   TDUDMemoryPageManager store;

@@ -10,18 +10,12 @@
 #include "engine/storage/memory_table_data.h"
 #include "engine/storage/record_buffer.h"
 #include "engine/storage/table_data.h"
+#include "engine/testing/error_capture.h"
 
 namespace dud {
 namespace {
 
-int32_t CodeOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const EDUDException& e) {
-    return e.NativeError();
-  }
-  return 0;
-}
+using testing::CodeOf;
 
 std::vector<uint8_t> Value(size_t size, uint8_t seed) {
   std::vector<uint8_t> bytes(size);

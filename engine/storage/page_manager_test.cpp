@@ -10,18 +10,12 @@
 
 #include "engine/dataset/errors.h"
 #include "engine/testing/map_page_store.h"
+#include "engine/testing/error_capture.h"
 
 namespace dud {
 namespace {
 
-int32_t CodeOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const EDUDException& e) {
-    return e.NativeError();
-  }
-  return 0;
-}
+using testing::CodeOf;
 
 uint8_t FirstDataByte(testing::MapPageStore& store, int32_t session, int32_t pageNo) {
   TDUDPage& page = store.GetPage(session, pageNo, kAnyPageType);

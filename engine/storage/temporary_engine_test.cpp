@@ -17,18 +17,12 @@
 #include "engine/storage/record_buffer.h"
 #include "engine/storage/temporary_database_data.h"
 #include "engine/storage/temporary_table_data.h"
+#include "engine/testing/error_capture.h"
 
 namespace dud {
 namespace {
 
-int32_t CodeOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const EDUDException& e) {
-    return e.NativeError();
-  }
-  return 0;
-}
+using testing::CodeOf;
 
 // Holds the process's memory manager to a limit while it lives, so that the temporary engine
 // sizes its in-memory parts small.
