@@ -399,6 +399,30 @@ TEST_F(DiskTableBlobs, PendingValuesFollowTheirRecordBuffer) {
   driver->CloseAll();
 }
 
+TEST_F(DiskTableBlobs, ARecordThatCannotBeStoredKeepsItsWrittenValues) {
+  Create(kCompressionNone);
+  Insert(1, [&] { Write(kMemo, Pattern(100, 1)); });
+  driver->CloseAll();
+  driver.reset();
+  TDUDDiskDatabaseSettings readOnly;
+  readOnly.ReadOnly = true;
+  database = std::make_unique<TDUDDiskDatabaseData>(scratch.File("blobs.dud"), readOnly);
+  driver = std::make_unique<testing::TableDriver>(*database);
+  driver->OpenTable("BLOBS");
+
+  // The memo fits the small page that exists; the large BLOB needs new pages, which fails.
+  Find(1);
+  Write(kMemo, Pattern(200, 2));
+  Write(kBlob, Pattern(9000, 3));
+  const std::vector<uint8_t> written = driver->buffer;
+  EXPECT_EQ(CodeOf([&] { Table().UpdateRecord(Cursor()); }), 10467);  // the file is read-only
+  EXPECT_EQ(driver->buffer, written);  // references, handles and NULL flags as they were
+  EXPECT_TRUE(Read(kMemo) == Pattern(200, 2));
+  EXPECT_TRUE(Read(kBlob) == Pattern(9000, 3));
+  static_cast<TDUDDiskTableData&>(Table()).ReleaseRecordBlobValues(Buffer());
+  driver->CloseAll();
+}
+
 TEST_F(DiskTableBlobs, EmptyingAndDeletingTheTableFreeEveryBlob) {
   Create(kCompressionNone);
   for (int32_t id = 1; id <= 40; ++id) Insert(id, [&] { Write(kBlob, Pattern(static_cast<size_t>(id) * 700, 1)); });
