@@ -45,7 +45,8 @@ void TDUDDiskBlobManager::SetHandle(uint8_t* record, int fieldNo, uint32_t handl
   StoreLE<uint32_t>(record + fieldManager_.Fields().Item(fieldNo).MemoryOffset + kHandleAt, handle);
 }
 
-TDUDDiskBlobManager::Reference TDUDDiskBlobManager::StoredReference(const uint8_t* record, int fieldNo) const {
+TDUDDiskBlobManager::Reference TDUDDiskBlobManager::StoredReference(const uint8_t* record,
+                                                                    int fieldNo) const {
   return IsFieldNull(record, fieldNo) ? Reference{} : ReferenceAt(record, fieldNo);
 }
 
@@ -56,11 +57,13 @@ size_t TDUDDiskBlobManager::ModifiedCount() {
 }
 
 TDUDDiskBlobManager::Reference TDUDDiskBlobManager::Store(int32_t sessionID, const TDUDBlobValue& value) {
-  if (TDUDSmallBlobPage::FitsSmallPage(value.StoredSize(), pages_.DataSize())) return StoreSmall(sessionID, value);
+  if (TDUDSmallBlobPage::FitsSmallPage(value.StoredSize(), pages_.DataSize()))
+    return StoreSmall(sessionID, value);
   return {large_.Store(sessionID, value), -1};
 }
 
-TDUDDiskBlobManager::Reference TDUDDiskBlobManager::StoreSmall(int32_t sessionID, const TDUDBlobValue& value) {
+TDUDDiskBlobManager::Reference TDUDDiskBlobManager::StoreSmall(int32_t sessionID,
+                                                               const TDUDBlobValue& value) {
   const auto entryBytes = static_cast<int32_t>(TDUDSmallBlobPage::kEntryHeaderSize + value.StoredSize());
   const int32_t found = index_.FindPageWithRoom(sessionID, entryBytes);
   std::optional<TDUDBlobPage> page;
@@ -121,13 +124,15 @@ void TDUDDiskBlobManager::DeleteAllBlobs(int32_t sessionID) {
   request.Mode = grmNext;
   request.AtBOF = true;
   request.Buffer = scratch.data();
-  for (records_.GetRecord(sessionID, request); request.Result == grFound; records_.GetRecord(sessionID, request)) {
+  for (records_.GetRecord(sessionID, request); request.Result == grFound;
+       records_.GetRecord(sessionID, request)) {
     for (int fieldNo : blobFields_) {
       const Reference reference = StoredReference(scratch.data(), fieldNo);
       if (reference.Stored() && IsLarge(sessionID, reference)) large_.Free(sessionID, reference.PageNo);
     }
   }
-  for (int32_t pageNo = index_.FirstPage(sessionID); pageNo != -1; pageNo = index_.NextPage(sessionID, pageNo))
+  for (int32_t pageNo = index_.FirstPage(sessionID); pageNo != -1;
+       pageNo = index_.NextPage(sessionID, pageNo))
     pages_.FreePage(sessionID, pageNo);
   index_.Clear(sessionID);
 }
@@ -164,8 +169,8 @@ void TDUDDiskBlobManager::SetBlobValue(uint8_t* record, int fieldNo, TDUDLocalBL
   if (!stream.Modified) return;
   ReleaseBlobValue(record, fieldNo, true);
   TDUDCompressedBLOBStream& compressed = stream.Compressed();
-  TDUDBlobValue value = NewBlobValue({static_cast<int32_t>(compressed.Descriptor().BlockCount),
-                                      compressed.StoredSize(), compressed.Size()});
+  TDUDBlobValue value = NewBlobValue(
+      {static_cast<int32_t>(compressed.Descriptor().BlockCount), compressed.StoredSize(), compressed.Size()});
   value.Modified = true;
   if (value.Bytes) {
     TDUDTemporaryStream& source = stream.Store();

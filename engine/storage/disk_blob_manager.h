@@ -49,8 +49,8 @@ class TDUDDiskBlobManager {
   using RecordChanges = std::vector<FieldChange>;
 
   // `indexRoot` -1: the table has no BLOB-page index (yet).
-  TDUDDiskBlobManager(TDUDPageManager& pages, TDUDBaseFieldManager& fieldManager, TDUDDiskRecordManager& records,
-                      int32_t tableID, int32_t indexRoot);
+  TDUDDiskBlobManager(TDUDPageManager& pages, TDUDBaseFieldManager& fieldManager,
+                      TDUDDiskRecordManager& records, int32_t tableID, int32_t indexRoot);
   TDUDDiskBlobManager(const TDUDDiskBlobManager&) = delete;
   TDUDDiskBlobManager& operator=(const TDUDDiskBlobManager&) = delete;
 
@@ -64,8 +64,8 @@ class TDUDDiskBlobManager {
   // Writes the field's stored form into the stream (loading the stored BLOB into a pending value
   // first) and its block count and size into the descriptor; a NULL field gives an empty value.
   // A field with neither raises 20162.
-  void LoadBlobIntoStream(int32_t sessionID, uint8_t* record, TDUDStream& stream, TDUDBlobStreamDescriptor& descriptor,
-                          int fieldNo);
+  void LoadBlobIntoStream(int32_t sessionID, uint8_t* record, TDUDStream& stream,
+                          TDUDBlobStreamDescriptor& descriptor, int fieldNo);
   // Makes a modified stream's content the field's pending value; an empty one makes the field NULL.
   void SetBlobValue(uint8_t* record, int fieldNo, TDUDLocalBLOBStream& stream);
   // Releases the field's pending value unless it is modified (or `force`).

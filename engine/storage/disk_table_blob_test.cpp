@@ -158,10 +158,10 @@ TEST_P(EveryDiskBlobAlgorithm, ValuesOfEverySizeSurviveReopeningAndDeletingRetur
   Create(algorithm);
   // Around a block boundary, around the small-page boundary (4031 stored bytes with 4096-byte
   // pages, exact for uncompressed values) and large values; the slowest combinations are left out.
-  std::vector<SizeCase> cases = {{0, {kMemo, kWideMemo, kBlob}},         {1, {kMemo, kWideMemo, kBlob}},
-                                 {4031, {kMemo, kWideMemo, kBlob}},      {4032, {kMemo, kWideMemo, kBlob}},
-                                 {kBlockSize - 1, {kMemo, kBlob}},       {kBlockSize, {kWideMemo}},
-                                 {kBlockSize + 1, {kBlob}},              {250000, {kBlob}}};
+  std::vector<SizeCase> cases = {{0, {kMemo, kWideMemo, kBlob}},    {1, {kMemo, kWideMemo, kBlob}},
+                                 {4031, {kMemo, kWideMemo, kBlob}}, {4032, {kMemo, kWideMemo, kBlob}},
+                                 {kBlockSize - 1, {kMemo, kBlob}},  {kBlockSize, {kWideMemo}},
+                                 {kBlockSize + 1, {kBlob}},         {250000, {kBlob}}};
   if (algorithm == kCompressionNone || algorithm == kCompressionZlib) cases.push_back({5000000, {kBlob}});
   // Noise is the slow case of the PPM coder: large values there are compressible.
   auto value = [&](size_t size, int32_t id) {
@@ -192,7 +192,8 @@ TEST_P(EveryDiskBlobAlgorithm, ValuesOfEverySizeSurviveReopeningAndDeletingRetur
 }
 
 INSTANTIATE_TEST_SUITE_P(Algorithms, EveryDiskBlobAlgorithm,
-                         ::testing::Values(kCompressionNone, kCompressionZlib, kCompressionBzip, kCompressionPpm),
+                         ::testing::Values(kCompressionNone, kCompressionZlib, kCompressionBzip,
+                                           kCompressionPpm),
                          [](const auto& info) { return std::string(CompressionAlgorithmName(info.param)); });
 
 TEST_F(DiskTableBlobs, UpdatesGrowAndShrinkAValue) {
@@ -317,7 +318,7 @@ struct Damage {
   size_t size;
   int32_t offset;  // in the referenced page's data area
   int32_t width;
-  int32_t value;   // -1: the referenced page's number
+  int32_t value;  // -1: the referenced page's number
 };
 
 class DamagedBlobPages : public DiskTableBlobs, public ::testing::WithParamInterface<Damage> {};
@@ -342,13 +343,15 @@ TEST_P(DamagedBlobPages, RaiseAndFreeNothing) {
   EXPECT_EQ(UsedPages(), used);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DamagedBlobPages,
-    ::testing::Values(Damage{"SmallEntryCount", 100, 0, 2, 500}, Damage{"SmallStoredSize", 100, 8, 4, 5000},
-                      Damage{"LargePageCount", 20000, 28, 4, 4}, Damage{"LargeStoredSize", 20000, 6, 4, 1 << 30},
-                      Damage{"LargeListOnTheSystemDirectory", 20000, 22, 4, 2}, Damage{"LargeListInTheData", 20000, 22, 4, -1},
-                      Damage{"LargeListOffsetPastThePage", 20000, 26, 2, 5000}),
-    [](const auto& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Cases, DamagedBlobPages,
+                         ::testing::Values(Damage{"SmallEntryCount", 100, 0, 2, 500},
+                                           Damage{"SmallStoredSize", 100, 8, 4, 5000},
+                                           Damage{"LargePageCount", 20000, 28, 4, 4},
+                                           Damage{"LargeStoredSize", 20000, 6, 4, 1 << 30},
+                                           Damage{"LargeListOnTheSystemDirectory", 20000, 22, 4, 2},
+                                           Damage{"LargeListInTheData", 20000, 22, 4, -1},
+                                           Damage{"LargeListOffsetPastThePage", 20000, 26, 2, 5000}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(DiskTableBlobs, PendingValuesFollowTheirRecordBuffer) {
   Create(kCompressionZlib);
@@ -425,12 +428,14 @@ TEST_F(DiskTableBlobs, ARecordThatCannotBeStoredKeepsItsWrittenValues) {
 
 TEST_F(DiskTableBlobs, EmptyingAndDeletingTheTableFreeEveryBlob) {
   Create(kCompressionNone);
-  for (int32_t id = 1; id <= 40; ++id) Insert(id, [&] { Write(kBlob, Pattern(static_cast<size_t>(id) * 700, 1)); });
+  for (int32_t id = 1; id <= 40; ++id)
+    Insert(id, [&] { Write(kBlob, Pattern(static_cast<size_t>(id) * 700, 1)); });
   Table().EmptyTable(driver->session.SessionID);
   EXPECT_EQ(UsedPages(), tableBaseline);
   EXPECT_EQ(Table().GetRecordCount(Cursor()), 0);
 
-  for (int32_t id = 1; id <= 40; ++id) Insert(id, [&] { Write(kBlob, Pattern(static_cast<size_t>(id) * 700, 1)); });
+  for (int32_t id = 1; id <= 40; ++id)
+    Insert(id, [&] { Write(kBlob, Pattern(static_cast<size_t>(id) * 700, 1)); });
   Reopen();
   Table().DisconnectCursor(Cursor());
   Table().DeleteTable(driver->session.SessionID, false);

@@ -266,15 +266,15 @@ RecordID TDUDDiskTableData::BitNoToRecordID(int64_t bitNo) {
 
 TDUDGetRecordResult TDUDDiskTableData::GetRecord(TDUDCursorState& cursor, TDUDGetRecordMode mode) {
   auto guard = Lock();
-  if (blobs_ && blobs_->HasBlobFields() && cursor.CurrentBuffer) blobs_->ReleaseRecordBlobValues(cursor.CurrentBuffer, false);
+  if (blobs_ && blobs_->HasBlobFields() && cursor.CurrentBuffer)
+    blobs_->ReleaseRecordBlobValues(cursor.CurrentBuffer, false);
   return TDUDTableData::GetRecord(cursor, mode);
 }
 
-std::unique_ptr<TDUDLocalBLOBStream> TDUDDiskTableData::OpenBlob(TDUDCursorState& cursor, bool, TDUDBlobOpenMode openMode,
-                                                                  int fieldNo) {
+std::unique_ptr<TDUDLocalBLOBStream> TDUDDiskTableData::OpenBlob(TDUDCursorState& cursor, bool,
+                                                                 TDUDBlobOpenMode openMode, int fieldNo) {
   auto guard = Lock();
   const TDUDFieldDef& field = BlobField(fieldManager_->Fields(), fieldNo);
-  if (!blobs_) RaiseError(20161);
   if (field.BlobBlockSize <= 0) RaiseError(20149);
   TDUDBlobStreamDescriptor descriptor = BlobDescriptor(field);
   auto store = std::make_unique<TDUDTemporaryStream>(InMemory());
@@ -296,7 +296,6 @@ std::unique_ptr<TDUDLocalBLOBStream> TDUDDiskTableData::OpenBlob(TDUDCursorState
 void TDUDDiskTableData::WriteBlob(TDUDCursorState& cursor, int fieldNo, TDUDLocalBLOBStream& stream) {
   auto guard = Lock();
   BlobField(fieldManager_->Fields(), fieldNo);
-  if (!blobs_) RaiseError(20176);
   if (!cursor.CurrentBuffer) RaiseError(20151);
   blobs_->SetBlobValue(cursor.CurrentBuffer, fieldNo, stream);
 }
@@ -316,7 +315,8 @@ bool TDUDDiskTableData::StoreRecord(TDUDCursorState& cursor, const uint8_t* prev
                                     const std::function<bool()>& store) {
   if (!blobs_->HasBlobFields()) return store();
   const int32_t session = cursor.SessionID();
-  const TDUDDiskBlobManager::RecordChanges changes = blobs_->StoreRecordBlobs(session, cursor.CurrentBuffer, previous);
+  const TDUDDiskBlobManager::RecordChanges changes =
+      blobs_->StoreRecordBlobs(session, cursor.CurrentBuffer, previous);
   bool stored = false;
   try {
     stored = store();
@@ -338,7 +338,8 @@ bool TDUDDiskTableData::InsertRecord(TDUDCursorState& cursor) {
   if (!cursor.CurrentBuffer) RaiseError(20136);
   const int32_t session = cursor.SessionID();
   RecordID id;
-  if (!StoreRecord(cursor, nullptr, [&] { return recordManager_->InsertRecord(session, cursor.CurrentBuffer, id); }))
+  if (!StoreRecord(cursor, nullptr,
+                   [&] { return recordManager_->InsertRecord(session, cursor.CurrentBuffer, id); }))
     return false;
   indexManager_->InsertKeys(session, cursor.CurrentBuffer, id);
   WriteCounters(session);
@@ -357,7 +358,8 @@ bool TDUDDiskTableData::UpdateRecord(TDUDCursorState& cursor) {
   const std::vector<uint8_t> previous = StoredRecord(session, id);
   if (previous.empty()) return false;
   indexManager_->UpdateKeys(session, previous.data(), cursor.CurrentBuffer, id, true);
-  if (!StoreRecord(cursor, previous.data(), [&] { return recordManager_->UpdateRecord(session, cursor.CurrentBuffer, id); }))
+  if (!StoreRecord(cursor, previous.data(),
+                   [&] { return recordManager_->UpdateRecord(session, cursor.CurrentBuffer, id); }))
     return false;
   indexManager_->UpdateKeys(session, previous.data(), cursor.CurrentBuffer, id, false);
   WriteCounters(session);
@@ -374,9 +376,9 @@ bool TDUDDiskTableData::DeleteRecord(TDUDCursorState& cursor) {
   if (stored.empty()) return false;
   const std::optional<RecordID> neighbour = NeighbourAfterDelete(cursor);
   indexManager_->RemoveKeys(session, stored.data(), doomed);
-  if (!recordManager_->DeleteRecord(session, doomed)) return false;
+  const bool deleted = recordManager_->DeleteRecord(session, doomed);
   // The buffer's values go with the record; it is about to hold the neighbour.
-  if (blobs_->HasBlobFields()) {
+  if (deleted && blobs_->HasBlobFields()) {
     if (cursor.CurrentBuffer) blobs_->ReleaseRecordBlobValues(cursor.CurrentBuffer, true);
     blobs_->DeleteRecordBlobs(session, stored.data());
   }

@@ -52,8 +52,8 @@ class TDUDDiskTableData : private TDUDDiskTablePages, public TDUDTableData {
   // BLOB values: see TDUDDiskBlobManager. A stream that fails to open releases the value it loaded.
   void WriteBlob(TDUDCursorState& cursor, int fieldNo, TDUDLocalBLOBStream& stream) override;
   void FreeBlob(uint8_t* record, int fieldNo) override;
-  std::unique_ptr<TDUDLocalBLOBStream> OpenBlob(TDUDCursorState& cursor, bool isInsert, TDUDBlobOpenMode openMode,
-                                                 int fieldNo) override;
+  std::unique_ptr<TDUDLocalBLOBStream> OpenBlob(TDUDCursorState& cursor, bool isInsert,
+                                                TDUDBlobOpenMode openMode, int fieldNo) override;
   // Releases every pending value of the buffer, modified or not (a cancelled insert or edit).
   void ReleaseRecordBlobValues(uint8_t* record);
   bool InsertRecord(TDUDCursorState& cursor) override;

@@ -98,8 +98,8 @@ TDUDLargeBlobStore::Layout TDUDLargeBlobStore::ReadLayout(int32_t sessionID, int
   }
   const TDUDStoredBlobInfo& info = layout.Info;
   const int64_t fileBytes = static_cast<int64_t>(pages_.GetTotalPageCount()) * DataSize();
-  if (info.BlockCount < 0 || info.UncompressedSize < 0 || info.StoredSize < 0 || info.StoredSize > fileBytes ||
-      count != DataPagesFor(info.StoredSize) || listOffset > DataSize())
+  if (info.BlockCount < 0 || info.UncompressedSize < 0 || info.StoredSize < 0 ||
+      info.StoredSize > fileBytes || count != DataPagesFor(info.StoredSize) || listOffset > DataSize())
     RaiseBlobPageDamaged(firstPageNo, "the large BLOB's header does not add up");
 
   std::set<int32_t> dataPages;
@@ -154,7 +154,8 @@ void TDUDLargeBlobStore::Free(int32_t sessionID, int32_t firstPageNo) {
   for (int32_t pageNo : layout.DataPages) TDUDBlobPage check(pages_, sessionID, pageNo, tableID_);
   for (int32_t pageNo : layout.DataPages) pages_.FreePage(sessionID, pageNo);
   for (size_t i = 0; i < layout.ListPages.size(); ++i)
-    if (i > 0 || layout.ListPages[i] != layout.DataPages.back()) pages_.FreePage(sessionID, layout.ListPages[i]);
+    if (i > 0 || layout.ListPages[i] != layout.DataPages.back())
+      pages_.FreePage(sessionID, layout.ListPages[i]);
 }
 
 }  // namespace dud

@@ -12,7 +12,8 @@ TDUDSmallBlobPage::TDUDSmallBlobPage(TDUDBlobPage& page) : page_(page) {
   const uint16_t count = LoadLE<uint16_t>(page.Data());
   offsets_.reserve(count);
   for (uint16_t i = 0; i < count; ++i) {
-    if (end_ + kEntryHeaderSize > dataSize) RaiseBlobPageDamaged(page.PageNo(), "an entry header overruns the page");
+    if (end_ + kEntryHeaderSize > dataSize)
+      RaiseBlobPageDamaged(page.PageNo(), "an entry header overruns the page");
     const int64_t stored = TDUDStoredBlobInfo::Decode(page.Data() + end_ + 2).StoredSize;
     if (stored < 0 || stored > dataSize - end_ - kEntryHeaderSize)
       RaiseBlobPageDamaged(page.PageNo(), "an entry overruns the page");
@@ -21,10 +22,13 @@ TDUDSmallBlobPage::TDUDSmallBlobPage(TDUDBlobPage& page) : page_(page) {
   }
 }
 
-int16_t TDUDSmallBlobPage::IDAt(int32_t offset) const { return LoadLE<int16_t>(page_.Data() + offset); }
+int16_t TDUDSmallBlobPage::IDAt(int32_t offset) const {
+  return LoadLE<int16_t>(page_.Data() + offset);
+}
 
 int32_t TDUDSmallBlobPage::EntrySize(int32_t offset) const {
-  return kEntryHeaderSize + static_cast<int32_t>(TDUDStoredBlobInfo::Decode(page_.Data() + offset + 2).StoredSize);
+  return kEntryHeaderSize +
+         static_cast<int32_t>(TDUDStoredBlobInfo::Decode(page_.Data() + offset + 2).StoredSize);
 }
 
 int32_t TDUDSmallBlobPage::OffsetOf(int16_t id) const {
@@ -38,7 +42,8 @@ std::optional<TDUDBlobValue> TDUDSmallBlobPage::Read(int16_t id) const {
   if (offset < 0) return std::nullopt;
   TDUDBlobValue value = NewBlobValue(TDUDStoredBlobInfo::Decode(page_.Data() + offset + 2));
   if (value.Bytes)
-    std::memcpy(value.Bytes.get(), page_.Data() + offset + kEntryHeaderSize, static_cast<size_t>(value.StoredSize()));
+    std::memcpy(value.Bytes.get(), page_.Data() + offset + kEntryHeaderSize,
+                static_cast<size_t>(value.StoredSize()));
   return value;
 }
 
@@ -59,7 +64,8 @@ int16_t TDUDSmallBlobPage::Add(const TDUDBlobValue& value, int32_t indexedBytes)
   uint8_t* entry = page_.Data() + end_;
   StoreLE<int16_t>(entry, id);
   value.Info().Encode(entry + 2);
-  if (value.Bytes) std::memcpy(entry + kEntryHeaderSize, value.Bytes.get(), static_cast<size_t>(value.StoredSize()));
+  if (value.Bytes)
+    std::memcpy(entry + kEntryHeaderSize, value.Bytes.get(), static_cast<size_t>(value.StoredSize()));
   offsets_.push_back(end_);
   end_ += static_cast<int32_t>(size);
   StoreLE<uint16_t>(page_.Data(), static_cast<uint16_t>(Count()));
@@ -71,7 +77,8 @@ int32_t TDUDSmallBlobPage::Remove(int16_t id) {
   const int32_t offset = OffsetOf(id);
   if (offset < 0) RaiseError(20171);
   const int32_t size = EntrySize(offset);
-  std::memmove(page_.Data() + offset, page_.Data() + offset + size, static_cast<size_t>(end_ - offset - size));
+  std::memmove(page_.Data() + offset, page_.Data() + offset + size,
+               static_cast<size_t>(end_ - offset - size));
   end_ -= size;
   std::memset(page_.Data() + end_, 0, static_cast<size_t>(size));
   offsets_.clear();

@@ -23,7 +23,9 @@ class TDUDSmallBlobPage {
   static constexpr int32_t kEntryHeaderSize = 22;
 
   // Whether a stored form of this size goes to a small BLOB page of the data size.
-  static bool FitsSmallPage(int64_t storedSize, int32_t pageDataSize) { return storedSize + 24 < pageDataSize; }
+  static bool FitsSmallPage(int64_t storedSize, int32_t pageDataSize) {
+    return storedSize + 24 < pageDataSize;
+  }
   static bool IsUsableID(int16_t id) { return id != -1 && id != 255; }
 
   // Reads the entry list; entries that overrun the data area are damage (10507).
