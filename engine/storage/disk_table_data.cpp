@@ -1,9 +1,11 @@
 #include "engine/storage/disk_table_data.h"
 
 #include "engine/dataset/definition_stream.h"
+#include "engine/storage/blob_field.h"
 #include "engine/storage/compression.h"
 #include "engine/storage/disk_database_data.h"
 #include "engine/storage/local_blob_stream.h"
+#include "engine/storage/record_buffer.h"
 
 namespace dud {
 namespace {
@@ -32,6 +34,10 @@ void TDUDDiskTableData::CreateRecordManager() {
   pageIndex.CreateRoot(kSystemSessionID);
   recordManager_ = std::make_unique<TDUDDiskRecordManager>(pages_, fieldManager_->Fields(), objectID_,
                                                            pageIndex.RootPageNo());
+}
+
+void TDUDDiskTableData::CreateBlobManager(int32_t blobIndexRoot) {
+  blobs_ = std::make_unique<TDUDDiskBlobManager>(pages_, *fieldManager_, Records(), objectID_, blobIndexRoot);
 }
 
 void TDUDDiskTableData::SchemaChange(const std::function<void()>& change) {
@@ -66,12 +72,9 @@ void TDUDDiskTableData::CreateTable(TDUDCursorState& cursor, const TDUDFieldDefs
       CreateIndexManager(indexes);
       CreateConstraintManager(constraints);
       CreateRecordManager();
+      CreateBlobManager(-1);
       WriteCounters(kSystemSessionID);
-      if (fieldManager_->HasBlobFields()) {
-        TDUDBTreeRecordPageIndex blobIndex(pages_, -1);
-        blobIndex.CreateRoot(kSystemSessionID);
-        blobIndexRoot_ = blobIndex.RootPageNo();
-      }
+      if (fieldManager_->HasBlobFields()) blobs_->CreateBlobStore(kSystemSessionID);
       indexManager_->BuildIndexes(kSystemSessionID);
       WriteMetadata(kSystemSessionID);
       Disk().TableList().Add(entry);
@@ -94,18 +97,18 @@ void TDUDDiskTableData::WriteMetadata(int32_t sessionID) {
   SaveIndexDefs(sink, indexManager_->IndexDefs());
   SaveConstraintDefs(sink, constraintManager_ ? constraintManager_->Constraints() : TDUDConstraintDefs());
   WriteLE<int32_t>(sink, Records().PageIndex().RootPageNo());
-  WriteLE<int32_t>(sink, blobIndexRoot_);
+  WriteLE<int32_t>(sink, blobs_ ? blobs_->IndexRoot() : -1);
   metadata_.Write(sessionID, sink.Bytes(), kCompressionZlib, 1);
 }
 
-void TDUDDiskTableData::ReadMetadata(int32_t sessionID, int32_t& pageIndexRoot) {
+void TDUDDiskTableData::ReadMetadata(int32_t sessionID, int32_t& pageIndexRoot, int32_t& blobIndexRoot) {
   const std::vector<uint8_t> content = metadata_.Read(sessionID);
   MemoryByteSource source(content);
   TDUDFieldDefs fields = LoadFieldDefs(source);
   TDUDIndexDefs indexes = LoadIndexDefs(source);
   TDUDConstraintDefs constraints = LoadConstraintDefs(source);
   pageIndexRoot = ReadLE<int32_t>(source);
-  blobIndexRoot_ = ReadLE<int32_t>(source);
+  blobIndexRoot = ReadLE<int32_t>(source);
   // The stored definitions keep their object ids.
   fieldManager_ = std::make_unique<TDUDBaseFieldManager>(fields);
   indexManager_ = std::make_unique<TDUDBaseIndexManager>(*this, pages_, temporaryPages_, indexes);
@@ -145,9 +148,10 @@ void TDUDDiskTableData::Open(int32_t sessionID) {
     metadata_.Open(entry->MetadataPageNo);
     counters_.Open(entry->CountersPageNo);
     locks_.Open(kSystemSessionID, entry->LocksPageNo);
-    int32_t pageIndexRoot = -1;
-    ReadMetadata(sessionID, pageIndexRoot);
+    int32_t pageIndexRoot = -1, blobIndexRoot = -1;
+    ReadMetadata(sessionID, pageIndexRoot, blobIndexRoot);
     recordManager_ = std::make_unique<TDUDDiskRecordManager>(pages_, fieldManager_->Fields(), objectID_, pageIndexRoot);
+    CreateBlobManager(blobIndexRoot);
     ReadCounters(sessionID);
   } catch (...) {
     Close();
@@ -157,6 +161,7 @@ void TDUDDiskTableData::Open(int32_t sessionID) {
 }
 
 void TDUDDiskTableData::Close() {
+  blobs_.reset();
   metadata_.Close();
   counters_.Close();
   locks_.Close();
@@ -176,7 +181,10 @@ void TDUDDiskTableData::ConnectCursor(TDUDCursorState& cursor) {
 void TDUDDiskTableData::DisconnectCursor(TDUDCursorState& cursor) {
   auto guard = Lock();
   TDUDTableData::DisconnectCursor(cursor);
-  if (Cursors().empty() && open_) Close();
+  if (!Cursors().empty() || !open_) return;
+  const bool unposted = blobs_ && blobs_->ModifiedCount() > 0;
+  Close();
+  if (unposted) RaiseError(20150);
 }
 
 void TDUDDiskTableData::DeleteTable(int32_t sessionID, bool force) {
@@ -186,9 +194,9 @@ void TDUDDiskTableData::DeleteTable(int32_t sessionID, bool force) {
   SchemaChange([&] {
     while (indexManager_->IndexDefs().Count() > 0)
       indexManager_->DropIndex(kSystemSessionID, indexManager_->IndexDefs().Item(0).ObjectID);
+    blobs_->DropBlobStore(kSystemSessionID);
     recordManager_->EmptyTable(kSystemSessionID);
     Records().PageIndex().Drop(kSystemSessionID);
-    if (blobIndexRoot_ >= 0) TDUDBTreeRecordPageIndex(pages_, blobIndexRoot_).Drop(kSystemSessionID);
     metadata_.Delete(kSystemSessionID);
     counters_.Delete(kSystemSessionID);
     locks_.Delete(kSystemSessionID);
@@ -203,6 +211,7 @@ void TDUDDiskTableData::EmptyTable(int32_t sessionID) {
   auto guard = Lock();
   if (!open_) Open(sessionID);
   TDUDTableData::EmptyTable(sessionID);
+  blobs_->DeleteAllBlobs(sessionID);
   recordManager_->EmptyTable(sessionID);
   WriteCounters(sessionID);
   ApplyChanges(sessionID, false);
@@ -255,10 +264,72 @@ RecordID TDUDDiskTableData::BitNoToRecordID(int64_t bitNo) {
   return RecordID{static_cast<int32_t>(bitNo / perPage), static_cast<uint16_t>(bitNo % perPage)};
 }
 
-void TDUDDiskTableData::WriteBlob(TDUDCursorState&, int, TDUDLocalBLOBStream&) { RaiseError(30039); }
+TDUDGetRecordResult TDUDDiskTableData::GetRecord(TDUDCursorState& cursor, TDUDGetRecordMode mode) {
+  auto guard = Lock();
+  if (blobs_ && blobs_->HasBlobFields() && cursor.CurrentBuffer)
+    blobs_->ReleaseRecordBlobValues(cursor.CurrentBuffer, false);
+  return TDUDTableData::GetRecord(cursor, mode);
+}
 
-std::unique_ptr<TDUDLocalBLOBStream> TDUDDiskTableData::OpenBlob(TDUDCursorState&, bool, TDUDBlobOpenMode, int) {
-  RaiseError(30035);
+std::unique_ptr<TDUDLocalBLOBStream> TDUDDiskTableData::OpenBlob(TDUDCursorState& cursor, bool,
+                                                                 TDUDBlobOpenMode openMode, int fieldNo) {
+  auto guard = Lock();
+  const TDUDFieldDef& field = BlobField(fieldManager_->Fields(), fieldNo);
+  if (field.BlobBlockSize <= 0) RaiseError(20149);
+  TDUDBlobStreamDescriptor descriptor = BlobDescriptor(field);
+  auto store = std::make_unique<TDUDTemporaryStream>(InMemory());
+  uint8_t* record = cursor.CurrentBuffer;
+  if (openMode == bomWrite || record == nullptr || IsFieldNull(record, fieldNo))
+    return std::make_unique<TDUDLocalBLOBStream>(std::move(store), descriptor, true, fieldNo, openMode);
+  try {
+    blobs_->LoadBlobIntoStream(cursor.SessionID(), record, *store, descriptor, fieldNo);
+    store->SetPosition(0);
+    if (descriptor.UncompressedSize < 0) RaiseError(20248);
+    return std::make_unique<TDUDLocalBLOBStream>(std::move(store), descriptor, false, fieldNo, openMode);
+  } catch (...) {
+    // A retry starts from the stored BLOB again; a value written and not yet posted is kept.
+    blobs_->ReleaseBlobValue(record, fieldNo, false);
+    throw;
+  }
+}
+
+void TDUDDiskTableData::WriteBlob(TDUDCursorState& cursor, int fieldNo, TDUDLocalBLOBStream& stream) {
+  auto guard = Lock();
+  BlobField(fieldManager_->Fields(), fieldNo);
+  if (!cursor.CurrentBuffer) RaiseError(20151);
+  blobs_->SetBlobValue(cursor.CurrentBuffer, fieldNo, stream);
+}
+
+void TDUDDiskTableData::FreeBlob(uint8_t* record, int fieldNo) {
+  auto guard = Lock();
+  BlobField(fieldManager_->Fields(), fieldNo);
+  if (blobs_ && record) blobs_->ReleaseBlobValue(record, fieldNo, false);
+}
+
+void TDUDDiskTableData::ReleaseRecordBlobValues(uint8_t* record) {
+  auto guard = Lock();
+  if (blobs_ && record) blobs_->ReleaseRecordBlobValues(record, true);
+}
+
+bool TDUDDiskTableData::StoreRecord(TDUDCursorState& cursor, const uint8_t* previous,
+                                    const std::function<bool()>& store) {
+  if (!blobs_->HasBlobFields()) return store();
+  const int32_t session = cursor.SessionID();
+  const TDUDDiskBlobManager::RecordChanges changes =
+      blobs_->StoreRecordBlobs(session, cursor.CurrentBuffer, previous);
+  bool stored = false;
+  try {
+    stored = store();
+  } catch (...) {
+    blobs_->UndoRecordBlobs(session, cursor.CurrentBuffer, changes);
+    throw;
+  }
+  if (!stored) {
+    blobs_->UndoRecordBlobs(session, cursor.CurrentBuffer, changes);
+    return false;
+  }
+  blobs_->FinishRecordBlobs(session, changes);
+  return true;
 }
 
 bool TDUDDiskTableData::InsertRecord(TDUDCursorState& cursor) {
@@ -267,8 +338,12 @@ bool TDUDDiskTableData::InsertRecord(TDUDCursorState& cursor) {
   if (!cursor.CurrentBuffer) RaiseError(20136);
   const int32_t session = cursor.SessionID();
   RecordID id;
-  if (!recordManager_->InsertRecord(session, cursor.CurrentBuffer, id)) return false;
-  InsertKeysOrUndo(session, cursor.CurrentBuffer, id);
+  if (!StoreRecord(cursor, nullptr, [&] {
+        if (!recordManager_->InsertRecord(session, cursor.CurrentBuffer, id)) return false;
+        InsertKeysOrUndo(session, cursor.CurrentBuffer, id);
+        return true;
+      }))
+    return false;
   WriteCounters(session);
   cursor.CurrentRecordID = id;
   cursor.AtBOF = cursor.AtEOF = false;
@@ -284,7 +359,9 @@ bool TDUDDiskTableData::UpdateRecord(TDUDCursorState& cursor) {
   const RecordID id = cursor.CurrentRecordID;
   const std::vector<uint8_t> previous = StoredRecord(session, id);
   if (previous.empty()) return false;
-  if (!UpdateWithKeys(session, previous.data(), cursor.CurrentBuffer, id)) return false;
+  if (!StoreRecord(cursor, previous.data(),
+                   [&] { return UpdateWithKeys(session, previous.data(), cursor.CurrentBuffer, id); }))
+    return false;
   WriteCounters(session);
   ApplyChanges(session, cursor.InTransaction());
   return true;
@@ -299,6 +376,11 @@ bool TDUDDiskTableData::DeleteRecord(TDUDCursorState& cursor) {
   if (stored.empty()) return false;
   const std::optional<RecordID> neighbour = NeighbourAfterDelete(cursor);
   if (!DeleteWithKeys(session, stored.data(), doomed)) return false;
+  // The buffer's values go with the record; it is about to hold the neighbour.
+  if (blobs_->HasBlobFields()) {
+    if (cursor.CurrentBuffer) blobs_->ReleaseRecordBlobValues(cursor.CurrentBuffer, true);
+    blobs_->DeleteRecordBlobs(session, stored.data());
+  }
   WriteCounters(session);
   ApplyChanges(session, cursor.InTransaction());
   RestAfterDelete(cursor, neighbour);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/storage/direct_access_file.h"
+#include "engine/storage/disk_blob_manager.h"
 #include "engine/storage/disk_record_manager.h"
 #include "engine/storage/table_data.h"
 #include "engine/storage/temporary_page_manager.h"
@@ -37,7 +38,8 @@ class TDUDDiskTableData : private TDUDDiskTablePages, public TDUDTableData {
   void RenameTable(const std::string& newName, int32_t sessionID) override;
   // The first cursor opens the table (30405 when the table list has no such table).
   void ConnectCursor(TDUDCursorState& cursor) override;
-  // The last cursor closes it.
+  // The last cursor closes it; values written into record buffers and neither posted nor released
+  // are lost then, which raises 20150 once the table is closed.
   void DisconnectCursor(TDUDCursorState& cursor) override;
   void RenameField(const std::string& oldName, const std::string& newName) override;
   void AddIndex(const TDUDIndexDef& definition, TDUDCursorState& cursor) override;
@@ -45,10 +47,15 @@ class TDUDDiskTableData : private TDUDDiskTablePages, public TDUDTableData {
   int64_t GetRecordIDRange(int32_t sessionID) override;
   int64_t RecordIDToBitNo(RecordID id) override;
   RecordID BitNoToRecordID(int64_t bitNo) override;
-  // BLOB values of disk tables are not stored yet: both raise 30039.
+  // The cursor's buffer is about to hold another record: values loaded for the one it holds go.
+  TDUDGetRecordResult GetRecord(TDUDCursorState& cursor, TDUDGetRecordMode mode) override;
+  // BLOB values: see TDUDDiskBlobManager. A stream that fails to open releases the value it loaded.
   void WriteBlob(TDUDCursorState& cursor, int fieldNo, TDUDLocalBLOBStream& stream) override;
-  std::unique_ptr<TDUDLocalBLOBStream> OpenBlob(TDUDCursorState& cursor, bool isInsert, TDUDBlobOpenMode openMode,
-                                                 int fieldNo) override;
+  void FreeBlob(uint8_t* record, int fieldNo) override;
+  std::unique_ptr<TDUDLocalBLOBStream> OpenBlob(TDUDCursorState& cursor, bool isInsert,
+                                                TDUDBlobOpenMode openMode, int fieldNo) override;
+  // Releases every pending value of the buffer, modified or not (a cancelled insert or edit).
+  void ReleaseRecordBlobValues(uint8_t* record);
   bool InsertRecord(TDUDCursorState& cursor) override;
   bool DeleteRecord(TDUDCursorState& cursor) override;
   bool UpdateRecord(TDUDCursorState& cursor) override;
@@ -65,7 +72,11 @@ class TDUDDiskTableData : private TDUDDiskTablePages, public TDUDTableData {
   void Open(int32_t sessionID);
   void Close();
   void WriteMetadata(int32_t sessionID);
-  void ReadMetadata(int32_t sessionID, int32_t& pageIndexRoot);
+  void ReadMetadata(int32_t sessionID, int32_t& pageIndexRoot, int32_t& blobIndexRoot);
+  void CreateBlobManager(int32_t blobIndexRoot);
+  // Runs the record manager's insert or update with the BLOB work around it; `previous` is the
+  // stored record an update replaces.
+  bool StoreRecord(TDUDCursorState& cursor, const uint8_t* previous, const std::function<bool()>& store);
   void WriteCounters(int32_t sessionID);
   void ReadCounters(int32_t sessionID);
   // Runs a schema change as the system session under the all-tables lock, applying its changes,
@@ -76,7 +87,7 @@ class TDUDDiskTableData : private TDUDDiskTablePages, public TDUDTableData {
   TDUDTransactedFile metadata_;
   TDUDTransactedFile counters_;
   TDUDDirectAccessFile locks_;
-  int32_t blobIndexRoot_ = -1;
+  std::unique_ptr<TDUDDiskBlobManager> blobs_;
   bool open_ = false;
 };
 
