@@ -56,6 +56,7 @@ class TDUDDiskTableData : private TDUDDiskTablePages, public TDUDTableData {
                                                 TDUDBlobOpenMode openMode, int fieldNo) override;
   // Releases every pending value of the buffer, modified or not (a cancelled insert or edit).
   void ReleaseRecordBlobValues(uint8_t* record);
+  void ReleaseRecordBlobs(uint8_t* record) override { ReleaseRecordBlobValues(record); }
   bool InsertRecord(TDUDCursorState& cursor) override;
   bool DeleteRecord(TDUDCursorState& cursor) override;
   bool UpdateRecord(TDUDCursorState& cursor) override;
