@@ -6,7 +6,7 @@
 namespace dud {
 namespace {
 
-struct Spec {
+struct Conversion {
   bool leftAlign = false;
   int width = -1;
   int precision = -1;
@@ -21,54 +21,54 @@ int ReadNumber(std::string_view f, size_t& pos) {
   return value;
 }
 
-std::string Pad(std::string text, const Spec& spec) {
-  if (spec.width > 0 && static_cast<size_t>(spec.width) > text.size()) {
-    std::string fill(static_cast<size_t>(spec.width) - text.size(), ' ');
-    text = spec.leftAlign ? text + fill : fill + text;
+std::string Pad(std::string text, const Conversion& conversion) {
+  if (conversion.width > 0 && static_cast<size_t>(conversion.width) > text.size()) {
+    std::string fill(static_cast<size_t>(conversion.width) - text.size(), ' ');
+    text = conversion.leftAlign ? text + fill : fill + text;
   }
   return text;
 }
 
-std::string IntegerText(int64_t value, const Spec& spec) {
+std::string IntegerText(int64_t value, const Conversion& conversion) {
   char buf[32];
   bool negative = value < 0;
   // Unsigned magnitude avoids overflow on the most negative value.
   uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
   int base = 10;
-  if (spec.type == 'x') {
+  if (conversion.type == 'x') {
     base = 16;
     magnitude = static_cast<uint64_t>(value);
     negative = false;
-  } else if (spec.type == 'u') {
+  } else if (conversion.type == 'u') {
     magnitude = static_cast<uint32_t>(value);
     negative = false;
   }
   auto end = std::to_chars(buf, buf + sizeof buf, magnitude, base).ptr;
   std::string digits(buf, end);
-  if (spec.type == 'x')
+  if (conversion.type == 'x')
     for (char& c : digits) c = static_cast<char>(c >= 'a' ? c - 'a' + 'A' : c);
-  if (spec.precision > 0 && static_cast<size_t>(spec.precision) > digits.size())
-    digits.insert(0, static_cast<size_t>(spec.precision) - digits.size(), '0');
+  if (conversion.precision > 0 && static_cast<size_t>(conversion.precision) > digits.size())
+    digits.insert(0, static_cast<size_t>(conversion.precision) - digits.size(), '0');
   return (negative ? "-" : "") + digits;
 }
 
-std::string RealText(double value, const Spec& spec) {
+std::string RealText(double value, const Conversion& conversion) {
   if (std::isnan(value)) return "NAN";
   if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
   char buf[512];
   std::to_chars_result r{};
-  switch (spec.type) {
+  switch (conversion.type) {
     case 'e':
       r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific,
-                        spec.precision < 0 ? 14 : std::min(spec.precision, 40));
+                        conversion.precision < 0 ? 14 : std::min(conversion.precision, 40));
       break;
     case 'g':
       r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general,
-                        spec.precision < 0 ? 15 : std::min(spec.precision, 40));
+                        conversion.precision < 0 ? 15 : std::min(conversion.precision, 40));
       break;
     default:  // f and n
       r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed,
-                        spec.precision < 0 ? 2 : std::min(spec.precision, 40));
+                        conversion.precision < 0 ? 2 : std::min(conversion.precision, 40));
       break;
   }
   if (r.ec != std::errc()) return "?";
@@ -93,7 +93,7 @@ std::optional<std::string> FormatMessage(std::string_view f, std::span<const Mes
       ++pos;
       continue;
     }
-    Spec spec;
+    Conversion conversion;
     size_t mark = pos;
     int index = ReadNumber(f, pos);
     if (index >= 0 && pos < f.size() && f[pos] == ':') {
@@ -103,33 +103,33 @@ std::optional<std::string> FormatMessage(std::string_view f, std::span<const Mes
       pos = mark;
     }
     if (pos < f.size() && f[pos] == '-') {
-      spec.leftAlign = true;
+      conversion.leftAlign = true;
       ++pos;
     }
-    spec.width = ReadNumber(f, pos);
+    conversion.width = ReadNumber(f, pos);
     if (pos < f.size() && f[pos] == '.') {
       ++pos;
-      spec.precision = ReadNumber(f, pos);
-      if (spec.precision < 0) return std::nullopt;
+      conversion.precision = ReadNumber(f, pos);
+      if (conversion.precision < 0) return std::nullopt;
     }
     if (pos >= f.size()) return std::nullopt;
-    spec.type = static_cast<char>(f[pos] | 0x20);  // conversion letters are case-insensitive
+    conversion.type = static_cast<char>(f[pos] | 0x20);  // conversion letters are case-insensitive
     ++pos;
     if (next >= args.size()) return std::nullopt;
     const MessageArg& arg = args[next++];
-    switch (spec.type) {
+    switch (conversion.type) {
       case 'd':
       case 'u':
       case 'x':
         if (!std::holds_alternative<int64_t>(arg)) return std::nullopt;
-        out += Pad(IntegerText(std::get<int64_t>(arg), spec), spec);
+        out += Pad(IntegerText(std::get<int64_t>(arg), conversion), conversion);
         break;
       case 's': {
         if (!std::holds_alternative<std::string>(arg)) return std::nullopt;
         std::string text = std::get<std::string>(arg);
-        if (spec.precision >= 0 && static_cast<size_t>(spec.precision) < text.size())
-          text.resize(static_cast<size_t>(spec.precision));
-        out += Pad(std::move(text), spec);
+        if (conversion.precision >= 0 && static_cast<size_t>(conversion.precision) < text.size())
+          text.resize(static_cast<size_t>(conversion.precision));
+        out += Pad(std::move(text), conversion);
         break;
       }
       case 'e':
@@ -137,7 +137,7 @@ std::optional<std::string> FormatMessage(std::string_view f, std::span<const Mes
       case 'g':
       case 'n':
         if (!std::holds_alternative<double>(arg)) return std::nullopt;
-        out += Pad(RealText(std::get<double>(arg), spec), spec);
+        out += Pad(RealText(std::get<double>(arg), conversion), conversion);
         break;
       default:
         return std::nullopt;
