@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <list>
 #include <memory>
 
 #include "engine/storage/value_encoding.h"
@@ -97,7 +96,8 @@ class TDUDPage {
   // Where the page object lives: in the shared cache (with its place in the eviction order) or
   // in a session's private list.
   bool inSharedCache_ = false;
-  std::list<TDUDPage*>::iterator lruPosition_;
+  TDUDPage* lruPrev_ = nullptr;
+  TDUDPage* lruNext_ = nullptr;
   bool inLru_ = false;
 };
 
