@@ -298,7 +298,8 @@ void BM_Update10Percent(benchmark::State& state) {
         const auto start = Clock::now();
         table.Exec("BEGIN");
         for (int64_t id : ids) {
-          table.BindRow(update, MakeRow(id + s.rows, 1));
+          const Row row = MakeRow(id + s.rows, 1);  // bound without copying: must outlive the step
+          table.BindRow(update, row);
           sqlite3_bind_int64(update, 4, id);
           table.Run(update);
         }
