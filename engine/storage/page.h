@@ -70,6 +70,7 @@ class TDUDPage {
   void EnsureBuffer();
   // Lets the page use a buffer it does not own (the in-memory page store's).
   void BorrowBuffer(uint8_t* buffer);
+  bool OwnsBuffer() const { return owned_ != nullptr && buffer_ == owned_.get(); }
 
   // Header fields; meaningless for headerless pages.
   int32_t Stamp() const { return LoadLE<int32_t>(buffer_ + page_header::kStamp); }

@@ -56,12 +56,35 @@ void TDUDPageManager::CachePage(std::unique_ptr<TDUDPage> page) {
   if (p.PinCount == 0) TouchUnpinned(p);
 }
 
+namespace {
+constexpr size_t kSparePages = 8;
+}  // namespace
+
 void TDUDPageManager::EvictOverCapacity() {
   while (cache_.size() > capacity_ && lruFirst_ != nullptr) {
     TDUDPage* victim = lruFirst_;
     Unlink(*victim);
-    cache_.erase(victim->PageNo());
+    auto it = cache_.find(victim->PageNo());
+    std::unique_ptr<TDUDPage> evicted = std::move(it->second);
+    cache_.erase(it);
+    if (spare_.size() < kSparePages && evicted->OwnsBuffer() && evicted->PageSize() == pageSize_ &&
+        evicted->HeaderSize() == headerSize_)
+      spare_.push_back(std::move(evicted));
   }
+}
+
+std::unique_ptr<TDUDPage> TDUDPageManager::PageToRead(int32_t pageNo) {
+  if (spare_.empty()) return std::make_unique<TDUDPage>(*this, pageNo, pageSize_, headerSize_);
+  std::unique_ptr<TDUDPage> page = std::move(spare_.back());
+  spare_.pop_back();
+  page->SetPageNo(pageNo);
+  page->Dirty = false;
+  page->PinCount = 0;
+  page->SessionID = -1;
+  page->ReadFromFile = false;
+  page->Encryptable = true;
+  page->inSharedCache_ = false;
+  return page;
 }
 
 void TDUDPageManager::ForgetPage(int32_t pageNo) {
@@ -84,7 +107,7 @@ TDUDPage& TDUDPageManager::GetPage(int32_t sessionID, int32_t pageNo, uint8_t ex
     if (page->PinCount > 0 && page->SessionID != sessionID) RaiseError(20090);
     RefreshCachedPage(*page);
   } else {
-    auto fresh = std::make_unique<TDUDPage>(*this, pageNo, pageSize_, headerSize_);
+    std::unique_ptr<TDUDPage> fresh = PageToRead(pageNo);
     // A page that cannot be read is not cached: later readers must not take its garbage for data.
     if (!ReadPage(*fresh)) RaiseError(20167);
     if (expectedType != kAnyPageType && headerSize_ > 0 && fresh->PageType() != expectedType)
@@ -210,12 +233,14 @@ void TDUDPageManager::DropAllPages() {
   NotePagesChanged();
   lruFirst_ = lruLast_ = nullptr;
   cache_.clear();
+  spare_.clear();
   sessions_.clear();
   lastSession_ = nullptr;
 }
 
 void TDUDPageManager::SetPageGeometry(int32_t pageSize, int32_t headerSize) {
   NotePagesChanged();
+  spare_.clear();
   pageSize_ = pageSize;
   headerSize_ = headerSize;
 }

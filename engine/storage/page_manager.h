@@ -86,6 +86,9 @@ class TDUDPageManager {
   };
 
   Session& SessionOf(int32_t sessionID);
+  // A page object for a page about to be read: an evicted one when there is one (its bytes are
+  // stale until the read), else a new one.
+  std::unique_ptr<TDUDPage> PageToRead(int32_t pageNo);
   void CachePage(std::unique_ptr<TDUDPage> page);
   void TouchUnpinned(TDUDPage& page);
   void Unlink(TDUDPage& page);
@@ -96,6 +99,9 @@ class TDUDPageManager {
   size_t capacity_ = kMaxCachedPages;
   uint64_t generation_ = 0;
   std::unordered_map<int32_t, std::unique_ptr<TDUDPage>> cache_;
+  // Evicted page objects with buffers of their own, kept so that reading through a full cache
+  // does not allocate.
+  std::vector<std::unique_ptr<TDUDPage>> spare_;
   // Unpinned cached pages, least recently used first: a list threaded through the pages.
   TDUDPage* lruFirst_ = nullptr;
   TDUDPage* lruLast_ = nullptr;
