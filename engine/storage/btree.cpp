@@ -7,7 +7,7 @@
 
 namespace dud {
 
-constexpr size_t kMaxDepth = 32;
+constexpr size_t kMaxDepth = TDUDKeyPath::kMaxDepth;
 
 // A pinned index page of the tree, released when it goes out of scope. A page whose header does
 // not fit the tree (damaged data) is refused before any entry is read.
@@ -65,8 +65,7 @@ int TDUDBTree::CompareEntries(const uint8_t* keyA, const uint8_t* valueA, const 
   return compareValues_(valueA, valueB);
 }
 
-int32_t TDUDBTree::LeafPosition(int32_t pageNo, const uint8_t* key, const uint8_t* value, bool exact) {
-  Pin page(*this, pageNo);
+int32_t TDUDBTree::LeafPosition(Pin& page, const uint8_t* key, const uint8_t* value, bool exact) {
   int32_t lo = 0, hi = page->Count();
   while (lo < hi) {
     int32_t mid = (lo + hi) / 2;
@@ -80,13 +79,13 @@ int32_t TDUDBTree::LeafPosition(int32_t pageNo, const uint8_t* key, const uint8_
 }
 
 void TDUDBTree::Locate(const uint8_t* key, const uint8_t* value, bool exact, TDUDKeyPath& path) {
-  path.Levels.clear();
+  path.Clear();
   int32_t pageNo = root_;
   for (;;) {
-    if (path.Levels.size() >= kMaxDepth) RaiseError(20051);
+    if (path.Depth() >= kMaxDepth) RaiseError(20051);
     Pin page(*this, pageNo);
     if (page->IsLeaf()) {
-      path.Levels.push_back({pageNo, 0, page->Count()});
+      path.Push({pageNo, LeafPosition(page, key, value, exact), page->Count()});
       break;
     }
     // The last separator at or below the key; the first entry takes everything below the second.
@@ -99,12 +98,12 @@ void TDUDBTree::Locate(const uint8_t* key, const uint8_t* value, bool exact, TDU
         hi = mid;
     }
     const int32_t child = lo - 1;
-    path.Levels.push_back({pageNo, child, page->Count()});
+    path.Push({pageNo, child, page->Count()});
     pageNo = page->Child(child);
   }
-  path.Levels.back().EntryNo = LeafPosition(pageNo, key, value, exact);
 
   // Entries equal as keys can run over several leaves; the target may lie further left.
+  if (path.Leaf().EntryNo != 0) return;
   std::vector<uint8_t> k(keySize_), v(static_cast<size_t>(leafValueSize_));
   while (path.Leaf().EntryNo == 0) {
     TDUDKeyPath previous = path;
@@ -113,23 +112,24 @@ void TDUDBTree::Locate(const uint8_t* key, const uint8_t* value, bool exact, TDU
     const int c = CompareEntries(k.data(), v.data(), key, value);
     if (exact ? c < 0 : c <= 0) break;
     path = previous;
-    path.Levels.back().EntryNo = LeafPosition(path.Leaf().PageNo, key, value, exact);
+    Pin leaf(*this, path.Leaf().PageNo);
+    path.Leaf().EntryNo = LeafPosition(leaf, key, value, exact);
   }
 }
 
 void TDUDBTree::DescendEdge(TDUDKeyPath& path, size_t fromLevel, bool first) {
-  path.Levels.resize(fromLevel + 1);
+  path.Truncate(fromLevel + 1);
   int32_t pageNo;
   {
-    Pin page(*this, path.Levels[fromLevel].PageNo);
-    pageNo = page->Child(path.Levels[fromLevel].EntryNo);
+    Pin page(*this, path[fromLevel].PageNo);
+    pageNo = page->Child(path[fromLevel].EntryNo);
   }
   for (;;) {
-    if (path.Levels.size() >= kMaxDepth) RaiseError(20052);
+    if (path.Depth() >= kMaxDepth) RaiseError(20052);
     Pin page(*this, pageNo);
     const int32_t count = page->Count();
     const int32_t entry = first ? 0 : count - 1;
-    path.Levels.push_back({pageNo, entry, count});
+    path.Push({pageNo, entry, count});
     if (page->IsLeaf()) return;
     pageNo = page->Child(std::max(entry, 0));
   }
@@ -138,10 +138,10 @@ void TDUDBTree::DescendEdge(TDUDKeyPath& path, size_t fromLevel, bool first) {
 bool TDUDBTree::StepLeaf(TDUDKeyPath& path, bool forwards) {
   // Leaves may be empty (an underfull leaf that no neighbour could take); they are skipped.
   for (;;) {
-    size_t level = path.Levels.size() - 1;
+    size_t level = path.Depth() - 1;
     bool moved = false;
     while (level-- > 0) {
-      TDUDKeyPathLevel& l = path.Levels[level];
+      TDUDKeyPathLevel& l = path[level];
       if (forwards ? l.EntryNo + 1 < l.EntryCount : l.EntryNo > 0) {
         l.EntryNo += forwards ? 1 : -1;
         DescendEdge(path, level, forwards);
@@ -155,7 +155,7 @@ bool TDUDBTree::StepLeaf(TDUDKeyPath& path, bool forwards) {
 }
 
 bool TDUDBTree::Step(TDUDKeyPath& path, bool forwards) {
-  TDUDKeyPathLevel& leaf = path.Levels.back();
+  TDUDKeyPathLevel& leaf = path.Leaf();
   if (forwards ? leaf.EntryNo + 1 < leaf.EntryCount : leaf.EntryNo > 0) {
     leaf.EntryNo += forwards ? 1 : -1;
     return true;
@@ -167,7 +167,7 @@ bool TDUDBTree::Step(TDUDKeyPath& path, bool forwards) {
 }
 
 bool TDUDBTree::First(TDUDKeyPath& path) {
-  path.Levels.clear();
+  path.Clear();
   int32_t count;
   bool leaf;
   {
@@ -175,13 +175,13 @@ bool TDUDBTree::First(TDUDKeyPath& path) {
     count = root->Count();
     leaf = root->IsLeaf();
   }
-  path.Levels.push_back({root_, 0, count});
+  path.Push({root_, 0, count});
   if (!leaf) DescendEdge(path, 0, true);
   return path.Leaf().EntryCount > 0 || StepLeaf(path, true);
 }
 
 bool TDUDBTree::Last(TDUDKeyPath& path) {
-  path.Levels.clear();
+  path.Clear();
   int32_t count;
   bool leaf;
   {
@@ -189,7 +189,7 @@ bool TDUDBTree::Last(TDUDKeyPath& path) {
     count = root->Count();
     leaf = root->IsLeaf();
   }
-  path.Levels.push_back({root_, count - 1, count});
+  path.Push({root_, count - 1, count});
   if (!leaf) DescendEdge(path, 0, false);
   return path.Leaf().EntryCount > 0 || StepLeaf(path, false);
 }
@@ -207,6 +207,26 @@ bool TDUDBTree::FindFirstNotBelow(const uint8_t* key, TDUDKeyPath& path) {
   const TDUDKeyPathLevel& leaf = path.Leaf();
   if (leaf.EntryNo < leaf.EntryCount) return true;
   return StepLeaf(path, true);
+}
+
+bool TDUDBTree::FindInLeaf(TDUDKeyPath& path, bool forwards,
+                           const std::function<bool(const uint8_t* key, const uint8_t* value)>& accept) {
+  Pin page(*this, path.Leaf().PageNo);
+  const int32_t count = page->Count();
+  for (int32_t i = path.Leaf().EntryNo; i >= 0 && i < count; i += forwards ? 1 : -1) {
+    if (!accept(page->Entry(i), page->Value(i))) continue;
+    path.Leaf().EntryNo = i;
+    return true;
+  }
+  return false;
+}
+
+bool TDUDBTree::HoldsValue(const TDUDKeyPath& path, const uint8_t* value) {
+  if (path.IsEmpty()) return false;
+  const TDUDKeyPathLevel& leaf = path.Leaf();
+  Pin page(*this, leaf.PageNo);
+  return page->IsLeaf() && page->Count() == leaf.EntryCount && leaf.EntryNo >= 0 && leaf.EntryNo < leaf.EntryCount &&
+         std::memcmp(page->Value(leaf.EntryNo), value, static_cast<size_t>(leafValueSize_)) == 0;
 }
 
 void TDUDBTree::ReadEntry(const TDUDKeyPath& path, uint8_t* key, uint8_t* value) {
@@ -228,18 +248,16 @@ void TDUDBTree::WriteValue(const TDUDKeyPath& path, const uint8_t* value) {
 void TDUDBTree::Insert(const uint8_t* key, const uint8_t* value) {
   TDUDKeyPath path;
   Locate(key, value, false, path);
-  std::vector<uint8_t> entry(key, key + keySize_);
-  entry.insert(entry.end(), value, value + leafValueSize_);
-  InsertIntoLevel(path, path.Levels.size() - 1, entry, path.Leaf().EntryNo);
+  InsertIntoLevel(path, path.Depth() - 1, key, value, path.Leaf().EntryNo);
 }
 
-void TDUDBTree::InsertIntoLevel(TDUDKeyPath& path, size_t level, const std::vector<uint8_t>& entry,
+void TDUDBTree::InsertIntoLevel(TDUDKeyPath& path, size_t level, const uint8_t* key, const uint8_t* value,
                                 int32_t position) {
-  Pin page(*this, path.Levels[level].PageNo);
+  Pin page(*this, path[level].PageNo);
   TDUDIndexPageView& view = page.View();
   page.Touch();
   if (view.HasRoom()) {
-    view.InsertEntry(position, entry.data());
+    view.InsertEntry(position, key, value);
     return;
   }
   // Split: the entries with the new one, the lower half staying (or going to a new first page
@@ -248,7 +266,8 @@ void TDUDBTree::InsertIntoLevel(TDUDKeyPath& path, size_t level, const std::vect
   const int32_t total = view.Count() + 1;
   std::vector<uint8_t> all(static_cast<size_t>(total * entrySize));
   std::memcpy(all.data(), view.Entry(0), static_cast<size_t>(position * entrySize));
-  std::memcpy(all.data() + position * entrySize, entry.data(), static_cast<size_t>(entrySize));
+  std::memcpy(all.data() + position * entrySize, key, keySize_);
+  std::memcpy(all.data() + position * entrySize + keySize_, value, static_cast<size_t>(entrySize - keySize_));
   std::memcpy(all.data() + (position + 1) * entrySize, view.Entry(position),
               static_cast<size_t>((total - 1 - position) * entrySize));
   const int32_t half = total / 2;
@@ -257,12 +276,7 @@ void TDUDBTree::InsertIntoLevel(TDUDKeyPath& path, size_t level, const std::vect
     std::memcpy(target.Entry(0), all.data() + from * entrySize, static_cast<size_t>((to - from) * entrySize));
     target.SetCount(to - from);
   };
-  auto separator = [&](const uint8_t* firstEntry, int32_t child) {
-    std::vector<uint8_t> sep(firstEntry, firstEntry + keySize_);
-    sep.resize(keySize_ + 4u);
-    StoreLE(sep.data() + keySize_, child);
-    return sep;
-  };
+  uint8_t child[4];
 
   if (view.IsRoot()) {
     Pin lower(*this, leaf);
@@ -274,10 +288,11 @@ void TDUDBTree::InsertIntoLevel(TDUDKeyPath& path, size_t level, const std::vect
     lower->SetNext(upper.PageNo());
     upper->SetPrev(lower.PageNo());
     view.Init(true, false, keySize_);
-    std::vector<uint8_t> first = separator(upper->Entry(0), lower.PageNo());
-    std::fill(first.begin(), first.begin() + keySize_, 0);
-    view.InsertEntry(0, first.data());
-    view.InsertEntry(1, separator(upper->Entry(0), upper.PageNo()).data());
+    const std::vector<uint8_t> noKey(keySize_, 0);
+    StoreLE(child, lower.PageNo());
+    view.InsertEntry(0, noKey.data(), child);
+    StoreLE(child, upper.PageNo());
+    view.InsertEntry(1, upper->Entry(0), child);
     return;
   }
 
@@ -293,14 +308,15 @@ void TDUDBTree::InsertIntoLevel(TDUDKeyPath& path, size_t level, const std::vect
     next->SetPrev(added.PageNo());
   }
   view.SetNext(added.PageNo());
-  std::vector<uint8_t> sep = separator(added->Entry(0), added.PageNo());
-  InsertIntoLevel(path, level - 1, sep, path.Levels[level - 1].EntryNo + 1);
+  const std::vector<uint8_t> separator(added->Entry(0), added->Entry(0) + keySize_);
+  StoreLE(child, added.PageNo());
+  InsertIntoLevel(path, level - 1, separator.data(), child, path[level - 1].EntryNo + 1);
 }
 
 bool TDUDBTree::Delete(const uint8_t* key, const uint8_t* value) {
   TDUDKeyPath path;
   if (!Find(key, value, path)) return false;
-  const size_t leafLevel = path.Levels.size() - 1;
+  const size_t leafLevel = path.Depth() - 1;
   {
     Pin leaf(*this, path.Leaf().PageNo);
     leaf.Touch();
@@ -314,8 +330,8 @@ bool TDUDBTree::Delete(const uint8_t* key, const uint8_t* value) {
 }
 
 void TDUDBTree::FixSeparatorAbove(const TDUDKeyPath& path, const uint8_t* firstKey) {
-  for (size_t level = path.Levels.size() - 1; level-- > 0;) {
-    const TDUDKeyPathLevel& l = path.Levels[level];
+  for (size_t level = path.Depth() - 1; level-- > 0;) {
+    const TDUDKeyPathLevel& l = path[level];
     if (l.EntryNo == 0) continue;
     Pin page(*this, l.PageNo);
     page.Touch();
@@ -326,12 +342,12 @@ void TDUDBTree::FixSeparatorAbove(const TDUDKeyPath& path, const uint8_t* firstK
 
 void TDUDBTree::Rebalance(TDUDKeyPath& path, size_t level) {
   if (level == 0) return;
-  const int32_t pageNo = path.Levels[level].PageNo;
+  const int32_t pageNo = path[level].PageNo;
   {
     Pin page(*this, pageNo);
     if (!page->Underfull()) return;
-    Pin parent(*this, path.Levels[level - 1].PageNo);
-    const int32_t i = path.Levels[level - 1].EntryNo;
+    Pin parent(*this, path[level - 1].PageNo);
+    const int32_t i = path[level - 1].EntryNo;
     const int32_t entrySize = page->EntrySize();
     const bool internal = !page->IsLeaf();
     // Only neighbours under the same parent are merged: moving entries under another parent would

@@ -5,6 +5,7 @@
 // the second separator), so entries with equal keys may run over several leaves.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -19,11 +20,26 @@ struct TDUDKeyPathLevel {
   int32_t EntryCount = 0;
 };
 
-// The route from the root to one leaf entry (root first).
-struct TDUDKeyPath {
-  std::vector<TDUDKeyPathLevel> Levels;
-  bool IsEmpty() const { return Levels.empty(); }
-  const TDUDKeyPathLevel& Leaf() const { return Levels.back(); }
+// The route from the root to one leaf entry (root first), at most kMaxDepth levels. Kept in place
+// (no allocation): paths are made for every search.
+class TDUDKeyPath {
+ public:
+  static constexpr size_t kMaxDepth = 32;
+
+  bool IsEmpty() const { return depth_ == 0; }
+  size_t Depth() const { return depth_; }
+  TDUDKeyPathLevel& operator[](size_t level) { return levels_[level]; }
+  const TDUDKeyPathLevel& operator[](size_t level) const { return levels_[level]; }
+  TDUDKeyPathLevel& Leaf() { return levels_[depth_ - 1]; }
+  const TDUDKeyPathLevel& Leaf() const { return levels_[depth_ - 1]; }
+  void Clear() { depth_ = 0; }
+  // The caller keeps the depth within kMaxDepth.
+  void Push(const TDUDKeyPathLevel& level) { levels_[depth_++] = level; }
+  void Truncate(size_t depth) { depth_ = depth; }
+
+ private:
+  std::array<TDUDKeyPathLevel, kMaxDepth> levels_;
+  size_t depth_ = 0;
 };
 
 class TDUDBTree {
@@ -52,6 +68,12 @@ class TDUDBTree {
   bool Last(TDUDKeyPath& path);
   // Moves to the next or previous entry in order; false (path unchanged) at the end.
   bool Step(TDUDKeyPath& path, bool forwards);
+  // From the path's entry towards the end of its leaf page (forwards) or its start, the first entry
+  // the test accepts; the path moves to it. False (path unchanged) when none on that page does.
+  bool FindInLeaf(TDUDKeyPath& path, bool forwards,
+                  const std::function<bool(const uint8_t* key, const uint8_t* value)>& accept);
+  // Whether the path's leaf still has the entry count the path gives and the value at its entry.
+  bool HoldsValue(const TDUDKeyPath& path, const uint8_t* value);
   // The entry's key and value bytes.
   void ReadEntry(const TDUDKeyPath& path, uint8_t* key, uint8_t* value);
   // Replaces the entry's value (its place in the order must not change).
@@ -81,10 +103,11 @@ class TDUDBTree {
   // not below it (with exact = true). Moves left over leaves while the previous one still has entries
   // ordering above the target.
   void Locate(const uint8_t* key, const uint8_t* value, bool exact, TDUDKeyPath& path);
-  int32_t LeafPosition(int32_t pageNo, const uint8_t* key, const uint8_t* value, bool exact);
+  int32_t LeafPosition(Pin& leaf, const uint8_t* key, const uint8_t* value, bool exact);
   bool StepLeaf(TDUDKeyPath& path, bool forwards);
   void DescendEdge(TDUDKeyPath& path, size_t fromLevel, bool first);
-  void InsertIntoLevel(TDUDKeyPath& path, size_t level, const std::vector<uint8_t>& entry, int32_t position);
+  // Inserts {key, value} at the position of the path's level (value: a leaf value or a 4-byte child).
+  void InsertIntoLevel(TDUDKeyPath& path, size_t level, const uint8_t* key, const uint8_t* value, int32_t position);
   void Rebalance(TDUDKeyPath& path, size_t level);
   void CollapseRoot();
   void FixSeparatorAbove(const TDUDKeyPath& path, const uint8_t* firstKey);

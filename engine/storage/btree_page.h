@@ -64,10 +64,11 @@ class TDUDIndexPageView {
   int32_t Child(int32_t i) const { return LoadLE<int32_t>(Value(i)); }
   void SetChild(int32_t i, int32_t pageNo) { StoreLE(Value(i), pageNo); }
 
-  // Opens a gap at i and copies the entry into it; the caller made sure there is room.
-  void InsertEntry(int32_t i, const uint8_t* entry) {
+  // Opens a gap at i and copies the entry's key and value into it; the caller made sure there is room.
+  void InsertEntry(int32_t i, const uint8_t* key, const uint8_t* value) {
     std::memmove(Entry(i + 1), Entry(i), static_cast<size_t>((Count() - i) * EntrySize()));
-    std::memcpy(Entry(i), entry, static_cast<size_t>(EntrySize()));
+    std::memcpy(Entry(i), key, KeySize());
+    std::memcpy(Value(i), value, static_cast<size_t>(ValueSize()));
     SetCount(Count() + 1);
   }
   void RemoveEntry(int32_t i) {

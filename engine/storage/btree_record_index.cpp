@@ -8,6 +8,16 @@ namespace {
 
 constexpr int32_t kValueSize = 6;
 
+// A leaf entry's value: the record's page number and record number.
+struct EntryValue {
+  explicit EntryValue(RecordID id) {
+    StoreLE(bytes, id.PageNo);
+    StoreLE(bytes + 4, id.RecordNo);
+  }
+  const uint8_t* data() const { return bytes; }
+  uint8_t bytes[kValueSize];
+};
+
 RecordID DecodeRecordID(const uint8_t* value) { return {LoadLE<int32_t>(value), LoadLE<uint16_t>(value + 4)}; }
 
 int CompareRecordIDValues(const uint8_t* a, const uint8_t* b) {
@@ -24,13 +34,6 @@ TDUDBTreeRecordIndex::TDUDBTreeRecordIndex(TDUDTableData& table, TDUDPageManager
   // A page must hold at least four entries for splits to leave two on each side.
   const int32_t longest = (pages.DataSize() - 18) / 4 - kValueSize;
   if (key_.KeySize() > longest) RaiseError(20023, key_.KeySize(), longest);
-}
-
-std::vector<uint8_t> TDUDBTreeRecordIndex::EntryValue(RecordID id) const {
-  std::vector<uint8_t> value(kValueSize);
-  StoreLE(value.data(), id.PageNo);
-  StoreLE(value.data() + 4, id.RecordNo);
-  return value;
 }
 
 bool TDUDBTreeRecordIndex::ReadRecord(int32_t sessionID, RecordID id, std::vector<uint8_t>& record) {
@@ -67,6 +70,12 @@ TDUDBTree TDUDBTreeRecordIndex::Tree(int32_t sessionID) {
         return CompareWithRecords(sessionID, a, va, b, vb);
       },
       CompareRecordIDValues);
+}
+
+RecordID TDUDBTreeRecordIndex::EntryRecordID(TDUDBTree& tree, const TDUDKeyPath& path) {
+  uint8_t value[kValueSize];
+  tree.ReadEntry(path, nullptr, value);
+  return DecodeRecordID(value);
 }
 
 void TDUDBTreeRecordIndex::CreateIndex(int32_t sessionID) {
@@ -108,26 +117,36 @@ void TDUDBTreeRecordIndex::DeleteKey(int32_t sessionID, const uint8_t* record, R
   RaiseError(20250);
 }
 
-void TDUDBTreeRecordIndex::GetRecord(int32_t sessionID, TDUDRecordRequest& request) {
+void TDUDBTreeRecordIndex::GetRecord(int32_t sessionID, TDUDRecordRequest& request, TDUDIndexPositionCache& cache) {
   if (request.Mode == grmCurrent) RaiseError(20053);
   const bool forwards = request.Mode == grmNext;
+  TDUDBaseRecordManager& records = *table_.RecordManager();
   TDUDBTree tree = Tree(sessionID);
-  TDUDKeyPath path;
+  TDUDKeyPath& path = cache.Path;
+  const bool fromEnd = request.AtBOF || request.AtEOF;
+  const EntryValue value(request.ID);
+  const bool cached = !fromEnd &&
+                      cache.Matches(definition_.ObjectID, request.ID, records.ChangeCounter(), pages_.ChangeGeneration()) &&
+                      tree.HoldsValue(path, value.data());
+  // Only a completed move makes the cache valid again.
+  cache.Invalidate();
   bool found;
-  if (request.AtBOF || request.AtEOF) {
+  if (fromEnd) {
     const bool fromStart = request.AtBOF;
     found = fromStart == forwards && (forwards ? tree.First(path) : tree.Last(path));
   } else {
-    std::vector<uint8_t> current;
-    if (!ReadRecord(sessionID, request.ID, current)) {
-      request.Result = grNotFound;
-      return;
-    }
-    std::vector<uint8_t> key(key_.KeySize());
-    key_.Build(current.data(), key.data());
-    if (!tree.Find(key.data(), EntryValue(request.ID).data(), path)) {
-      request.Result = grNotFound;
-      return;
+    if (!cached) {
+      std::vector<uint8_t> current;
+      if (!ReadRecord(sessionID, request.ID, current)) {
+        request.Result = grNotFound;
+        return;
+      }
+      std::vector<uint8_t> key(key_.KeySize());
+      key_.Build(current.data(), key.data());
+      if (!tree.Find(key.data(), value.data(), path)) {
+        request.Result = grNotFound;
+        return;
+      }
     }
     found = tree.Step(path, forwards);
   }
@@ -137,18 +156,20 @@ void TDUDBTreeRecordIndex::GetRecord(int32_t sessionID, TDUDRecordRequest& reque
     request.AtBOF = !forwards;
     return;
   }
-  uint8_t value[kValueSize];
-  tree.ReadEntry(path, nullptr, value);
-  const RecordID id = DecodeRecordID(value);
+  const RecordID id = EntryRecordID(tree, path);
   TDUDRecordRequest read;
   read.Mode = grmCurrent;
   read.ID = id;
   read.Buffer = request.Buffer;
-  table_.RecordManager()->GetRecord(sessionID, read);
+  records.GetRecord(sessionID, read);
   if (read.Result != grFound) RaiseError(20170);
   request.ID = id;
   request.AtBOF = request.AtEOF = false;
   request.Result = grFound;
+  cache.IndexID = definition_.ObjectID;
+  cache.ID = id;
+  cache.ChangeCounter = records.ChangeCounter();
+  cache.PageGeneration = pages_.ChangeGeneration();
 }
 
 int64_t TDUDBTreeRecordIndex::GetRecNo(int32_t sessionID, const uint8_t* record, RecordID id) {

@@ -8,6 +8,7 @@
 
 #include "engine/storage/btree.h"
 #include "engine/storage/index_key.h"
+#include "engine/storage/index_position_cache.h"
 #include "engine/storage/record_manager.h"
 
 namespace dud {
@@ -36,7 +37,9 @@ class TDUDBTreeRecordIndex {
 
   // Next or prior record in key order from the request's record (or from an end when the request
   // is before the first or after the last record); the record is read into the request's buffer.
-  void GetRecord(int32_t sessionID, TDUDRecordRequest& request);
+  // The cursor's position cache saves the search for the request's record when it is still valid,
+  // and takes the new position.
+  void GetRecord(int32_t sessionID, TDUDRecordRequest& request, TDUDIndexPositionCache& cache);
   // 1-based position of the record, -1 when its entry is not found.
   int64_t GetRecNo(int32_t sessionID, const uint8_t* record, RecordID id);
   // The record at position n; raises 20074 for an empty index and 20075 beyond the last entry.
@@ -46,12 +49,15 @@ class TDUDBTreeRecordIndex {
   bool IsUnique(int32_t sessionID, const uint8_t* record, RecordID self);
   void CheckIntegrity(int32_t sessionID);
 
- private:
+  // The tree for key and range searches of the session (keys built with Key()).
   TDUDBTree Tree(int32_t sessionID);
+  // The record of the leaf entry the path points at.
+  static RecordID EntryRecordID(TDUDBTree& tree, const TDUDKeyPath& path);
+
+ private:
   bool ReadRecord(int32_t sessionID, RecordID id, std::vector<uint8_t>& record);
   int CompareWithRecords(int32_t sessionID, const uint8_t* keyA, const uint8_t* valueA, const uint8_t* keyB,
                          const uint8_t* valueB);
-  std::vector<uint8_t> EntryValue(RecordID id) const;
 
   TDUDTableData& table_;
   TDUDPageManager& pages_;

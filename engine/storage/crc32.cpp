@@ -1,28 +1,14 @@
 #include "engine/storage/crc32.h"
 
-#include <array>
+#include <zlib.h>
 
 namespace dud {
-namespace {
 
-constexpr std::array<uint32_t, 256> MakeTable() {
-  std::array<uint32_t, 256> table{};
-  for (uint32_t i = 0; i < 256; ++i) {
-    uint32_t value = i;
-    for (int bit = 0; bit < 8; ++bit) value = (value & 1) ? (value >> 1) ^ 0xEDB88320u : value >> 1;
-    table[i] = value;
-  }
-  return table;
-}
-
-constexpr std::array<uint32_t, 256> kTable = MakeTable();
-
-}  // namespace
-
+// zlib's CRC-32 is the same table-driven CRC with the register inverted before and after; undoing
+// both inversions gives ours, computed several bytes at a time.
 uint32_t Crc32(uint32_t start, std::span<const uint8_t> bytes) {
-  uint32_t crc = start;
-  for (uint8_t byte : bytes) crc = (crc >> 8) ^ kTable[(crc ^ byte) & 0xFF];
-  return crc;
+  if (bytes.empty()) return start;  // zlib answers 0 for a buffer without bytes
+  return ~static_cast<uint32_t>(crc32_z(~static_cast<uLong>(start) & 0xFFFFFFFFu, bytes.data(), bytes.size()));
 }
 
 }  // namespace dud

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/storage/index_position_cache.h"
 #include "engine/storage/record_id.h"
 #include "engine/storage/session_data.h"
 
@@ -27,6 +28,8 @@ class TDUDCursorState {
   RecordID CurrentRecordID;
   bool AtBOF = true;
   bool AtEOF = false;
+  // Where the cursor's record sits in the index it navigates by.
+  TDUDIndexPositionCache PositionCache;
   // Suppresses constraint bookkeeping while a table is rebuilt.
   bool Restructuring = false;
 

@@ -491,6 +491,7 @@ void TDUDDiskPageManager::RefreshCachedPage(TDUDPage& page) {
   }
   if (LoadLE<int32_t>(stamp) == page.Stamp()) return;
   // Changed by another process: read it again, keeping the old copy if that fails.
+  NotePagesChanged();
   TDUDPage fresh(*this, page.PageNo(), PageSize(), HeaderSize());
   if (ReadPage(fresh))
     std::memcpy(page.Buffer(), fresh.Buffer(), static_cast<size_t>(PageSize()));

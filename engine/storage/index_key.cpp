@@ -4,9 +4,59 @@
 #include <cstring>
 
 #include "engine/sql/variant.h"
+#include "engine/storage/ansi_collation.h"
 #include "engine/storage/record_buffer.h"
+#include "engine/storage/value_encoding.h"
 
 namespace dud {
+namespace {
+
+TDUDIndexKey::Comparison ComparisonOf(TDUDBaseFieldType type) {
+  using C = TDUDIndexKey::Comparison;
+  switch (type) {
+    case bftBytes:
+    case bftVarBytes:
+      return C::Bytes;
+    case bftShortInt:
+    case bftSmallInt:
+    case bftInteger:
+    case bftLargeInt:
+    case bftByte:
+    case bftWord:
+    case bftCardinal:
+    case bftDate:
+    case bftTime:
+    case bftLogical:
+      return C::Integer;
+    case bftChar:
+    case bftString:
+      return C::AnsiText;
+    default:
+      return IsBlobBaseType(type) ? C::Bytes : C::Value;
+  }
+}
+
+// The number an integer-like part holds, as the engine's value comparison reads it (a LOGICAL is
+// 1 or 0).
+int64_t IntegerOf(TDUDBaseFieldType type, const uint8_t* p) {
+  switch (type) {
+    case bftShortInt: return LoadLE<int8_t>(p);
+    case bftSmallInt: return LoadLE<int16_t>(p);
+    case bftLargeInt: return LoadLE<int64_t>(p);
+    case bftByte: return LoadLE<uint8_t>(p);
+    case bftWord: return LoadLE<uint16_t>(p);
+    case bftCardinal: return LoadLE<uint32_t>(p);
+    case bftLogical: return LoadLE<int16_t>(p) != 0 ? 1 : 0;
+    default: return LoadLE<int32_t>(p);  // INTEGER, DATE, TIME
+  }
+}
+
+std::string_view TerminatedText(const uint8_t* bytes, int32_t size) {
+  const auto* chars = reinterpret_cast<const char*>(bytes);
+  return std::string_view(chars, std::find(chars, chars + size, '\0') - chars);
+}
+
+}  // namespace
 
 TDUDIndexKey::TDUDIndexKey(const TDUDIndexDef& index, const TDUDFieldDefs& fields) {
   if (index.Columns.empty()) RaiseError(20078);
@@ -28,6 +78,7 @@ TDUDIndexKey::TDUDIndexKey(const TDUDIndexDef& index, const TDUDFieldDefs& field
     part.fullOffset = fullOffset;
     part.descending = column.Descending;
     part.caseInsensitive = column.CaseInsensitive;
+    part.comparison = ComparisonOf(part.type);
     offset += part.truncated ? part.keySize + 3 : part.keySize + 1;
     fullOffset += part.fieldSize + 1;
     truncated_ = truncated_ || part.truncated;
@@ -58,20 +109,33 @@ void TDUDIndexKey::BuildFull(const uint8_t* record, uint8_t* key) const {
 
 int TDUDIndexKey::ComparePart(const Part& part, const uint8_t* a, const uint8_t* b, int32_t valueSize) const {
   const bool nullA = a[0] != 0, nullB = b[0] != 0;
-  int c;
   if (nullA || nullB) {
-    c = nullA == nullB ? 0 : nullA ? -1 : 1;  // NULL first; two NULLs are equal
-  } else if (part.type == bftBytes || part.type == bftVarBytes || IsBlobBaseType(part.type)) {
-    c = std::memcmp(a + 1, b + 1, static_cast<size_t>(valueSize));
-    c = c < 0 ? -1 : c > 0 ? 1 : 0;
-  } else {
-    // A truncated string part holds its first bytes and zeros after them (one or two zero bytes
-    // beyond the kept value), so it reads as a terminated string of the field's type.
-    const int32_t size = part.truncated && valueSize == part.keySize ? part.keySize + 2 : valueSize;
-    TDUDVariant left(part.type), right(part.type);
-    left.SetData(a + 1, size, false, part.type);
-    right.SetData(b + 1, size, false, part.type);
-    c = left.CompareOrder(right, false, part.caseInsensitive);
+    const int c = nullA == nullB ? 0 : nullA ? -1 : 1;  // NULL first; two NULLs are equal
+    return part.descending ? -c : c;
+  }
+  // A truncated string part holds its first bytes and zeros after them (one or two zero bytes
+  // beyond the kept value), so it reads as a terminated string of the field's type.
+  const int32_t size = part.truncated && valueSize == part.keySize ? part.keySize + 2 : valueSize;
+  int c;
+  switch (part.comparison) {
+    case Comparison::Bytes:
+      c = std::memcmp(a + 1, b + 1, static_cast<size_t>(valueSize));
+      c = c < 0 ? -1 : c > 0 ? 1 : 0;
+      break;
+    case Comparison::Integer: {
+      const int64_t x = IntegerOf(part.type, a + 1), y = IntegerOf(part.type, b + 1);
+      c = x < y ? -1 : x > y ? 1 : 0;
+      break;
+    }
+    case Comparison::AnsiText:
+      c = CompareAnsiCollated(TerminatedText(a + 1, size), TerminatedText(b + 1, size), part.caseInsensitive);
+      break;
+    default: {
+      TDUDVariant left(part.type), right(part.type);
+      left.SetData(a + 1, size, false, part.type);
+      right.SetData(b + 1, size, false, part.type);
+      c = left.CompareOrder(right, false, part.caseInsensitive);
+    }
   }
   return part.descending ? -c : c;
 }

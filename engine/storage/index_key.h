@@ -14,6 +14,10 @@ namespace dud {
 
 class TDUDIndexKey {
  public:
+  // How a part's values are compared: bytewise, as integers of the field's width, as Windows-1252
+  // text in the locale's order, or through the engine's value comparison.
+  enum class Comparison : uint8_t { Bytes, Integer, AnsiText, Value };
+
   struct Part {
     int fieldNo;
     TDUDBaseFieldType type;
@@ -25,6 +29,7 @@ class TDUDIndexKey {
     bool truncated;
     bool descending;
     bool caseInsensitive;
+    Comparison comparison;
   };
 
   // Raises 20078 for an index without columns and 20043 for a column that names no field.

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <list>
 #include <memory>
 
 #include "engine/storage/value_encoding.h"
@@ -71,6 +70,7 @@ class TDUDPage {
   void EnsureBuffer();
   // Lets the page use a buffer it does not own (the in-memory page store's).
   void BorrowBuffer(uint8_t* buffer);
+  bool OwnsBuffer() const { return owned_ != nullptr && buffer_ == owned_.get(); }
 
   // Header fields; meaningless for headerless pages.
   int32_t Stamp() const { return LoadLE<int32_t>(buffer_ + page_header::kStamp); }
@@ -97,7 +97,8 @@ class TDUDPage {
   // Where the page object lives: in the shared cache (with its place in the eviction order) or
   // in a session's private list.
   bool inSharedCache_ = false;
-  std::list<TDUDPage*>::iterator lruPosition_;
+  TDUDPage* lruPrev_ = nullptr;
+  TDUDPage* lruNext_ = nullptr;
   bool inLru_ = false;
 };
 

@@ -13,7 +13,13 @@ TDUDPageManager::TDUDPageManager(int32_t pageSize, int32_t headerSize)
 
 TDUDPageManager::~TDUDPageManager() = default;
 
-TDUDPageManager::Session& TDUDPageManager::SessionOf(int32_t sessionID) { return sessions_[sessionID]; }
+TDUDPageManager::Session& TDUDPageManager::SessionOf(int32_t sessionID) {
+  if (lastSession_ == nullptr || lastSessionID_ != sessionID) {
+    lastSession_ = &sessions_[sessionID];
+    lastSessionID_ = sessionID;
+  }
+  return *lastSession_;
+}
 
 bool TDUDPageManager::HasChanges(int32_t sessionID) const {
   auto it = sessions_.find(sessionID);
@@ -23,13 +29,18 @@ bool TDUDPageManager::HasChanges(int32_t sessionID) const {
 }
 
 void TDUDPageManager::Unlink(TDUDPage& page) {
-  if (page.inLru_) lru_.erase(page.lruPosition_);
+  if (!page.inLru_) return;
+  (page.lruPrev_ ? page.lruPrev_->lruNext_ : lruFirst_) = page.lruNext_;
+  (page.lruNext_ ? page.lruNext_->lruPrev_ : lruLast_) = page.lruPrev_;
+  page.lruPrev_ = page.lruNext_ = nullptr;
   page.inLru_ = false;
 }
 
 void TDUDPageManager::TouchUnpinned(TDUDPage& page) {
   Unlink(page);
-  page.lruPosition_ = lru_.insert(lru_.end(), &page);
+  page.lruPrev_ = lruLast_;
+  (lruLast_ ? lruLast_->lruNext_ : lruFirst_) = &page;
+  lruLast_ = &page;
   page.inLru_ = true;
 }
 
@@ -45,15 +56,39 @@ void TDUDPageManager::CachePage(std::unique_ptr<TDUDPage> page) {
   if (p.PinCount == 0) TouchUnpinned(p);
 }
 
+namespace {
+constexpr size_t kSparePages = 8;
+}  // namespace
+
 void TDUDPageManager::EvictOverCapacity() {
-  while (cache_.size() > capacity_ && !lru_.empty()) {
-    TDUDPage* victim = lru_.front();
+  while (cache_.size() > capacity_ && lruFirst_ != nullptr) {
+    TDUDPage* victim = lruFirst_;
     Unlink(*victim);
-    cache_.erase(victim->PageNo());
+    auto it = cache_.find(victim->PageNo());
+    std::unique_ptr<TDUDPage> evicted = std::move(it->second);
+    cache_.erase(it);
+    if (spare_.size() < kSparePages && evicted->OwnsBuffer() && evicted->PageSize() == pageSize_ &&
+        evicted->HeaderSize() == headerSize_)
+      spare_.push_back(std::move(evicted));
   }
 }
 
+std::unique_ptr<TDUDPage> TDUDPageManager::PageToRead(int32_t pageNo) {
+  if (spare_.empty()) return std::make_unique<TDUDPage>(*this, pageNo, pageSize_, headerSize_);
+  std::unique_ptr<TDUDPage> page = std::move(spare_.back());
+  spare_.pop_back();
+  page->SetPageNo(pageNo);
+  page->Dirty = false;
+  page->PinCount = 0;
+  page->SessionID = -1;
+  page->ReadFromFile = false;
+  page->Encryptable = true;
+  page->inSharedCache_ = false;
+  return page;
+}
+
 void TDUDPageManager::ForgetPage(int32_t pageNo) {
+  NotePagesChanged();
   if (auto it = cache_.find(pageNo); it != cache_.end()) {
     Unlink(*it->second);
     cache_.erase(it);
@@ -72,7 +107,7 @@ TDUDPage& TDUDPageManager::GetPage(int32_t sessionID, int32_t pageNo, uint8_t ex
     if (page->PinCount > 0 && page->SessionID != sessionID) RaiseError(20090);
     RefreshCachedPage(*page);
   } else {
-    auto fresh = std::make_unique<TDUDPage>(*this, pageNo, pageSize_, headerSize_);
+    std::unique_ptr<TDUDPage> fresh = PageToRead(pageNo);
     // A page that cannot be read is not cached: later readers must not take its garbage for data.
     if (!ReadPage(*fresh)) RaiseError(20167);
     if (expectedType != kAnyPageType && headerSize_ > 0 && fresh->PageType() != expectedType)
@@ -87,6 +122,7 @@ TDUDPage& TDUDPageManager::GetPage(int32_t sessionID, int32_t pageNo, uint8_t ex
 }
 
 TDUDPage& TDUDPageManager::AllocatePage(int32_t sessionID, uint8_t pageType) {
+  NotePagesChanged();
   auto page = std::make_unique<TDUDPage>(*this, -1, pageSize_, headerSize_);
   AllocatePageNo(*page);
   if (page->PageNo() < 0) RaiseError(20064);
@@ -128,7 +164,10 @@ void TDUDPageManager::ReleasePage(TDUDPage& page) {
   EvictOverCapacity();
 }
 
-void TDUDPageManager::FreePage(int32_t sessionID, int32_t pageNo) { SessionOf(sessionID).freed.push_back(pageNo); }
+void TDUDPageManager::FreePage(int32_t sessionID, int32_t pageNo) {
+  NotePagesChanged();
+  SessionOf(sessionID).freed.push_back(pageNo);
+}
 
 void TDUDPageManager::CheckChangesApplicable(int32_t sessionID) {
   for (const auto& [number, page] : cache_)
@@ -144,6 +183,7 @@ void TDUDPageManager::CheckChangesApplicable(int32_t sessionID) {
 void TDUDPageManager::ApplyChanges(int32_t sessionID) {
   // Everything is checked before anything is written, so a refused commit changes nothing.
   CheckChangesApplicable(sessionID);
+  NotePagesChanged();
   Session& session = SessionOf(sessionID);
   for (int32_t pageNo : session.freed) session.privatePages.erase(pageNo);
   for (int32_t pageNo : session.freed) {
@@ -190,17 +230,23 @@ std::vector<int32_t> TDUDPageManager::PendingAllocations() const {
 void TDUDPageManager::RefreshCachedPage(TDUDPage&) {}
 
 void TDUDPageManager::DropAllPages() {
-  lru_.clear();
+  NotePagesChanged();
+  lruFirst_ = lruLast_ = nullptr;
   cache_.clear();
+  spare_.clear();
   sessions_.clear();
+  lastSession_ = nullptr;
 }
 
 void TDUDPageManager::SetPageGeometry(int32_t pageSize, int32_t headerSize) {
+  NotePagesChanged();
+  spare_.clear();
   pageSize_ = pageSize;
   headerSize_ = headerSize;
 }
 
 void TDUDPageManager::CancelChanges(int32_t sessionID) {
+  NotePagesChanged();
   Session& session = SessionOf(sessionID);
   for (auto& [number, page] : session.privatePages) {
     if (!page->Dirty) RaiseError(20087);

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <list>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -53,6 +52,11 @@ class TDUDPageManager {
   // Whether the session has changes not yet applied.
   bool HasChanges(int32_t sessionID) const;
   size_t CachedPageCount() const { return cache_.size(); }
+  // Grows whenever pages may change other than through a session's writes to the pages it holds:
+  // pages allocated or freed, a session's changes applied or cancelled, pages dropped or read again
+  // after another process changed them. Positions remembered in pages stay valid while it and the
+  // table's change counter stay the same.
+  uint64_t ChangeGeneration() const { return generation_; }
   void SetCacheCapacity(size_t capacity) { capacity_ = capacity; }
 
  protected:
@@ -72,6 +76,7 @@ class TDUDPageManager {
   // Called for a page found in the shared cache before it is handed out: a store shared with
   // other processes checks here that the copy is still current.
   virtual void RefreshCachedPage(TDUDPage& page);
+  void NotePagesChanged() { ++generation_; }
 
  private:
   struct Session {
@@ -81,6 +86,9 @@ class TDUDPageManager {
   };
 
   Session& SessionOf(int32_t sessionID);
+  // A page object for a page about to be read: an evicted one when there is one (its bytes are
+  // stale until the read), else a new one.
+  std::unique_ptr<TDUDPage> PageToRead(int32_t pageNo);
   void CachePage(std::unique_ptr<TDUDPage> page);
   void TouchUnpinned(TDUDPage& page);
   void Unlink(TDUDPage& page);
@@ -89,10 +97,18 @@ class TDUDPageManager {
   int32_t pageSize_;
   int32_t headerSize_;
   size_t capacity_ = kMaxCachedPages;
+  uint64_t generation_ = 0;
   std::unordered_map<int32_t, std::unique_ptr<TDUDPage>> cache_;
-  // Unpinned cached pages, least recently used first.
-  std::list<TDUDPage*> lru_;
+  // Evicted page objects with buffers of their own, kept so that reading through a full cache
+  // does not allocate.
+  std::vector<std::unique_ptr<TDUDPage>> spare_;
+  // Unpinned cached pages, least recently used first: a list threaded through the pages.
+  TDUDPage* lruFirst_ = nullptr;
+  TDUDPage* lruLast_ = nullptr;
   std::map<int32_t, Session> sessions_;
+  // The session looked up last (map nodes stay where they are while the map grows).
+  Session* lastSession_ = nullptr;
+  int32_t lastSessionID_ = 0;
 };
 
 }  // namespace dud

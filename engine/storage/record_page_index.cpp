@@ -49,15 +49,16 @@ void TDUDBTreeRecordPageIndex::Drop(int32_t sessionID) {
 
 int32_t TDUDBTreeRecordPageIndex::FindPageWithRoom(int32_t sessionID, int32_t capacity) {
   TDUDBTree tree = Tree(sessionID, 20110);
-  uint8_t key[kKeySize], value[kValueSize];
+  uint8_t key[kKeySize];
   for (bool fromEnd : {true, false}) {
     TDUDKeyPath path;
     if (!(fromEnd ? tree.Last(path) : tree.First(path))) return -1;
-    const int32_t leaf = path.Leaf().PageNo;
-    do {
-      tree.ReadEntry(path, key, value);
-      if (LoadLE<uint16_t>(value) < capacity) return LoadLE<int32_t>(key);
-    } while (tree.Step(path, !fromEnd) && path.Leaf().PageNo == leaf);
+    const bool found = tree.FindInLeaf(path, !fromEnd, [capacity](const uint8_t*, const uint8_t* value) {
+      return LoadLE<uint16_t>(value) < capacity;
+    });
+    if (!found) continue;
+    tree.ReadEntry(path, key, nullptr);
+    return LoadLE<int32_t>(key);
   }
   return -1;
 }

@@ -55,22 +55,40 @@ void TDUDRollbackJournal::Begin(uint64_t databaseSize) {
   live_ = true;
 }
 
-void TDUDRollbackJournal::Append(uint32_t kind, uint64_t offset, std::span<const uint8_t> data) {
-  size_t at = pending_.size();
-  pending_.resize(at + kRecordHeaderSize + data.size());
+uint8_t* TDUDRollbackJournal::AppendRecord(uint32_t kind, uint64_t offset, size_t size) {
+  const size_t at = pending_.size();
+  pending_.resize(at + kRecordHeaderSize + size);
   uint8_t* record = pending_.data() + at;
   StoreLE(record, kind);
-  StoreLE(record + 4, static_cast<uint32_t>(data.size()));
+  StoreLE(record + 4, static_cast<uint32_t>(size));
   StoreLE(record + 8, offset);
+  return record;
+}
+
+void TDUDRollbackJournal::SealRecord(uint8_t* record, size_t size) {
+  StoreLE(record + 16, RecordCrc(record, std::span<const uint8_t>(record + kRecordHeaderSize, size)));
+}
+
+void TDUDRollbackJournal::Append(uint32_t kind, uint64_t offset, std::span<const uint8_t> data) {
+  uint8_t* record = AppendRecord(kind, offset, data.size());
   std::copy(data.begin(), data.end(), record + kRecordHeaderSize);
-  StoreLE(record + 16, RecordCrc(record, data));
+  SealRecord(record, data.size());
 }
 
 void TDUDRollbackJournal::Protect(int64_t key, os::File& database, uint64_t offset, uint32_t length) {
   if (!live_ || offset >= startSize_ || !protected_.insert(key).second) return;
-  std::vector<uint8_t> before(std::min<uint64_t>(length, startSize_ - offset));
-  ReadExactly(database, offset, before);
-  Append(kPreImage, offset, before);
+  const size_t size = static_cast<size_t>(std::min<uint64_t>(length, startSize_ - offset));
+  // The pre-image is read straight into the pending record.
+  const size_t at = pending_.size();
+  try {
+    uint8_t* record = AppendRecord(kPreImage, offset, size);
+    ReadExactly(database, offset, std::span<uint8_t>(record + kRecordHeaderSize, size));
+    SealRecord(record, size);
+  } catch (...) {
+    pending_.resize(at);
+    protected_.erase(key);
+    throw;
+  }
 }
 
 void TDUDRollbackJournal::Sync() {

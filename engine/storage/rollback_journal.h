@@ -71,6 +71,10 @@ class TDUDRollbackJournal {
  private:
   void OpenFile();
   void Append(uint32_t kind, uint64_t offset, std::span<const uint8_t> data);
+  // A record of `size` data bytes at the end of the pending bytes, its CRC not yet set; SealRecord
+  // sets it once the data is in place.
+  uint8_t* AppendRecord(uint32_t kind, uint64_t offset, size_t size);
+  void SealRecord(uint8_t* record, size_t size);
 
   std::string name_;
   os::File file_;

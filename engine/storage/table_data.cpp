@@ -107,7 +107,7 @@ TDUDGetRecordResult TDUDTableData::GetRecord(TDUDCursorState& cursor, TDUDGetRec
   request.AtBOF = cursor.AtBOF;
   request.AtEOF = cursor.AtEOF;
   if (cursor.CurrentIndexID != -1 && mode != grmCurrent)
-    indexManager_->OpenIndex(cursor.CurrentIndexID).GetRecord(cursor.SessionID(), request);
+    indexManager_->OpenIndex(cursor.CurrentIndexID).GetRecord(cursor.SessionID(), request, cursor.PositionCache);
   else
     recordManager_->GetRecord(cursor.SessionID(), request);
   cursor.CurrentRecordID = request.ID;

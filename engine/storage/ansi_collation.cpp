@@ -1,0 +1,131 @@
+#include "engine/storage/ansi_collation.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/os/code_page.h"
+#include "platform/os/locale.h"
+
+namespace dud {
+namespace {
+
+constexpr unsigned char kFirstPrintable = 0x20;
+constexpr unsigned char kLastPrintable = 0x7E;
+// Longer strings are converted on the heap by the locale itself.
+constexpr size_t kInlineChars = 256;
+
+// Ranks of the printable ASCII characters (from 1) in one locale's order.
+struct AsciiWeights {
+  const os::Locale* locale = nullptr;
+  bool usable = false;
+  std::array<uint8_t, 128> caseless{};
+  std::array<uint8_t, 128> exact{};
+
+  int Compare(std::string_view a, std::string_view b, bool ignoreCase) const {
+    const size_t n = std::min(a.size(), b.size());
+    int caseOrder = 0;
+    for (size_t i = 0; i < n; ++i) {
+      const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+      if (x == y) continue;
+      if (caseless[x] != caseless[y]) return caseless[x] < caseless[y] ? -1 : 1;
+      if (caseOrder == 0 && !ignoreCase && exact[x] != exact[y]) caseOrder = exact[x] < exact[y] ? -1 : 1;
+    }
+    if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+    return caseOrder;
+  }
+};
+
+bool IsPrintableAscii(std::string_view text) {
+  for (char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < kFirstPrintable || u > kLastPrintable) return false;
+  }
+  return true;
+}
+
+void RankCharacters(const os::Locale& locale, bool ignoreCase, std::array<uint8_t, 128>& ranks) {
+  std::vector<char> chars;
+  for (unsigned c = kFirstPrintable; c <= kLastPrintable; ++c) chars.push_back(static_cast<char>(c));
+  auto compare = [&](char x, char y) { return locale.CompareAnsi({&x, 1}, {&y, 1}, ignoreCase); };
+  std::stable_sort(chars.begin(), chars.end(), [&](char x, char y) { return compare(x, y) < 0; });
+  uint8_t rank = 0;
+  for (size_t i = 0; i < chars.size(); ++i) {
+    if (i == 0 || compare(chars[i - 1], chars[i]) != 0) ++rank;
+    ranks[static_cast<unsigned char>(chars[i])] = rank;
+  }
+}
+
+// Every string of up to two printable characters and every string of three lower-case letters.
+std::vector<std::string> Samples() {
+  std::vector<std::string> samples{""};
+  for (unsigned a = kFirstPrintable; a <= kLastPrintable; ++a) {
+    samples.emplace_back(1, static_cast<char>(a));
+    for (unsigned b = kFirstPrintable; b <= kLastPrintable; ++b)
+      samples.push_back({static_cast<char>(a), static_cast<char>(b)});
+  }
+  for (char a = 'a'; a <= 'z'; ++a)
+    for (char b = 'a'; b <= 'z'; ++b)
+      for (char c = 'a'; c <= 'z'; ++c) samples.push_back({a, b, c});
+  return samples;
+}
+
+// Both orders are total preorders, so they are the same on the samples when they agree on every
+// pair of neighbours in the model's order.
+bool ModelFits(const os::Locale& locale, const AsciiWeights& weights) {
+  std::vector<std::string> samples = Samples();
+  for (bool ignoreCase : {true, false}) {
+    std::sort(samples.begin(), samples.end(),
+              [&](const std::string& a, const std::string& b) { return weights.Compare(a, b, ignoreCase) < 0; });
+    for (size_t i = 1; i < samples.size(); ++i)
+      if (locale.CompareAnsi(samples[i - 1], samples[i], ignoreCase) != weights.Compare(samples[i - 1], samples[i], ignoreCase))
+        return false;
+  }
+  return true;
+}
+
+std::unique_ptr<AsciiWeights> Derive(const os::Locale& locale) {
+  auto weights = std::make_unique<AsciiWeights>();
+  weights->locale = &locale;
+  RankCharacters(locale, true, weights->caseless);
+  RankCharacters(locale, false, weights->exact);
+  weights->usable = ModelFits(locale, *weights);
+  return weights;
+}
+
+// Locale objects live as long as the process, so their addresses identify them.
+const AsciiWeights& WeightsFor(const os::Locale& locale) {
+  static std::atomic<const AsciiWeights*> last{nullptr};
+  if (const AsciiWeights* weights = last.load(std::memory_order_acquire); weights && weights->locale == &locale)
+    return *weights;
+  static std::mutex mutex;
+  static std::vector<std::unique_ptr<AsciiWeights>> derived;
+  std::lock_guard lock(mutex);
+  auto it = std::find_if(derived.begin(), derived.end(), [&](const auto& w) { return w->locale == &locale; });
+  if (it == derived.end()) it = derived.insert(derived.end(), Derive(locale));
+  last.store(it->get(), std::memory_order_release);
+  return **it;
+}
+
+void ToUtf16(std::string_view text, char16_t* out) {
+  for (char c : text) *out++ = static_cast<char16_t>(os::Win1252ToCodePoint(static_cast<unsigned char>(c)));
+}
+
+}  // namespace
+
+int CompareAnsiCollated(std::string_view a, std::string_view b, bool ignoreCase) {
+  const os::Locale& locale = os::EngineLocale();
+  const AsciiWeights& weights = WeightsFor(locale);
+  if (weights.usable && IsPrintableAscii(a) && IsPrintableAscii(b)) return weights.Compare(a, b, ignoreCase);
+  if (a.size() > kInlineChars || b.size() > kInlineChars) return locale.CompareAnsi(a, b, ignoreCase);
+  std::array<char16_t, kInlineChars> wideA, wideB;
+  ToUtf16(a, wideA.data());
+  ToUtf16(b, wideB.data());
+  return locale.Compare({wideA.data(), a.size()}, {wideB.data(), b.size()}, ignoreCase);
+}
+
+}  // namespace dud
