@@ -106,12 +106,12 @@ TEST_F(BTreeTest, MatchesAnOrderedModelThroughGrowthAndShrinking) {
   int32_t nextSlot = 0;
   auto nextEntry = [&](int32_t key) { return Entry{key, nextSlot / 100, static_cast<uint16_t>(nextSlot++ % 100)}; };
   // Ascending, descending, then random keys with many duplicates.
-  for (int32_t k = 0; k < 3000; ++k) Insert(nextEntry(k));
+  for (int32_t k = 0; k < 40000; ++k) Insert(nextEntry(k));
   Verify(random);
   EXPECT_EQ(tree->RootPageNo(), root);
-  for (int32_t k = 3000; k > 0; --k) Insert(nextEntry(-k));
+  for (int32_t k = 40000; k > 0; --k) Insert(nextEntry(-k));
   Verify(random);
-  for (int i = 0; i < 12000; ++i) Insert(nextEntry(static_cast<int32_t>(random() % 50)));
+  for (int i = 0; i < 120000; ++i) Insert(nextEntry(static_cast<int32_t>(random() % 500)));
   Commit();
   Verify(random);
 
@@ -120,7 +120,7 @@ TEST_F(BTreeTest, MatchesAnOrderedModelThroughGrowthAndShrinking) {
   std::shuffle(all.begin(), all.end(), random);
   for (size_t i = 0; i < all.size(); ++i) {
     ASSERT_TRUE(Delete(all[i]));
-    if (i % 3000 == 0) {
+    if (i % 40000 == 0) {
       Commit();
       Verify(random);
     }
