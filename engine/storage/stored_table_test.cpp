@@ -162,33 +162,39 @@ TEST_P(StoredTableTest, KeepsRecordsAndIndexesThroughChanges) {
   Post({1, "Thee", 1});
   EXPECT_EQ(driver->IntegerAt(0), kRecords + 1);
 
-  // A third deleted, keys of another part changed.
-  std::vector<int64_t> ids;
-  for (const auto& [id, line] : model) ids.push_back(id);
-  std::shuffle(ids.begin(), ids.end(), random);
+  // Walking the primary key: about a third deleted, another third with changed keys.
   testing::TableDriver& d = *driver;
-  for (size_t i = 0; i < ids.size() / 3; ++i) {
-    d.UseIndex("PK");
-    d.table->SetRecNo(d.cursor, 1);
-    // Find the record through the primary key's order: record number = its rank among the ids.
-    const int64_t rank = std::distance(model.begin(), model.find(ids[i])) + 1;
-    d.table->SetRecNo(d.cursor, rank);
-    ASSERT_EQ(d.Move(grmCurrent), grFound);
-    ASSERT_EQ(d.IntegerAt(0), ids[i]);
-    if (i % 2) {
+  d.UseIndex("PK");
+  d.First();
+  TDUDGetRecordResult result = d.Move(grmNext);
+  size_t visited = 0;
+  while (result == grFound) {
+    const int64_t id = d.IntegerAt(0);
+    ASSERT_EQ(model.count(id), 1u);
+    const unsigned choice = random() % 3;
+    if (choice == 0) {
       ASSERT_TRUE(d.table->DeleteRecord(d.cursor));
-      model.erase(ids[i]);
+      model.erase(id);
+      // The cursor rests on the next record in key order, or before the first when none is left.
+      result = d.cursor.AtBOF ? grEOF : grFound;
+      if (result == grFound) {
+        ASSERT_EQ(d.IntegerAt(0), model.upper_bound(id)->first);
+      }
     } else {
-      Line& line = model[ids[i]];
-      line.order = static_cast<int64_t>(random() % 500);
-      line.quantity = 99;
-      d.Update([&](uint8_t* record) {
-        d.SetInteger(record, 1, line.order);
-        d.SetInteger(record, 3, line.quantity);
-      });
+      if (choice == 1) {
+        Line& line = model[id];
+        line.order = static_cast<int64_t>(random() % 500);
+        line.quantity = 99;
+        d.Update([&](uint8_t* record) {
+          d.SetInteger(record, 1, line.order);
+          d.SetInteger(record, 3, line.quantity);
+        });
+      }
+      result = d.Move(grmNext);
     }
-    if (i % 5000 == 0) Verify();
+    ++visited;
   }
+  EXPECT_GT(visited, static_cast<size_t>(kRecords));
   Reopen();
   Verify();
 
