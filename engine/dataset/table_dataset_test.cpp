@@ -408,6 +408,24 @@ TEST_P(TableDataSetTest, ReadOnlyRefusesChanges) {
   EXPECT_EQ(table.State(), db::dsBrowse);
 }
 
+TEST_P(TableDataSetTest, ClosingTheDatabaseClosesItsTables) {
+  TDUDTable first, second;
+  Prepare(first, lines, "TFirst");
+  Prepare(second, orders, "TSecond");
+  first.Open();
+  second.Open();
+  EXPECT_EQ(first.Database(), &database);
+  first.Append();
+  first.FieldByName("ARTICLE").SetAsString("Koffie");
+  database.SetConnected(false);
+  EXPECT_FALSE(first.Active());
+  EXPECT_FALSE(second.Active());
+  EXPECT_EQ(first.Database(), nullptr);
+  database.SetConnected(true);
+  first.Open();
+  EXPECT_TRUE(first.IsEmpty());  // the insert in progress was cancelled
+}
+
 TEST_P(TableDataSetTest, DetailFollowsItsMaster) {
   TDUDTable master, detail;
   Prepare(master, orders, "TOrders");
