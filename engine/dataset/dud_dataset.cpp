@@ -78,11 +78,9 @@ void TDUDDataSet::InternalOpen() {
   OpenFields();
 }
 
+// The framework has already cancelled an edit in progress on the cursor (closing never posts).
 void TDUDDataSet::CloseCursor() {
-  // The framework has cancelled an edit in progress on the cursor (closing never posts).
-  ForgetEdit();
   db::TDataSet::CloseCursor();
-  if (cursor_) cursor_->FreeBlobs(false);
   cursor_.reset();
 }
 
