@@ -90,12 +90,13 @@ void TDUDTable::OpenCursor() {
   }
   auto cursor = std::make_unique<TDUDLocalCursor>(*database_->EngineSession(), tableName);
   cursor->Exclusive = exclusive_;
-  cursor->ReadOnly = ReadOnly() || database_->ReadOnly();
+  const bool readOnly = ReadOnly() || database_->ReadOnly();
+  cursor->ReadOnly = readOnly;
   cursor->InMemory = inMemory_;
   cursor->KeepTempInMemory = inMemory_ || database_->DisableTempFiles();
   cursor->OpenTable();
   // A read-only database makes every table read-only.
-  if (cursor->ReadOnly && !ReadOnly()) SetReadOnly(true);
+  if ((readOnly || cursor->ReadOnly) && !ReadOnly()) SetReadOnly(true);
   UseIndex(*cursor, indexName_);
   SetCursor(std::move(cursor));
 }

@@ -406,6 +406,17 @@ TEST_P(TableDataSetTest, ReadOnlyRefusesChanges) {
   EXPECT_EQ(ErrorOf([&] { table.Edit(); }), "TLines: Cannot modify a read-only dataset");
   EXPECT_EQ(ErrorOf([&] { table.Append(); }), "TLines: Cannot modify a read-only dataset");
   EXPECT_EQ(table.State(), db::dsBrowse);
+
+  // A read-only database file makes its tables read-only (the in-memory database is never
+  // read-only).
+  if (GetParam() != Storage::Disk) return;
+  table.Close();
+  table.SetReadOnly(false);
+  database.SetConnected(false);
+  database.SetReadOnly(true);
+  table.Open();
+  EXPECT_TRUE(table.ReadOnly());
+  EXPECT_EQ(ErrorOf([&] { table.Delete(); }), "Dataset is in read only mode - Native error: 10069");
 }
 
 TEST_P(TableDataSetTest, ClosingTheDatabaseClosesItsTables) {
