@@ -1,7 +1,6 @@
 // A table dataset on a disk table: appending 100 000 records and walking them (Next until Eof,
 // reading three fields), beside SQLite doing the same on a file (prepared INSERTs in one
-// transaction; a prepared SELECT stepping the rows), and beside the engine cursor alone walking the
-// same table, which shows what the dataset layer adds to the storage below it.
+// transaction; a prepared SELECT stepping the rows).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -13,7 +12,6 @@
 #include "engine/dataset/database.h"
 #include "engine/dataset/local_cursor.h"
 #include "engine/dataset/table_dataset.h"
-#include "engine/storage/record_buffer.h"
 #include "platform/db/field.h"
 
 namespace {
@@ -60,7 +58,9 @@ class EngineFile {
     dud::TDUDTable table;
     Prepare(table);
     table.Open();
+    database_.StartTransaction();
     Append(table);
+    database_.Commit();
   }
   static void Append(dud::TDUDTable& table) {
     db::TField& id = table.FieldByName("ID");
@@ -112,34 +112,6 @@ void BM_TableDataSetWalk(benchmark::State& state) {
       sum += id.AsInteger();
       characters += article.AsString().size();
       total += price.AsFloat();
-    }
-    benchmark::DoNotOptimize(sum + static_cast<int64_t>(characters) + static_cast<int64_t>(total));
-  }
-  state.SetItemsProcessed(state.iterations() * kRecords);
-}
-
-void BM_EngineCursorWalk(benchmark::State& state) {
-  EngineFile file;
-  file.Fill();
-  dud::TDUDLocalCursor cursor(*file.Database().EngineSession(), "LINES");
-  cursor.OpenTable();
-  std::vector<uint8_t> buffer(static_cast<size_t>(cursor.RecordBufferSize));
-  cursor.CurrentBuffer = buffer.data();
-  for (auto _ : state) {
-    int64_t sum = 0;
-    size_t characters = 0;
-    double total = 0;
-    cursor.First();
-    while (cursor.GetRecord(dud::grmNext) == dud::grFound) {
-      int32_t id = 0;
-      char article[21] = {};
-      double price = 0;
-      dud::GetFieldData(0, cursor.VisibleFieldDefs, &id, buffer.data());
-      dud::GetFieldData(1, cursor.VisibleFieldDefs, article, buffer.data());
-      dud::GetFieldData(2, cursor.VisibleFieldDefs, &price, buffer.data());
-      sum += id;
-      characters += std::string(article).size();
-      total += price;
     }
     benchmark::DoNotOptimize(sum + static_cast<int64_t>(characters) + static_cast<int64_t>(total));
   }
@@ -213,7 +185,6 @@ void BM_SqliteWalk(benchmark::State& state) {
 BENCHMARK(BM_TableDataSetAppend)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SqliteAppend)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_TableDataSetWalk)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EngineCursorWalk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SqliteWalk)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
