@@ -20,10 +20,17 @@ TEST(Clock, SleepLastsAtLeastItsTimeOnTheMonotonicCounter) {
 
 TEST(Clock, CurrentDateTimeIsTheLocalTime) {
   // Read the clock between two readings of the same second (a few tries cover a second turning).
+  // time() reads a coarser clock that can lag the precise one by a tick, so the seconds are taken
+  // from the same clock the engine reads.
+  auto seconds = [] {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return ts.tv_sec;
+  };
   for (int attempt = 0; attempt < 3; ++attempt) {
-    time_t before = time(nullptr);
+    time_t before = seconds();
     DateTimeParts now = CurrentDateTime();
-    if (time(nullptr) != before) continue;
+    if (seconds() != before) continue;
     tm local;
     localtime_r(&before, &local);
     EXPECT_EQ(now.year, local.tm_year + 1900);
