@@ -166,7 +166,7 @@ bool TDUDBTree::Step(TDUDKeyPath& path, bool forwards) {
   return true;
 }
 
-bool TDUDBTree::First(TDUDKeyPath& path) {
+bool TDUDBTree::Edge(TDUDKeyPath& path, bool first) {
   path.Clear();
   int32_t count;
   bool leaf;
@@ -175,24 +175,14 @@ bool TDUDBTree::First(TDUDKeyPath& path) {
     count = root->Count();
     leaf = root->IsLeaf();
   }
-  path.Push({root_, 0, count});
-  if (!leaf) DescendEdge(path, 0, true);
-  return path.Leaf().EntryCount > 0 || StepLeaf(path, true);
+  path.Push({root_, first ? 0 : count - 1, count});
+  if (!leaf) DescendEdge(path, 0, first);
+  return path.Leaf().EntryCount > 0 || StepLeaf(path, first);
 }
 
-bool TDUDBTree::Last(TDUDKeyPath& path) {
-  path.Clear();
-  int32_t count;
-  bool leaf;
-  {
-    Pin root(*this, root_);
-    count = root->Count();
-    leaf = root->IsLeaf();
-  }
-  path.Push({root_, count - 1, count});
-  if (!leaf) DescendEdge(path, 0, false);
-  return path.Leaf().EntryCount > 0 || StepLeaf(path, false);
-}
+bool TDUDBTree::First(TDUDKeyPath& path) { return Edge(path, true); }
+
+bool TDUDBTree::Last(TDUDKeyPath& path) { return Edge(path, false); }
 
 bool TDUDBTree::Find(const uint8_t* key, const uint8_t* value, TDUDKeyPath& path) {
   Locate(key, value, true, path);

@@ -106,6 +106,8 @@ class TDUDBTree {
   int32_t LeafPosition(Pin& leaf, const uint8_t* key, const uint8_t* value, bool exact);
   bool StepLeaf(TDUDKeyPath& path, bool forwards);
   void DescendEdge(TDUDKeyPath& path, size_t fromLevel, bool first);
+  // The first or last entry of the tree, skipping empty leaves; false when there is none.
+  bool Edge(TDUDKeyPath& path, bool first);
   // Inserts {key, value} at the position of the path's level (value: a leaf value or a 4-byte child).
   void InsertIntoLevel(TDUDKeyPath& path, size_t level, const uint8_t* key, const uint8_t* value, int32_t position);
   void Rebalance(TDUDKeyPath& path, size_t level);

@@ -107,39 +107,27 @@ std::optional<int32_t> TDUDBTreeRecordPageIndex::Count(int32_t sessionID, int32_
   return LoadLE<uint16_t>(value);
 }
 
-int32_t TDUDBTreeRecordPageIndex::FirstPage(int32_t sessionID) {
+
+
+
+
+int32_t TDUDBTreeRecordPageIndex::EdgePage(int32_t sessionID, bool first) {
   TDUDBTree tree = Tree(sessionID, 20118);
   TDUDKeyPath path;
   uint8_t key[kKeySize];
-  if (!tree.First(path)) return -1;
+  if (!(first ? tree.First(path) : tree.Last(path))) return -1;
   tree.ReadEntry(path, key, nullptr);
   return LoadLE<int32_t>(key);
 }
 
-int32_t TDUDBTreeRecordPageIndex::LastPage(int32_t sessionID) {
+int32_t TDUDBTreeRecordPageIndex::NeighbourPage(int32_t sessionID, int32_t pageNo, bool forwards) {
   TDUDBTree tree = Tree(sessionID, 20118);
   TDUDKeyPath path;
-  uint8_t key[kKeySize];
-  if (!tree.Last(path)) return -1;
-  tree.ReadEntry(path, key, nullptr);
-  return LoadLE<int32_t>(key);
-}
-
-int32_t TDUDBTreeRecordPageIndex::NextPage(int32_t sessionID, int32_t pageNo) {
-  TDUDBTree tree = Tree(sessionID, 20118);
-  TDUDKeyPath path;
-  if (!Locate(tree, pageNo, path)) RaiseError(20104);
-  if (!tree.Step(path, true)) return -1;
-  uint8_t key[kKeySize];
-  tree.ReadEntry(path, key, nullptr);
-  return LoadLE<int32_t>(key);
-}
-
-int32_t TDUDBTreeRecordPageIndex::PriorPage(int32_t sessionID, int32_t pageNo) {
-  TDUDBTree tree = Tree(sessionID, 20118);
-  TDUDKeyPath path;
-  if (!Locate(tree, pageNo, path)) RaiseError(20105);
-  if (!tree.Step(path, false)) return -1;
+  if (!Locate(tree, pageNo, path)) {
+    if (forwards) RaiseError(20104);
+    RaiseError(20105);
+  }
+  if (!tree.Step(path, forwards)) return -1;
   uint8_t key[kKeySize];
   tree.ReadEntry(path, key, nullptr);
   return LoadLE<int32_t>(key);

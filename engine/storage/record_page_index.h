@@ -28,12 +28,12 @@ class TDUDBTreeRecordPageIndex {
   void SetCount(int32_t sessionID, int32_t pageNo, int32_t count);
   // The page's count, or nothing when it has no entry.
   std::optional<int32_t> Count(int32_t sessionID, int32_t pageNo);
-  int32_t FirstPage(int32_t sessionID);
-  int32_t LastPage(int32_t sessionID);
+  int32_t FirstPage(int32_t sessionID) { return EdgePage(sessionID, true); }
+  int32_t LastPage(int32_t sessionID) { return EdgePage(sessionID, false); }
   // The page after or before one in the index; -1 at either end. A page without an entry raises
   // 20104 (next) or 20105 (previous).
-  int32_t NextPage(int32_t sessionID, int32_t pageNo);
-  int32_t PriorPage(int32_t sessionID, int32_t pageNo);
+  int32_t NextPage(int32_t sessionID, int32_t pageNo) { return NeighbourPage(sessionID, pageNo, true); }
+  int32_t PriorPage(int32_t sessionID, int32_t pageNo) { return NeighbourPage(sessionID, pageNo, false); }
   // The sum of the counts of every page before the page.
   int64_t CountBefore(int32_t sessionID, int32_t pageNo);
   // The page holding the n-th record (from 1) and the number of records on earlier pages; nothing
@@ -41,6 +41,8 @@ class TDUDBTreeRecordPageIndex {
   std::optional<std::pair<int32_t, int64_t>> PageOfRecord(int32_t sessionID, int64_t n);
 
  private:
+  int32_t EdgePage(int32_t sessionID, bool first);
+  int32_t NeighbourPage(int32_t sessionID, int32_t pageNo, bool forwards);
   TDUDBTree Tree(int32_t sessionID, int32_t code);
   bool Locate(TDUDBTree& tree, int32_t pageNo, TDUDKeyPath& path);
 
