@@ -68,10 +68,7 @@ void TDUDDiskTableData::CreateTable(TDUDCursorState& cursor, const TDUDFieldDefs
       entry.LocksPageNo = locks_.Create(kSystemSessionID, 12 * Disk().MaxConnections());
       entry.MetadataPageNo = metadata_.Create(kSystemSessionID);
       entry.CountersPageNo = counters_.Create(kSystemSessionID);
-      CreateFieldManager(fields);
-      CreateIndexManager(indexes);
-      CreateConstraintManager(constraints);
-      CreateRecordManager();
+      CreateManagers(fields, constraints, indexes);
       CreateBlobManager(-1);
       WriteCounters(kSystemSessionID);
       if (fieldManager_->HasBlobFields()) blobs_->CreateBlobStore(kSystemSessionID);
@@ -204,7 +201,7 @@ void TDUDDiskTableData::DeleteTable(int32_t sessionID, bool force) {
     Disk().TableList().Write(kSystemSessionID);
   });
   Close();
-  if (Cursors().empty()) database_.UnregisterTable(*this);  // destroys this object
+  DestroyWhenUnused();
 }
 
 void TDUDDiskTableData::EmptyTable(int32_t sessionID) {

@@ -23,10 +23,7 @@ void TDUDMemoryTableData::CreateTable(TDUDCursorState& cursor, const TDUDFieldDe
   auto guard = Lock();
   if (fields.Count() == 0) RaiseError(10025);
   tableName_ = cursor.TableName;
-  CreateFieldManager(fields);
-  CreateIndexManager(indexes);
-  CreateConstraintManager(constraints);
-  CreateRecordManager();
+  CreateManagers(fields, constraints, indexes);
   InitCursor(cursor);
   indexManager_->BuildIndexes(cursor.SessionID());
   ApplyChanges(cursor.SessionID(), cursor.InTransaction());
@@ -35,8 +32,7 @@ void TDUDMemoryTableData::CreateTable(TDUDCursorState& cursor, const TDUDFieldDe
 void TDUDMemoryTableData::DeleteTable(int32_t sessionID, bool force) {
   auto guard = Lock();
   TDUDTableData::DeleteTable(sessionID, force);
-  if (!Cursors().empty()) return;
-  database_.UnregisterTable(*this);  // destroys this object
+  DestroyWhenUnused();
 }
 
 void TDUDMemoryTableData::EmptyTable(int32_t sessionID) {

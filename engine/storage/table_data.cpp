@@ -49,6 +49,18 @@ void TDUDTableData::CreateConstraintManager(const TDUDConstraintDefs& constraint
       WithNewObjectIDs(constraints, database_), tableName_, fieldManager_->Fields(), indexManager_->IndexDefs());
 }
 
+void TDUDTableData::CreateManagers(const TDUDFieldDefs& fields, const TDUDConstraintDefs& constraints,
+                                   const TDUDIndexDefs& indexes) {
+  CreateFieldManager(fields);
+  CreateIndexManager(indexes);
+  CreateConstraintManager(constraints);
+  CreateRecordManager();
+}
+
+void TDUDTableData::DestroyWhenUnused() {
+  if (cursors_.empty()) database_.UnregisterTable(*this);  // destroys this object
+}
+
 void TDUDTableData::InitCursor(TDUDCursorState& cursor) {
   if (fieldManager_->Fields().Count() == 0) RaiseError(10131);
   cursor.RecordSize = fieldManager_->Fields().MemoryRecordSize();

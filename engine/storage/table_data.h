@@ -121,6 +121,12 @@ class TDUDTableData {
   TDUDPageManager& temporaryPages_;
 
  protected:
+  // Creates the four managers in their order: fields, indexes, constraints, records.
+  void CreateManagers(const TDUDFieldDefs& fields, const TDUDConstraintDefs& constraints,
+                      const TDUDIndexDefs& indexes);
+  // Destroys this table object (unregistering it from its database) once no cursor is connected.
+  void DestroyWhenUnused();
+
   // The stored record at the id as the session sees it; empty when there is none.
   std::vector<uint8_t> StoredRecord(int32_t sessionID, RecordID id) const;
   // The record a cursor rests on once its current record is deleted: the next one, or else the

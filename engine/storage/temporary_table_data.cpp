@@ -33,10 +33,7 @@ void TDUDTemporaryTableData::CreateTable(TDUDCursorState& cursor, const TDUDFiel
   auto guard = Lock();
   if (fields.Count() == 0) RaiseError(10132);
   tableName_ = cursor.TableName;
-  CreateFieldManager(fields);
-  CreateIndexManager(indexes);
-  CreateConstraintManager(constraints);
-  CreateRecordManager();
+  CreateManagers(fields, constraints, indexes);
   InitCursor(cursor);
   CreateBlobStore();
   indexManager_->BuildIndexes(cursor.SessionID());
@@ -46,8 +43,7 @@ void TDUDTemporaryTableData::CreateTable(TDUDCursorState& cursor, const TDUDFiel
 void TDUDTemporaryTableData::DeleteTable(int32_t sessionID, bool force) {
   auto guard = Lock();
   TDUDTableData::DeleteTable(sessionID, force);
-  if (!Cursors().empty()) return;
-  database_.UnregisterTable(*this);  // destroys this object
+  DestroyWhenUnused();
 }
 
 void TDUDTemporaryTableData::EmptyTable(int32_t sessionID) {
