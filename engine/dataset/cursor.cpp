@@ -1,6 +1,7 @@
 #include "engine/dataset/cursor.h"
 
 #include "engine/storage/memory_manager.h"
+#include "engine/storage/record_buffer.h"
 #include "engine/storage/value_encoding.h"
 
 namespace dud {
@@ -40,6 +41,41 @@ void TDUDCursor::SetIndexName(const std::string& indexName) {
   indexName_ = indexName;
   const TDUDIndexDef* index = IndexDefs.FindByName(indexName);
   CurrentIndexID = index ? index->ObjectID : -1;
+}
+
+int32_t TDUDCursor::KeyFieldCount(const uint8_t* keyBuffer) const { return LoadLE<int32_t>(keyBuffer + DataSize + 2); }
+
+void TDUDCursor::SetKeyHeader(uint8_t* keyBuffer, bool modified, bool exclusive, int32_t fieldCount) const {
+  keyBuffer[DataSize] = modified ? 1 : 0;
+  keyBuffer[DataSize + 1] = exclusive ? 1 : 0;
+  StoreLE(keyBuffer + DataSize + 2, fieldCount);
+}
+
+void TDUDCursor::SetRange(const uint8_t* startKeyBuffer, const uint8_t* endKeyBuffer) {
+  const auto bound = [this](const uint8_t* keyBuffer) {
+    TDUDKeyBound result;
+    if (!KeyModified(keyBuffer)) return result;
+    result.Key.assign(keyBuffer, keyBuffer + DataSize);
+    result.Exclusive = KeyExclusive(keyBuffer);
+    result.FieldCount = KeyFieldCount(keyBuffer);
+    return result;
+  };
+  Range.Start = bound(startKeyBuffer);
+  Range.End = bound(endKeyBuffer);
+}
+
+void TDUDCursor::SetSearchKey(const uint8_t* keyBuffer) {
+  SearchKey.assign(keyBuffer, keyBuffer + DataSize);
+  SearchFieldCount = KeyFieldCount(keyBuffer);
+}
+
+TDUDVariant TDUDCursor::FieldValue(const uint8_t* record, int visibleIndex, bool copy) const {
+  const int physical = VisibleFieldDefs.Item(visibleIndex).PhysicalFieldIndex;
+  const TDUDFieldDef& field = PhysicalFieldDefs.Item(physical);
+  TDUDVariant value(field.BaseType());
+  if (!IsFieldNull(record, physical))
+    value.SetData(record + field.MemoryOffset, field.MemoryDataSize(), copy, field.BaseType());
+  return value;
 }
 
 void TDUDCursor::RestorePosition(const TDUDCursorPosition& position) {

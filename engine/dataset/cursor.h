@@ -8,7 +8,8 @@
 //   +6        1         bookmark flag: 0 current, 1 before first, 2 after last, 3 inserted
 //   +7        ...       the dataset's calculated fields (CalcFieldsOffset)
 // A key buffer is the record image followed by a Modified byte, an Exclusive byte and a 32-bit
-// field count (KeyBufferSize = DataSize + 6).
+// field count (KeyBufferSize = DataSize + 6): the number of leading index columns that take part,
+// 0 meaning all of them.
 //
 // Record operations never raise for their expected outcomes; they leave 0 or a negative code in
 // ResultCode (the dataset raises EDUDEngineError for it).
@@ -129,12 +130,27 @@ class TDUDCursor : public TDUDCursorState {
   // Makes the named index current (-1 and physical order when no index has that name).
   void SetIndexName(const std::string& indexName);
   const std::string& IndexName() const { return indexName_; }
+  // The range from two key buffers (record image and header). A buffer whose Modified byte is 0
+  // sets no bound on its side.
+  void SetRange(const uint8_t* startKeyBuffer, const uint8_t* endKeyBuffer);
+  void ResetRange() { Range = {}; }
+  // What FindKey searches for, from a key buffer.
+  void SetSearchKey(const uint8_t* keyBuffer);
+  // The value of visible field `visibleIndex` (a valid index) in a record image (NULL for a NULL
+  // field); with
+  // `copy` the value owns its bytes, else it borrows the record's.
+  TDUDVariant FieldValue(const uint8_t* record, int visibleIndex, bool copy) const;
   TDUDCursorPosition SavePosition() const { return {AtBOF, AtEOF, CurrentRecordID}; }
   void RestorePosition(const TDUDCursorPosition& position);
 
   // The RecordID area and the bookmark flag of a record buffer.
   RecordID BufferRecordID(const uint8_t* buffer) const;
   void SetBufferRecordID(uint8_t* buffer, RecordID id) const;
+  // The header of a key buffer.
+  bool KeyModified(const uint8_t* keyBuffer) const { return keyBuffer[DataSize] != 0; }
+  bool KeyExclusive(const uint8_t* keyBuffer) const { return keyBuffer[DataSize + 1] != 0; }
+  int32_t KeyFieldCount(const uint8_t* keyBuffer) const;
+  void SetKeyHeader(uint8_t* keyBuffer, bool modified, bool exclusive, int32_t fieldCount) const;
   uint8_t BufferFlag(const uint8_t* buffer) const { return buffer[DataSize + kRecordIDSize]; }
   void SetBufferFlag(uint8_t* buffer, uint8_t flag) const { buffer[DataSize + kRecordIDSize] = flag; }
 

@@ -1,5 +1,6 @@
 #include "engine/dataset/dud_dataset.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/dataset/engine_error.h"
@@ -11,27 +12,6 @@
 
 namespace dud {
 
-struct TDUDDataSet::EngineBuffer : db::TRecordBuffer {
-  explicit EngineBuffer(size_t size) : bytes(size, 0) {}
-  std::vector<uint8_t> bytes;
-};
-
-class TDUDDataSet::SavedPosition {
- public:
-  explicit SavedPosition(TDUDLocalCursor& cursor)
-      : cursor_(cursor), position_(cursor.SavePosition()), buffer_(cursor.CurrentBuffer) {}
-  ~SavedPosition() {
-    cursor_.RestorePosition(position_);
-    cursor_.CurrentBuffer = buffer_;
-  }
-  SavedPosition(const SavedPosition&) = delete;
-  SavedPosition& operator=(const SavedPosition&) = delete;
-
- private:
-  TDUDLocalCursor& cursor_;
-  TDUDCursorPosition position_;
-  uint8_t* buffer_;
-};
 
 TDUDDataSet::~TDUDDataSet() { CloseForDestruction(); }
 
@@ -75,7 +55,14 @@ void TDUDDataSet::InternalInitFieldDefs() {
 
 void TDUDDataSet::InternalOpen() {
   ForgetEdit();
+  RebuildKeyDescription();
   OpenFields();
+  AllocateKeyBuffers();
+  if (Filtered()) {
+    ApplyFilter();
+  } else {
+    CancelFilter();
+  }
 }
 
 // The framework has already cancelled an edit in progress on the cursor (closing never posts).
@@ -84,7 +71,11 @@ void TDUDDataSet::CloseCursor() {
   cursor_.reset();
 }
 
-void TDUDDataSet::InternalClose() { ForgetEdit(); }
+void TDUDDataSet::InternalClose() {
+  ForgetEdit();
+  keyBuffers_.clear();
+  indexFields_.clear();
+}
 
 void TDUDDataSet::ForgetEdit() {
   oldBuffer_.clear();
@@ -113,12 +104,7 @@ db::TGetResult TDUDDataSet::GetRecord(db::TRecordBuffer& buffer, db::TGetMode mo
   uint8_t* bytes = Cast(buffer).bytes.data();
   cursor.CurrentBuffer = bytes;
   const auto engineMode = static_cast<TDUDGetRecordMode>(mode);
-  TDUDGetRecordResult result = cursor.GetRecord(engineMode);
-  // Records outside the dataset's condition are passed over in the direction of the move.
-  while (result == grFound && !RecordVisible(bytes)) {
-    result = engineMode == grmCurrent ? grNotFound : cursor.GetRecord(engineMode);
-  }
-  switch (result) {
+  switch (cursor.GetRecord(engineMode)) {
     case grFound:
       cursor.SetBufferRecordID(bytes, cursor.CurrentRecordID);
       cursor.SetBufferFlag(bytes, bfCurrent);
@@ -176,26 +162,15 @@ void TDUDDataSet::InternalGotoBookmark(const db::TBookmark& bookmark) {
 
 bool TDUDDataSet::ReadCurrent(uint8_t* record) const {
   cursor_->CurrentBuffer = record;
-  return cursor_->GetRecord(grmCurrent) == grFound && RecordVisible(record);
+  return cursor_->GetRecord(grmCurrent) == grFound;
 }
 
 int64_t TDUDDataSet::NumberOf(RecordID id) const {
   SavedPosition saved(*cursor_);
   std::vector<uint8_t> scratch(static_cast<size_t>(cursor_->RecordBufferSize));
-  if (!hasRecordCondition_) {
-    cursor_->CurrentRecordID = id;
-    cursor_->AtBOF = cursor_->AtEOF = false;
-    return ReadCurrent(scratch.data()) ? cursor_->GetRecNo() : -1;
-  }
-  cursor_->CurrentBuffer = scratch.data();
-  cursor_->First();
-  int64_t number = 0;
-  while (cursor_->GetRecord(grmNext) == grFound) {
-    if (!RecordVisible(scratch.data())) continue;
-    ++number;
-    if (cursor_->CurrentRecordID == id) return number;
-  }
-  return -1;
+  cursor_->CurrentRecordID = id;
+  cursor_->AtBOF = cursor_->AtEOF = false;
+  return ReadCurrent(scratch.data()) ? cursor_->GetRecNo() : -1;
 }
 
 int TDUDDataSet::CompareBookmarks(const db::TBookmark& a, const db::TBookmark& b) const {
@@ -224,14 +199,7 @@ bool TDUDDataSet::BookmarkValid(const db::TBookmark& bookmark) const {
 
 int TDUDDataSet::RecordCount() const {
   if (!Active() || !cursor_) return 0;
-  if (!hasRecordCondition_) return static_cast<int>(cursor_->GetRecordCount());
-  SavedPosition saved(*cursor_);
-  std::vector<uint8_t> scratch(static_cast<size_t>(cursor_->RecordBufferSize));
-  cursor_->CurrentBuffer = scratch.data();
-  cursor_->First();
-  int count = 0;
-  while (cursor_->GetRecord(grmNext) == grFound) count += RecordVisible(scratch.data()) ? 1 : 0;
-  return count;
+  return static_cast<int>(cursor_->GetRecordCount());
 }
 
 int TDUDDataSet::RecNo() const {
@@ -241,36 +209,7 @@ int TDUDDataSet::RecNo() const {
   return static_cast<int>(NumberOf(cursor_->BufferRecordID(Cast(*buffer).bytes.data())));
 }
 
-void TDUDDataSet::MoveToNumber(int64_t recNo) {
-  if (!hasRecordCondition_) {
-    cursor_->SetRecNo(recNo);
-    return;
-  }
-  // Numbers beyond the count end on the last record shown, below 1 on the first.
-  std::vector<uint8_t> scratch(static_cast<size_t>(cursor_->RecordBufferSize));
-  uint8_t* saved = cursor_->CurrentBuffer;
-  cursor_->CurrentBuffer = scratch.data();
-  cursor_->First();
-  int64_t number = 0;
-  RecordID last;
-  bool any = false;
-  while (cursor_->GetRecord(grmNext) == grFound) {
-    if (!RecordVisible(scratch.data())) continue;
-    last = cursor_->CurrentRecordID;
-    any = true;
-    if (++number >= recNo) break;
-  }
-  cursor_->CurrentBuffer = saved;
-  if (any) {
-    cursor_->CurrentRecordID = last;
-    cursor_->AtBOF = cursor_->AtEOF = false;
-  }
-}
-
-void TDUDDataSet::InternalSetRecNo(int recNo) {
-  CheckedCursor(10057);
-  MoveToNumber(recNo);
-}
+void TDUDDataSet::InternalSetRecNo(int recNo) { CheckedCursor(10057).SetRecNo(recNo); }
 
 // ----- Changing records
 
@@ -362,6 +301,11 @@ void TDUDDataSet::SetFieldData(const db::TField& field, db::TRecordBuffer& buffe
     RaiseError(10007);
   }
   const int index = field.FieldNo() - 1;
+  if (state == db::dsSetKey && !indexFields_.empty()) {
+    const auto column = std::find(indexFields_.begin(), indexFields_.end(), index);
+    if (column == indexFields_.end()) RaiseError(20019, field.DisplayLabel());
+    assignedKeyFields_ = std::max(assignedKeyFields_, static_cast<int>(column - indexFields_.begin()) + 1);
+  }
   if (index >= 0 && index < cursor.VisibleFieldDefs.Count() &&
       IsBlobAdvancedType(cursor.VisibleFieldDefs.Item(index).AdvancedType())) {
     WriteBlob(field, Cast(buffer), value);
@@ -416,49 +360,6 @@ void TDUDDataSet::WriteBlob(const db::TField& field, EngineBuffer& buffer, const
     cursor_->CloseBlob(index);
   }
   cursor_->CurrentBuffer = saved;
-}
-
-// ----- Searching (walks the records shown; indexed searches build on the cursor's own)
-
-bool TDUDDataSet::Locate(std::string_view keyFields, const std::vector<db::Variant>& keyValues,
-                         db::TLocateOptions options) {
-  CheckBrowseMode();
-  TDUDLocalCursor& cursor = CheckedCursor(10060);
-  const std::vector<db::TField*> fields = GetFieldList(keyFields);
-  auto scratch = AllocRecordBuffer();
-  const TDUDCursorPosition start = cursor.SavePosition();
-  uint8_t* startBuffer = cursor.CurrentBuffer;
-  cursor.First();
-  while (GetRecord(*scratch, db::gmNext, false) == db::grOK) {
-    const std::vector<db::Variant> values = FieldValuesOf(*scratch, fields);
-    bool all = values.size() == keyValues.size();
-    for (size_t k = 0; all && k < values.size(); ++k) all = KeyValueMatches(values[k], keyValues[k], options);
-    if (!all) continue;
-    Fire(BeforeScroll);
-    Resync(true, true);
-    Fire(AfterScroll);
-    return true;
-  }
-  cursor.RestorePosition(start);
-  cursor.CurrentBuffer = startBuffer;
-  return false;
-}
-
-std::vector<db::Variant> TDUDDataSet::Lookup(std::string_view keyFields, const std::vector<db::Variant>& keyValues,
-                                             std::string_view resultFields) {
-  TDUDLocalCursor& cursor = CheckedCursor(10061);
-  const std::vector<db::TField*> keys = GetFieldList(keyFields);
-  const std::vector<db::TField*> results = GetFieldList(resultFields);
-  SavedPosition saved(cursor);
-  auto scratch = AllocRecordBuffer();
-  cursor.First();
-  while (GetRecord(*scratch, db::gmNext, false) == db::grOK) {
-    const std::vector<db::Variant> values = FieldValuesOf(*scratch, keys);
-    bool all = values.size() == keyValues.size();
-    for (size_t k = 0; all && k < values.size(); ++k) all = KeyValueMatches(values[k], keyValues[k], {});
-    if (all) return FieldValuesOf(*scratch, results);
-  }
-  return std::vector<db::Variant>(results.size(), db::Null{});
 }
 
 }  // namespace dud

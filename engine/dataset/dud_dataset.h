@@ -31,24 +31,77 @@ class TDUDDataSet : public db::TDataSet {
   int RecNo() const override;
   int CompareBookmarks(const db::TBookmark& a, const db::TBookmark& b) const override;
   bool BookmarkValid(const db::TBookmark& bookmark) const override;
+  // Locate: 10271 on a closed dataset; unequal counts of fields and values raise 30112.
   bool Locate(std::string_view keyFields, const std::vector<db::Variant>& keyValues,
               db::TLocateOptions options) override;
   std::vector<db::Variant> Lookup(std::string_view keyFields, const std::vector<db::Variant>& keyValues,
                                   std::string_view resultFields) override;
 
+  // --- Keys of the current index. Values go to the index fields in index order: more values
+  // than index fields fail with "Field index out of range", no current index with "No index
+  // currently active". A key with fewer values than index fields matches on its leading fields.
+  // Whether a record with these leading key values exists; found, it becomes current.
+  bool FindKey(const std::vector<db::Variant>& keyValues);
+  // Moves to the first record whose key is at or after the values (after them when the lookup
+  // key is exclusive), or to the last record when there is none.
+  void FindNearest(const std::vector<db::Variant>& keyValues);
+  // Set-key state on the lookup key (cleared, or as it was): assign index fields, then GotoKey or
+  // GotoNearest. Only index fields may be assigned (20019).
+  void SetKey();
+  void EditKey();
+  bool GotoKey();
+  void GotoNearest();
+  // Set-key state on the range's start or end key; Post keeps the values, Cancel restores them.
+  void SetRangeStart();
+  void SetRangeEnd();
+  void EditRangeStart();
+  void EditRangeEnd();
+  // Shows only the records between the range keys (moving to the first when the range changed).
+  void ApplyRange();
+  void CancelRange();
+  void SetRange(const std::vector<db::Variant>& startValues, const std::vector<db::Variant>& endValues);
+  // The Exclusive flag and field count (0: all index fields) of the key being edited.
+  bool KeyExclusive() const;
+  void SetKeyExclusive(bool exclusive);
+  int KeyFieldCount() const;
+  void SetKeyFieldCount(int count);
+
+  // A filter text reaches the cursor, which parses it; OnFilterRecord is asked while Filtered.
+  void SetFilter(std::string filter) override;
+  void SetFiltered(bool filtered) override;
+  void SetFilterOptions(db::TFilterOptions options) override;
+
   // The open cursor, or none while closed.
   TDUDLocalCursor* Cursor() const { return cursor_.get(); }
 
  protected:
-  struct EngineBuffer;
+  struct EngineBuffer : db::TRecordBuffer {
+    explicit EngineBuffer(size_t size) : bytes(size, 0) {}
+    std::vector<uint8_t> bytes;
+  };
+  // The key buffers, each a record image followed by the key header (see cursor.h).
+  enum TKeyBuffer { kbLookup, kbRangeStart, kbRangeEnd, kbCurrentRangeStart, kbCurrentRangeEnd, kbSave, kbCount };
 
   // Subclasses make the cursor in OpenCursor and hand it over here.
   void SetCursor(std::unique_ptr<TDUDLocalCursor> cursor) { cursor_ = std::move(cursor); }
   TDUDLocalCursor& CheckedCursor(int32_t code) const;
-  // Whether a record read from the cursor belongs to the dataset (a detail's master values).
-  virtual bool RecordVisible(const uint8_t* /*record*/) const { return true; }
-  bool HasRecordCondition() const { return hasRecordCondition_; }
-  void SetHasRecordCondition(bool value) { hasRecordCondition_ = value; }
+
+  // The visible field numbers (0-based) of the current index's columns, in index order; empty
+  // without a current index. Rebuilt when the dataset opens and when its index changes.
+  const std::vector<int>& IndexFields() const { return indexFields_; }
+  void RebuildKeyDescription();
+  // Assigns the values to the leading index fields of a cleared key buffer (in a temporary
+  // set-key state); its field count becomes the number of values.
+  void SetKeyFields(TKeyBuffer key, const std::vector<db::Variant>& values);
+  EngineBuffer& KeyBuffer(TKeyBuffer key) { return *keyBuffers_.at(key); }
+  // Gives the cursor the range of the range keys; false when they are those already applied.
+  bool SetCursorRange();
+  // Removes the cursor's range; false when none was applied.
+  bool ResetRange();
+
+  void InternalPostKey() override;
+  void InternalCancelKey() override;
+  bool FindRecord(bool restart, bool goForward) override;
 
   void InternalInitFieldDefs() override;
   void InternalOpen() override;
@@ -79,14 +132,39 @@ class TDUDDataSet : public db::TDataSet {
   static EngineBuffer& Cast(db::TRecordBuffer& buffer);
   static const EngineBuffer& Cast(const db::TRecordBuffer& buffer);
   // The cursor's position and current buffer, put back when the scope ends.
-  class SavedPosition;
+  class SavedPosition {
+   public:
+    explicit SavedPosition(TDUDLocalCursor& cursor)
+        : cursor_(cursor), position_(cursor.SavePosition()), buffer_(cursor.CurrentBuffer) {}
+    ~SavedPosition() {
+      cursor_.RestorePosition(position_);
+      cursor_.CurrentBuffer = buffer_;
+    }
+    SavedPosition(const SavedPosition&) = delete;
+    SavedPosition& operator=(const SavedPosition&) = delete;
+
+   private:
+    TDUDLocalCursor& cursor_;
+    TDUDCursorPosition position_;
+    uint8_t* buffer_;
+  };
   // Reads the record at the cursor's position into `record` (a scratch of RecordBufferSize).
   bool ReadCurrent(uint8_t* record) const;
   // The 1-based number of the record among those the dataset shows (-1 when not among them).
   int64_t NumberOf(RecordID id) const;
-  // Positions on record `recNo` among those the dataset shows (walking when a record condition
-  // applies).
-  void MoveToNumber(int64_t recNo);
+  // Set-key state on a key buffer; `clear` empties it first.
+  void BeginKeyEdit(TKeyBuffer key, bool clear);
+  void ClearKeyBuffer(EngineBuffer& key);
+  void AllocateKeyBuffers();
+  // Searches the cursor for the first record with these field values; true and the cursor on it
+  // when found.
+  bool SearchRecord(std::string_view keyFields, const std::vector<db::Variant>& keyValues,
+                    db::TLocateOptions options);
+  // The record filter and the filter text go to the cursor (Filtered), or leave it.
+  void ApplyFilter();
+  void CancelFilter();
+  // Whether the record image passes OnFilterRecord.
+  bool FilterAccepts(const uint8_t* record, RecordID id);
   void RaiseResult() const;
   db::Variant ReadBlob(const db::TField& field, const EngineBuffer& buffer) const;
   void WriteBlob(const db::TField& field, EngineBuffer& buffer, const db::Variant& value);
@@ -94,7 +172,11 @@ class TDUDDataSet : public db::TDataSet {
 
   std::unique_ptr<TDUDLocalCursor> cursor_;
   bool readOnly_ = false;
-  bool hasRecordCondition_ = false;
+  std::vector<int> indexFields_;
+  std::vector<std::unique_ptr<EngineBuffer>> keyBuffers_;
+  // The key being edited in set-key state, and how many leading index fields were assigned.
+  TKeyBuffer editedKey_ = kbLookup;
+  int assignedKeyFields_ = 0;
   // The active record as read when editing began (empty outside edit state); the cursor compares
   // the stored record with it.
   std::vector<uint8_t> oldBuffer_;

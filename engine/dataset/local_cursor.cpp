@@ -290,14 +290,6 @@ void TDUDLocalCursor::SetFilter(const std::string&, bool, bool) {
   RaiseError(30919);  // filter expressions arrive with the expression parser and record search
 }
 
-bool TDUDLocalCursor::Locate(const std::vector<std::string>&, const std::vector<TDUDVariant>&, bool, bool) {
-  RaiseError(30920);  // searching arrives with the record-search machinery
-}
-
-bool TDUDLocalCursor::FindKey(int) {
-  RaiseError(30040);  // key searches arrive with the record-search machinery
-}
-
 bool TDUDLocalCursor::LocateValue(const std::string&, const TDUDVariant&, int) {
   RaiseError(30350);  // searching arrives with the record-search machinery
 }

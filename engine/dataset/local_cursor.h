@@ -60,10 +60,14 @@ class TDUDLocalCursor : public TDUDCursor {
   void DeleteRecord() override;
   void SortByFields(const std::vector<std::string>& fieldNames, const std::vector<bool>& descending,
                     const std::vector<bool>& caseInsensitive) override;
+  // Filter expressions need the expression parser: a filter text raises 30919 until then.
   void SetFilter(const std::string& filterText, bool caseInsensitive, bool partialCompare) override;
   void ClearFilter() override {}
+  // Unequal counts of names and values raise 30112, an unknown field name 30115. A scan of the
+  // records in the cursor's order.
   bool Locate(const std::vector<std::string>& fieldNames, const std::vector<TDUDVariant>& values,
               bool caseInsensitive, bool partial) override;
+  // 1 equal, 3 greater, 5 greater or equal, on the search key (SetSearchKey).
   bool FindKey(int searchMode) override;
   bool LocateValue(const std::string& fieldName, const TDUDVariant& value, int option) override;
   // A field index outside the visible fields raises 10110; a second writable stream on a field
@@ -126,6 +130,8 @@ class TDUDLocalCursor : public TDUDCursor {
   // returned. The cursor stands on that record afterwards.
   std::vector<uint8_t> ReReadCurrent(bool& found);
   void PutBack(const std::vector<uint8_t>& image);
+  // Marks CurrentBuffer as holding the record the cursor stands on.
+  void TakeFoundRecord();
   void ReleaseEditLocks();
   void RunPost(bool isInsert);
 

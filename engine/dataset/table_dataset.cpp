@@ -1,10 +1,10 @@
 #include "engine/dataset/table_dataset.h"
 
-#include "engine/dataset/field_values.h"
+#include <algorithm>
+
 #include "engine/dataset/session.h"
 #include "engine/storage/text.h"
 #include "platform/db/data_source.h"
-#include "platform/db/names.h"
 
 namespace dud {
 
@@ -67,10 +67,21 @@ void TDUDTable::SetIndexName(const std::string& name) {
     return;
   }
   CheckBrowseMode();
-  UseIndex(*Cursor(), name);
+  if (name == indexName_) return;
+  SwitchIndex(name);
   indexName_ = name;
-  if (!masterValues_.empty()) detailFields_ = DetailFieldIndexes();
-  First();
+  Resync(false, true);
+}
+
+void TDUDTable::SwitchIndex(const std::string& indexName) {
+  ResetRange();
+  UpdateCursorPos();
+  UseIndex(*Cursor(), indexName);
+  RebuildKeyDescription();
+  if (FollowsMaster()) {
+    BuildMasterRange();
+    SetCursorRange();
+  }
 }
 
 void TDUDTable::SetMasterSource(db::TDataSource* source) {
@@ -103,8 +114,6 @@ void TDUDTable::OpenCursor() {
 
 void TDUDTable::CloseCursor() {
   TDUDDataSet::CloseCursor();
-  masterValues_.clear();
-  SetHasRecordCondition(false);
   ReleaseDatabase();
 }
 
@@ -118,72 +127,45 @@ void TDUDTable::ReleaseDatabase() {
 
 void TDUDTable::InternalOpen() {
   TDUDDataSet::InternalOpen();
-  masterValues_.clear();
-  SetHasRecordCondition(false);
-  if (masterLink_.Active() && !masterLink_.Fields().empty()) TakeMasterValues();
+  if (FollowsMaster()) {
+    BuildMasterRange();
+    SetCursorRange();
+  }
 }
 
 // ----- Following the master
 
-std::vector<int> TDUDTable::DetailFieldIndexes() const {
-  const TDUDLocalCursor& cursor = *Cursor();
-  std::vector<std::string> names;
-  if (const TDUDIndexDef* index = cursor.IndexDefs.FindByName(cursor.IndexName())) {
-    for (const TDUDIndexColumn& column : index->Columns) names.push_back(column.FieldName);
-  } else {
-    // Without an index the detail fields carry the master fields' names.
-    names = db::SplitNames(masterLink_.FieldNames());
-  }
-  std::vector<int> indexes;
-  for (size_t k = 0; k < names.size() && k < masterLink_.Fields().size(); ++k) {
-    const int index = cursor.VisibleFieldDefs.IndexOfName(names[k]);
-    if (index < 0) db::DatabaseError("Field '" + names[k] + "' not found", Name());
-    indexes.push_back(index);
-  }
-  return indexes;
+std::vector<db::Variant> TDUDTable::MasterValues() const {
+  std::vector<db::Variant> values;
+  for (const db::TField* field : masterLink_.Fields()) values.push_back(field->Value());
+  return values;
 }
 
-void TDUDTable::TakeMasterValues() {
-  masterValues_.clear();
-  for (const db::TField* field : masterLink_.Fields()) masterValues_.push_back(field->Value());
-  detailFields_ = DetailFieldIndexes();
-  SetHasRecordCondition(true);
-}
-
-bool TDUDTable::RecordVisible(const uint8_t* record) const {
-  if (!HasRecordCondition()) return true;
-  if (detailFields_.size() < masterValues_.size()) return false;
-  for (size_t k = 0; k < masterValues_.size(); ++k) {
-    // A null master value matches no record.
-    if (db::VarIsNull(masterValues_[k])) return false;
-    if (!KeyValueMatches(ReadFieldValue(Cursor()->VisibleFieldDefs, detailFields_[k], record), masterValues_[k], {})) {
-      return false;
-    }
-  }
-  return true;
+void TDUDTable::BuildMasterRange() {
+  const std::vector<db::Variant> values = MasterValues();
+  SetKeyFields(kbRangeStart, values);
+  uint8_t* start = KeyBuffer(kbRangeStart).bytes.data();
+  // No record equals a NULL master value: both bounds exclusive on equal keys leave nothing.
+  const bool empty = std::any_of(values.begin(), values.end(), [](const db::Variant& v) { return db::VarIsNull(v); });
+  Cursor()->SetKeyHeader(start, true, empty, static_cast<int32_t>(values.size()));
+  KeyBuffer(kbRangeEnd).bytes = KeyBuffer(kbRangeStart).bytes;
 }
 
 void TDUDTable::MasterChanged() {
   CheckBrowseMode();
-  std::vector<db::Variant> values;
-  for (const db::TField* field : masterLink_.Fields()) values.push_back(field->Value());
-  if (HasRecordCondition() && values == masterValues_) return;
-  TakeMasterValues();
-  First();
+  BuildMasterRange();
+  if (SetCursorRange()) First();
 }
 
 void TDUDTable::MasterDisabled() {
-  if (!HasRecordCondition()) return;
-  CheckBrowseMode();
-  masterValues_.clear();
-  SetHasRecordCondition(false);
-  First();
+  if (Active()) CancelRange();
 }
 
 void TDUDTable::DoOnNewRecord() {
-  if (HasRecordCondition()) {
-    for (size_t k = 0; k < detailFields_.size() && k < masterValues_.size(); ++k) {
-      FieldByName(Cursor()->VisibleFieldDefs.Item(detailFields_[k]).Name).SetValue(masterValues_[k]);
+  if (FollowsMaster()) {
+    const std::vector<db::Variant> values = MasterValues();
+    for (size_t k = 0; k < values.size() && k < IndexFields().size(); ++k) {
+      if (IndexFields()[k] >= 0) FieldByName(Cursor()->VisibleFieldDefs.Item(IndexFields()[k]).Name).SetValue(values[k]);
     }
   }
   TDUDDataSet::DoOnNewRecord();

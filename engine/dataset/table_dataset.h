@@ -3,8 +3,9 @@
 // While open it holds a reference to its database, which closes it when the database closes.
 //
 // Master-detail: with MasterSource and MasterFields set, the dataset shows only the records whose
-// leading fields of the current index equal the master fields of the master's current record,
-// follows the master as it moves, and gives new records the master's values.
+// leading fields of the current index equal the master fields of the master's current record (a
+// range on the index; a NULL master value shows no records), follows the master as it moves, and
+// gives new records the master's values.
 #pragma once
 
 #include <string>
@@ -53,14 +54,17 @@ class TDUDTable : public TDUDDataSet, public TDUDDatabaseClient {
   void OpenCursor() override;
   void CloseCursor() override;
   void InternalOpen() override;
-  bool RecordVisible(const uint8_t* record) const override;
   void DoOnNewRecord() override;
 
  private:
   void ReleaseDatabase();
-  // The fields of the current index that the master fields are matched against.
-  std::vector<int> DetailFieldIndexes() const;
-  void TakeMasterValues();
+  // Makes the named index current: the range goes, the key description and the master range are
+  // rebuilt for the new index.
+  void SwitchIndex(const std::string& indexName);
+  bool FollowsMaster() const { return masterLink_.Active() && !masterLink_.Fields().empty(); }
+  std::vector<db::Variant> MasterValues() const;
+  // The range keys for the master's current record: master field k on index field k.
+  void BuildMasterRange();
   void MasterChanged();
   void MasterDisabled();
 
@@ -72,8 +76,6 @@ class TDUDTable : public TDUDDataSet, public TDUDDatabaseClient {
   bool exclusive_ = false;
   TDUDDatabase* database_ = nullptr;
   db::TMasterDataLink masterLink_;
-  std::vector<db::Variant> masterValues_;
-  std::vector<int> detailFields_;
 };
 
 }  // namespace dud

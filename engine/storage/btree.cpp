@@ -192,8 +192,12 @@ bool TDUDBTree::Find(const uint8_t* key, const uint8_t* value, TDUDKeyPath& path
   return CompareEntries(page->Entry(leaf.EntryNo), page->Value(leaf.EntryNo), key, value) == 0;
 }
 
-bool TDUDBTree::FindFirstNotBelow(const uint8_t* key, TDUDKeyPath& path) {
-  Locate(key, nullptr, true, path);
+bool TDUDBTree::FindFirstNotBelow(const uint8_t* key, TDUDKeyPath& path) { return FindFirstFrom(key, true, path); }
+
+bool TDUDBTree::FindFirstAbove(const uint8_t* key, TDUDKeyPath& path) { return FindFirstFrom(key, false, path); }
+
+bool TDUDBTree::FindFirstFrom(const uint8_t* key, bool includeEqual, TDUDKeyPath& path) {
+  Locate(key, nullptr, includeEqual, path);
   const TDUDKeyPathLevel& leaf = path.Leaf();
   if (leaf.EntryNo < leaf.EntryCount) return true;
   return StepLeaf(path, true);

@@ -64,6 +64,8 @@ class TDUDBTree {
   bool Find(const uint8_t* key, const uint8_t* value, TDUDKeyPath& path);
   // The path of the first entry whose key is not below the key (value ignored); false when none.
   bool FindFirstNotBelow(const uint8_t* key, TDUDKeyPath& path);
+  // The path of the first entry whose key is above the key (value ignored); false when none.
+  bool FindFirstAbove(const uint8_t* key, TDUDKeyPath& path);
   bool First(TDUDKeyPath& path);
   bool Last(TDUDKeyPath& path);
   // Moves to the next or previous entry in order; false (path unchanged) at the end.
@@ -103,6 +105,8 @@ class TDUDBTree {
   // not below it (with exact = true). Moves left over leaves while the previous one still has entries
   // ordering above the target.
   void Locate(const uint8_t* key, const uint8_t* value, bool exact, TDUDKeyPath& path);
+  // The first entry not below the key (includeEqual) or above it.
+  bool FindFirstFrom(const uint8_t* key, bool includeEqual, TDUDKeyPath& path);
   int32_t LeafPosition(Pin& leaf, const uint8_t* key, const uint8_t* value, bool exact);
   bool StepLeaf(TDUDKeyPath& path, bool forwards);
   void DescendEdge(TDUDKeyPath& path, size_t fromLevel, bool first);

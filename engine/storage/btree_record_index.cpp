@@ -62,10 +62,14 @@ int TDUDBTreeRecordIndex::CompareWithRecords(int32_t sessionID, const uint8_t* k
   return key_.CompareFull(fullA.data(), fullB.data());
 }
 
-TDUDBTree TDUDBTreeRecordIndex::Tree(int32_t sessionID) {
+int32_t TDUDBTreeRecordIndex::RootPageNo() const {
   if (definition_.RootPageNo < 0) RaiseError(20119);
+  return definition_.RootPageNo;
+}
+
+TDUDBTree TDUDBTreeRecordIndex::Tree(int32_t sessionID) {
   return TDUDBTree(
-      pages_, sessionID, definition_.RootPageNo, key_.KeySize(), kValueSize,
+      pages_, sessionID, RootPageNo(), key_.KeySize(), kValueSize,
       [this, sessionID](const uint8_t* a, const uint8_t* va, const uint8_t* b, const uint8_t* vb) {
         return CompareWithRecords(sessionID, a, va, b, vb);
       },
@@ -120,33 +124,18 @@ void TDUDBTreeRecordIndex::DeleteKey(int32_t sessionID, const uint8_t* record, R
 void TDUDBTreeRecordIndex::GetRecord(int32_t sessionID, TDUDRecordRequest& request, TDUDIndexPositionCache& cache) {
   if (request.Mode == grmCurrent) RaiseError(20053);
   const bool forwards = request.Mode == grmNext;
-  TDUDBaseRecordManager& records = *table_.RecordManager();
   TDUDBTree tree = Tree(sessionID);
-  TDUDKeyPath& path = cache.Path;
+  TDUDKeyPath path;
   const bool fromEnd = request.AtBOF || request.AtEOF;
-  const EntryValue value(request.ID);
-  const bool cached = !fromEnd &&
-                      cache.Matches(definition_.ObjectID, request.ID, records.ChangeCounter(), pages_.ChangeGeneration()) &&
-                      tree.HoldsValue(path, value.data());
-  // Only a completed move makes the cache valid again.
-  cache.Invalidate();
   bool found;
   if (fromEnd) {
     const bool fromStart = request.AtBOF;
+    cache.Invalidate();
     found = fromStart == forwards && (forwards ? tree.First(path) : tree.Last(path));
   } else {
-    if (!cached) {
-      std::vector<uint8_t> current;
-      if (!ReadRecord(sessionID, request.ID, current)) {
-        request.Result = grNotFound;
-        return;
-      }
-      std::vector<uint8_t> key(key_.KeySize());
-      key_.Build(current.data(), key.data());
-      if (!tree.Find(key.data(), value.data(), path)) {
-        request.Result = grNotFound;
-        return;
-      }
+    if (!FindEntry(sessionID, request.ID, cache, tree, path)) {
+      request.Result = grNotFound;
+      return;
     }
     found = tree.Step(path, forwards);
   }
@@ -156,20 +145,60 @@ void TDUDBTreeRecordIndex::GetRecord(int32_t sessionID, TDUDRecordRequest& reque
     request.AtBOF = !forwards;
     return;
   }
-  const RecordID id = EntryRecordID(tree, path);
-  TDUDRecordRequest read;
-  read.Mode = grmCurrent;
-  read.ID = id;
-  read.Buffer = request.Buffer;
-  records.GetRecord(sessionID, read);
-  if (read.Result != grFound) RaiseError(20170);
+  const RecordID id = ReadEntryRecord(sessionID, tree, path, request.Buffer);
   request.ID = id;
   request.AtBOF = request.AtEOF = false;
   request.Result = grFound;
+  Remember(cache, id, path);
+}
+
+RecordID TDUDBTreeRecordIndex::ReadEntryRecord(int32_t sessionID, TDUDBTree& tree, const TDUDKeyPath& path,
+                                               uint8_t* buffer) {
+  TDUDRecordRequest read;
+  read.Mode = grmCurrent;
+  read.ID = EntryRecordID(tree, path);
+  read.Buffer = buffer;
+  table_.RecordManager()->GetRecord(sessionID, read);
+  if (read.Result != grFound) RaiseError(20170);
+  return read.ID;
+}
+
+bool TDUDBTreeRecordIndex::FindEntry(int32_t sessionID, RecordID id, TDUDIndexPositionCache& cache, TDUDBTree& tree,
+                                     TDUDKeyPath& path) {
+  const EntryValue value(id);
+  const bool cached = cache.Matches(definition_.ObjectID, id, table_.RecordManager()->ChangeCounter(),
+                                    pages_.ChangeGeneration()) &&
+                      tree.HoldsValue(cache.Path, value.data());
+  // Only a completed move makes the cache valid again.
+  cache.Invalidate();
+  if (cached) {
+    path = cache.Path;
+    return true;
+  }
+  std::vector<uint8_t> current;
+  if (!ReadRecord(sessionID, id, current)) return false;
+  std::vector<uint8_t> key(key_.KeySize());
+  key_.Build(current.data(), key.data());
+  return tree.Find(key.data(), value.data(), path);
+}
+
+void TDUDBTreeRecordIndex::Remember(TDUDIndexPositionCache& cache, RecordID id, const TDUDKeyPath& path) {
+  cache.Path = path;
   cache.IndexID = definition_.ObjectID;
   cache.ID = id;
-  cache.ChangeCounter = records.ChangeCounter();
+  cache.ChangeCounter = table_.RecordManager()->ChangeCounter();
   cache.PageGeneration = pages_.ChangeGeneration();
+}
+
+TDUDBTree TDUDBTreeRecordIndex::PrefixTree(int32_t sessionID, int columns) {
+  const int count = columns <= 0 ? -1 : columns;
+  return TDUDBTree(
+      pages_, sessionID, RootPageNo(), key_.KeySize(), kValueSize,
+      [this, count](const uint8_t* a, const uint8_t*, const uint8_t* b, const uint8_t*) {
+        bool truncatedTie = false;
+        return key_.Compare(a, b, count, truncatedTie);
+      },
+      CompareRecordIDValues);
 }
 
 int64_t TDUDBTreeRecordIndex::GetRecNo(int32_t sessionID, const uint8_t* record, RecordID id) {

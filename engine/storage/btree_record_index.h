@@ -53,8 +53,22 @@ class TDUDBTreeRecordIndex {
   TDUDBTree Tree(int32_t sessionID);
   // The record of the leaf entry the path points at.
   static RecordID EntryRecordID(TDUDBTree& tree, const TDUDKeyPath& path);
+  // Reads the record of the path's entry into the buffer (may be absent); an entry whose record
+  // is missing raises 20170.
+  RecordID ReadEntryRecord(int32_t sessionID, TDUDBTree& tree, const TDUDKeyPath& path, uint8_t* buffer);
+  // A view of the tree for searches on its first `columns` columns (all when 0): a key compares
+  // equal to every entry that agrees with it on those columns, and to entries that tie with it on
+  // a truncated part (only the records can decide those).
+  TDUDBTree PrefixTree(int32_t sessionID, int columns);
+  // The path of the record's entry: the cached one when it still points there, else searched by
+  // the record's key. False when the record or its entry is gone.
+  bool FindEntry(int32_t sessionID, RecordID id, TDUDIndexPositionCache& cache, TDUDBTree& tree, TDUDKeyPath& path);
+  // Makes the cache point at the record's entry.
+  void Remember(TDUDIndexPositionCache& cache, RecordID id, const TDUDKeyPath& path);
 
  private:
+  // The root page; raises 20119 for an index without one.
+  int32_t RootPageNo() const;
   bool ReadRecord(int32_t sessionID, RecordID id, std::vector<uint8_t>& record);
   int CompareWithRecords(int32_t sessionID, const uint8_t* keyA, const uint8_t* valueA, const uint8_t* keyB,
                          const uint8_t* valueB);

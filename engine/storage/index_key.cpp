@@ -155,12 +155,20 @@ int TDUDIndexKey::Compare(const uint8_t* a, const uint8_t* b, int columns, bool&
   return 0;
 }
 
-int TDUDIndexKey::CompareFull(const uint8_t* a, const uint8_t* b) const {
-  for (const Part& part : parts_) {
+int TDUDIndexKey::CompareFull(const uint8_t* a, const uint8_t* b, int columns) const {
+  const size_t count = columns < 0 ? parts_.size() : std::min(parts_.size(), static_cast<size_t>(columns));
+  for (size_t i = 0; i < count; ++i) {
+    const Part& part = parts_[i];
     const int c = ComparePart(part, a + part.fullOffset, b + part.fullOffset, part.fieldSize);
     if (c != 0) return c;
   }
   return 0;
+}
+
+bool TDUDIndexKey::TruncatesWithin(int columns) const {
+  const size_t count = columns < 0 ? parts_.size() : std::min(parts_.size(), static_cast<size_t>(columns));
+  return std::any_of(parts_.begin(), parts_.begin() + static_cast<std::ptrdiff_t>(count),
+                     [](const Part& part) { return part.truncated; });
 }
 
 }  // namespace dud

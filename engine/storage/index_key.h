@@ -47,7 +47,10 @@ class TDUDIndexKey {
   // when the first non-deciding difference may hide behind a truncated part: the stored keys are
   // then equal as far as they go, and only the full keys can decide.
   int Compare(const uint8_t* a, const uint8_t* b, int columns, bool& truncatedTie) const;
-  int CompareFull(const uint8_t* a, const uint8_t* b) const;
+  // Compares full keys over their first `columns` parts (all when -1).
+  int CompareFull(const uint8_t* a, const uint8_t* b, int columns = -1) const;
+  // Whether one of the first `columns` parts (all when -1) is truncated in the stored key.
+  bool TruncatesWithin(int columns) const;
 
  private:
   int ComparePart(const Part& part, const uint8_t* a, const uint8_t* b, int32_t valueSize) const;

@@ -111,11 +111,15 @@ void TDUDTableData::RenameField(const std::string& oldName, const std::string& n
 TDUDGetRecordResult TDUDTableData::GetRecord(TDUDCursorState& cursor, TDUDGetRecordMode mode) {
   auto guard = Lock();
   if (GetRecordCount(cursor) == 0) return grEOF;
+  if (mode != grmCurrent && RestrictsRecords(cursor)) return GetPassingRecord(cursor, mode == grmNext);
+  std::vector<uint8_t> scratch;
+  if (mode == grmCurrent && RestrictsRecords(cursor) && cursor.CurrentBuffer == nullptr)
+    scratch.resize(static_cast<size_t>(recordManager_->RecordSize()));
   TDUDRecordRequest request;
   request.Mode = mode;
   request.IndexID = cursor.CurrentIndexID;
   request.ID = cursor.CurrentRecordID;
-  request.Buffer = cursor.CurrentBuffer;
+  request.Buffer = scratch.empty() ? cursor.CurrentBuffer : scratch.data();
   request.AtBOF = cursor.AtBOF;
   request.AtEOF = cursor.AtEOF;
   if (cursor.CurrentIndexID != -1 && mode != grmCurrent)
@@ -125,6 +129,9 @@ TDUDGetRecordResult TDUDTableData::GetRecord(TDUDCursorState& cursor, TDUDGetRec
   cursor.CurrentRecordID = request.ID;
   cursor.AtBOF = request.AtBOF;
   cursor.AtEOF = request.AtEOF;
+  if (mode == grmCurrent && request.Result == grFound && RestrictsRecords(cursor) &&
+      !RecordPasses(cursor, request.Buffer, request.ID))
+    return grNotFound;
   return request.Result;
 }
 
@@ -139,6 +146,10 @@ void TDUDTableData::FreeRecordBlobs(uint8_t* record) {
 
 void TDUDTableData::SetRecNo(TDUDCursorState& cursor, int64_t recNo) {
   auto guard = Lock();
+  if (RestrictsRecords(cursor)) {
+    RestrictedSetRecNo(cursor, recNo);
+    return;
+  }
   int64_t count = GetFilteredRecordCount(cursor);
   if (count <= 0) return;
   recNo = std::min(recNo, count);
@@ -153,7 +164,9 @@ void TDUDTableData::SetRecNo(TDUDCursorState& cursor, int64_t recNo) {
 
 int64_t TDUDTableData::GetRecNo(TDUDCursorState& cursor) {
   auto guard = Lock();
-  if (cursor.AtBOF || cursor.AtEOF || GetFilteredRecordCount(cursor) <= 0) return -1;
+  if (cursor.AtBOF || cursor.AtEOF) return -1;
+  if (RestrictsRecords(cursor)) return RestrictedRecNo(cursor);
+  if (GetFilteredRecordCount(cursor) <= 0) return -1;
   if (cursor.CurrentIndexID == -1) return GetPhysicalRecNo(cursor);
   std::vector<uint8_t> record;
   if (!ReadStoredRecord(cursor.SessionID(), cursor.CurrentRecordID, record)) return -1;
@@ -344,6 +357,9 @@ std::pair<std::string, bool> TDUDTableData::FindOrCreateIndex(TDUDCursorState& c
 
 int64_t TDUDTableData::GetLastAutoincValue(const TDUDSessionData&, int) { return 0; }
 
-int64_t TDUDTableData::GetFilteredRecordCount(TDUDCursorState& cursor) { return GetRecordCount(cursor); }
+int64_t TDUDTableData::GetFilteredRecordCount(TDUDCursorState& cursor) {
+  auto guard = Lock();
+  return RestrictsRecords(cursor) ? RestrictedRecordCount(cursor) : GetRecordCount(cursor);
+}
 
 }  // namespace dud

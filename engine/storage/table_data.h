@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -81,7 +82,16 @@ class TDUDTableData {
   // Frees the BLOB values a record buffer holds that were never posted (a cancelled insert or
   // edit); the stored record's values stay.
   virtual void ReleaseRecordBlobs(uint8_t*) {}
+  // Next and prior pass over records that do not pass the cursor (its range and filter); mode
+  // current gives grNotFound for such a record.
   virtual TDUDGetRecordResult GetRecord(TDUDCursorState& cursor, TDUDGetRecordMode mode);
+  // Searches forward from the first record in the cursor's order for the first record that passes
+  // the cursor and matches; found, the cursor stands on it (read into its buffer), else it stays.
+  virtual bool Locate(TDUDCursorState& cursor, const TDUDRecordFilter& match);
+  // Searches the current index (20258 without one) from its first record for the first record
+  // that passes the cursor and whose key compares with the cursor's search key, over the search
+  // field count, as the mode asks: 1 equal, 3 greater, 5 greater or equal. Positions as Locate.
+  virtual bool FindKey(TDUDCursorState& cursor, int searchMode);
   // Makes the stream's content the field's value in the cursor's record buffer when the stream was
   // modified; the value is stored with the record when it is posted.
   virtual void WriteBlob(TDUDCursorState& cursor, int fieldNo, TDUDLocalBLOBStream& stream) = 0;
@@ -106,6 +116,7 @@ class TDUDTableData {
   // pages again.
   virtual void RefreshSession(int32_t) {}
 
+  // The records that pass the cursor.
   int64_t GetFilteredRecordCount(TDUDCursorState& cursor);
   // The constraints checked for a record about to be inserted or to replace the cursor's record.
   bool CheckConstraints(TDUDCursorState& cursor, const uint8_t* record, bool raiseErrors, bool inserting);
@@ -145,6 +156,27 @@ class TDUDTableData {
   bool DeleteWithKeys(int32_t sessionID, const uint8_t* record, RecordID id);
 
  private:
+  // --- Navigation through the cursor's range and filter (table_navigation.cpp)
+  // A range applies only on a current index.
+  static bool HasRange(const TDUDCursorState& cursor);
+  static bool RestrictsRecords(const TDUDCursorState& cursor);
+  bool RecordPasses(TDUDCursorState& cursor, const uint8_t* record, RecordID id);
+  TDUDGetRecordResult GetPassingRecord(TDUDCursorState& cursor, bool forwards);
+  TDUDGetRecordResult GetPassingIndexRecord(TDUDCursorState& cursor, bool forwards);
+  TDUDGetRecordResult GetPassingPhysicalRecord(TDUDCursorState& cursor, bool forwards);
+  // Puts the cursor on the record and copies it into the cursor's buffer.
+  void TakeRecord(TDUDCursorState& cursor, RecordID id, const std::vector<uint8_t>& record);
+  // Visits the records that pass the cursor in its order until the visitor returns true; the
+  // cursor's position, buffer and index place are left as they were.
+  void VisitPassing(TDUDCursorState& cursor, const std::function<bool(const uint8_t* record, RecordID id)>& visit);
+  // The cursor's range on its current index, when nothing else restricts the records: counts and
+  // numbers then come from positions in the index.
+  bool CountsByPosition(const TDUDCursorState& cursor) const;
+  int64_t FirstPositionInRange(TDUDCursorState& cursor, int64_t& last);
+  int64_t RestrictedRecordCount(TDUDCursorState& cursor);
+  int64_t RestrictedRecNo(TDUDCursorState& cursor);
+  void RestrictedSetRecNo(TDUDCursorState& cursor, int64_t recNo);
+
   // Reads the stored record at the id into the buffer; false when there is none.
   bool ReadStoredRecord(int32_t sessionID, RecordID id, std::vector<uint8_t>& record) const;
 

@@ -269,6 +269,8 @@ TRecordBuffer* TDataSet::StateBuffer() const {
       return calcBuffer_;
     case dsFilter:
       return filterBuffer_;
+    case dsSetKey:
+      return keyStateBuffer_;
     default:
       return nullptr;
   }

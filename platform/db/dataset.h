@@ -113,6 +113,14 @@ class TDataSet {
   virtual std::vector<Variant> Lookup(std::string_view keyFields, const std::vector<Variant>& keyValues,
                                       std::string_view resultFields) = 0;
 
+  // --- Searching through the filter: the first, next, prior or last record the dataset shows
+  // (with Filtered false the record filter event takes no part). True, and the record current
+  // with AfterScroll, when one was found.
+  bool FindFirst() { return FindRecord(true, true); }
+  bool FindNext() { return FindRecord(false, true); }
+  bool FindPrior() { return FindRecord(false, false); }
+  bool FindLast() { return FindRecord(true, false); }
+
   // --- Filtering. A concrete dataset applies the filter when these change.
   const std::string& Filter() const { return filter_; }
   virtual void SetFilter(std::string filter) { filter_ = std::move(filter); }
@@ -210,6 +218,18 @@ class TDataSet {
   virtual void InternalDelete() = 0;
   virtual void InternalRefresh() {}
 
+  // Set-key state: fields read and write a key buffer (KeyStateBuffer) instead of a record. Post
+  // runs InternalPostKey and Cancel runs InternalCancelKey, both before the state returns to
+  // browse (the modified flag still tells whether a key field was assigned).
+  virtual void InternalPostKey() {}
+  virtual void InternalCancelKey() {}
+  TRecordBuffer* KeyStateBuffer() const { return keyStateBuffer_; }
+  void SetKeyStateBuffer(TRecordBuffer* buffer) { keyStateBuffer_ = buffer; }
+
+  // Find first / next / prior / last: reads one record in the direction (from the first or last
+  // with `restart`) through the source's filters and makes it current.
+  virtual bool FindRecord(bool restart, bool goForward);
+
   // Data fields of a buffer; Null for a null value. Values arrive in the field's stored form.
   virtual Variant GetFieldData(const TField& field, const TRecordBuffer& buffer) const = 0;
   virtual void SetFieldData(const TField& field, TRecordBuffer& buffer, const Variant& value) = 0;
@@ -303,6 +323,7 @@ class TDataSet {
   int currentRecord_ = -1;
   TRecordBuffer* calcBuffer_ = nullptr;
   TRecordBuffer* filterBuffer_ = nullptr;
+  TRecordBuffer* keyStateBuffer_ = nullptr;
 
   TFieldDefs fieldDefs_;
   TIndexDefs indexDefs_;

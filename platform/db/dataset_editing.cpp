@@ -128,6 +128,11 @@ void TDataSet::DoOnNewRecord() { Fire(OnNewRecord); }
 
 void TDataSet::Post() {
   UpdateRecord();
+  if (state_ == dsSetKey) {
+    InternalPostKey();
+    SetState(dsBrowse);
+    return;
+  }
   if (state_ != dsEdit && state_ != dsInsert) return;
   DataEvent(deCheckBrowseMode);
   Fire(BeforePost);
@@ -138,6 +143,11 @@ void TDataSet::Post() {
 }
 
 void TDataSet::Cancel() {
+  if (state_ == dsSetKey) {
+    InternalCancelKey();
+    SetState(dsBrowse);
+    return;
+  }
   if (state_ != dsEdit && state_ != dsInsert) return;
   DataEvent(deCheckBrowseMode);
   Fire(BeforeCancel);

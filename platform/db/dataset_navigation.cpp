@@ -184,6 +184,25 @@ void TDataSet::Resync(bool exact, bool center) {
 
 // ----- Moving
 
+bool TDataSet::FindRecord(bool restart, bool goForward) {
+  CheckBrowseMode();
+  Fire(BeforeScroll);
+  UpdateCursorPos();
+  CursorPosChanged();
+  if (restart) {
+    if (goForward) {
+      InternalFirst();
+    } else {
+      InternalLast();
+    }
+  }
+  const std::unique_ptr<TRecordBuffer> scratch = NewBuffer();
+  if (GetRecord(*scratch, goForward ? gmNext : gmPrior, false) != grOK) return false;
+  Resync(true, true);
+  Fire(AfterScroll);
+  return true;
+}
+
 void TDataSet::First() {
   CheckBrowseMode();
   Fire(BeforeScroll);
