@@ -150,23 +150,4 @@ void WriteFieldValue(const TDUDFieldDefs& fields, int fieldIndex, const db::Vari
   SetFieldData(fieldIndex, fields, p, record);
 }
 
-bool KeyValueMatches(const db::Variant& stored, const db::Variant& key, db::TLocateOptions options) {
-  if (db::VarIsNull(key) || db::VarIsNull(stored)) return db::VarIsNull(key) && db::VarIsNull(stored);
-  if (std::holds_alternative<std::string>(stored)) {
-    std::string value = db::VarToString(stored), wanted = db::VarToString(key);
-    if (options.caseInsensitive) {
-      for (auto* text : {&value, &wanted}) {
-        for (char& c : *text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      }
-    }
-    return options.partialKey ? value.starts_with(wanted) : value == wanted;
-  }
-  if (std::holds_alternative<db::Bytes>(stored)) return db::VarToBytes(stored) == db::VarToBytes(key);
-  try {
-    return db::VarToDouble(stored) == db::VarToDouble(key);
-  } catch (const std::exception&) {
-    return false;
-  }
-}
-
 }  // namespace dud

@@ -19,8 +19,4 @@ db::Variant ReadFieldValue(const TDUDFieldDefs& fields, int fieldIndex, const ui
 // longer than the field is cut to its size in characters.
 void WriteFieldValue(const TDUDFieldDefs& fields, int fieldIndex, const db::Variant& value, uint8_t* record);
 
-// Whether a field value matches a search key: text exactly (optionally ignoring ASCII case, or as a
-// prefix), bytes byte for byte, everything else by numeric value. A null key matches only null.
-bool KeyValueMatches(const db::Variant& stored, const db::Variant& key, db::TLocateOptions options);
-
 }  // namespace dud
