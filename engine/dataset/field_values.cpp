@@ -1,6 +1,5 @@
 #include "engine/dataset/field_values.h"
 
-#include <cctype>
 #include <cstring>
 #include <vector>
 
