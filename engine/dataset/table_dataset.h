@@ -22,7 +22,7 @@ class TDUDTable;
 
 // Progress of a long table operation in percent; clearing `continueOperation` stops it.
 using TDUDProgressEvent = std::function<void(TDUDTable&, int percent, bool& continueOperation)>;
-using TDUDTableNotifyEvent = std::function<void(TDUDTable&)>;
+using TDUDTableNotifyEvent = db::TDataSet::TDataSetNotifyEvent;
 
 // What an export to SQL text writes (kept with the component; no operation reads it yet).
 struct TDUDExportToSqlOptions {
@@ -160,6 +160,8 @@ class TDUDTable : public TDUDDataSet, public TDUDDatabaseClient {
   void TakeFieldDefs(const TDUDLocalCursor& cursor);
   // Runs the action on the open cursor (browse mode first) or on a cursor of its own.
   void WithTableCursor(const std::function<void(TDUDLocalCursor&)>& action);
+  // Another component on a table of this table's database (or of the named database).
+  void PrepareSibling(TDUDTable& sibling, const std::string& tableName, const std::string& databaseName = {}) const;
 
   // One structure operation: the table name and a reference to the database (structure_operation.h).
   class StructureOperation;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "engine/dataset/session.h"
@@ -392,6 +393,183 @@ TEST_P(TableStructureTest, ExistsIsFalseForAnUnreachableDatabase) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Storages, TableStructureTest, ::testing::Values(Storage::Disk, Storage::Memory),
+                         [](const auto& info) { return info.param == Storage::Disk ? "Disk" : "Memory"; });
+
+// Articles with an auto-increment number, a name, a price kept as text and a field to drop.
+class RestructureTest : public TableStructureTest {
+ protected:
+  void CreateArticles(TDUDTable& table) {
+    Prepare(table, Named("Artikel"));
+    table.FieldDefs().Add("Nummer", db::ftAutoInc);
+    table.FieldDefs().Add("Naam", db::ftString, 20);
+    table.FieldDefs().Add("Prijs", db::ftString, 10);
+    table.FieldDefs().Add("Oud", db::ftInteger);
+    table.IndexDefs().Add("idxPrimaryKey", "Nummer", {.primary = true, .unique = true});
+    table.CreateTable();
+    table.Open();
+    for (const auto& [name, price] : {std::pair{"Koffie", "12"}, {"Thee", "duur"}, {"Koffie", "7"}}) {
+      table.Append();
+      table.FieldByName("Naam").SetAsString(name);
+      table.FieldByName("Prijs").SetAsString(price);
+      table.FieldByName("Oud").SetAsInteger(1);
+      table.Post();
+    }
+    table.Close();
+  }
+  std::vector<std::string> Rows(const std::string& tableName) {
+    TDUDTable table;
+    Prepare(table, tableName);
+    table.Open();
+    std::vector<std::string> rows;
+    for (table.First(); !table.Eof(); table.Next()) {
+      std::string row;
+      for (int i = 0; i < table.FieldCount(); ++i)
+        row += (i ? "|" : "") + (table.Fields(i).IsNull() ? "-" : table.Fields(i).AsString());
+      rows.push_back(row);
+    }
+    return rows;
+  }
+  std::vector<std::string> FieldNames(const std::string& tableName) {
+    TDUDTable table;
+    Prepare(table, tableName);
+    table.InitFieldDefs();
+    std::vector<std::string> names;
+    for (int i = 0; i < table.FieldDefs().Count(); ++i) names.push_back(table.FieldDefs().Items(i).Name());
+    return names;
+  }
+  size_t TableCount() {
+    std::vector<std::string> names;
+    database.GetTableNames(names);
+    return std::count_if(names.begin(), names.end(), [&](const std::string& n) { return n.ends_with(suffix); });
+  }
+  const std::vector<std::string> original = {"1|Koffie|12|1", "2|Thee|duur|1", "3|Koffie|7|1"};
+};
+
+TEST_P(RestructureTest, AddsDropsRetypesAndRenamesFieldsKeepingWhatFits) {
+  TDUDTable table;
+  CreateArticles(table);
+  table.InitFieldDefs();
+  table.UpdateIndexDefs();
+  table.AdvFieldDefs().DeleteByName("Oud");
+  table.AdvFieldDefs().FindByName("Naam")->Name = "Omschrijving";
+  table.AdvFieldDefs().FindByName("Prijs")->AdvancedType = aftInteger;
+  TDUDAdvFieldDef& added = table.AdvFieldDefs().AddNew();
+  added.Name = "Voorraad";
+  added.AdvancedType = aftSmallInt;
+  std::string errors;
+  EXPECT_TRUE(table.RestructureTable(errors));
+  EXPECT_EQ(errors, "Error copying table. Record #2, field 'Prijs' was copied with Null value due to error: "
+                    "'duur' is not a valid integer value\r\n");
+  EXPECT_EQ(FieldNames(Named("Artikel")), (std::vector<std::string>{"Nummer", "Omschrijving", "Prijs", "Voorraad"}));
+  EXPECT_EQ(Rows(Named("Artikel")), (std::vector<std::string>{"1|Koffie|12|-", "2|Thee|-|-", "3|Koffie|7|-"}));
+  table.UpdateIndexDefs();
+  EXPECT_EQ(ShapeOf(table.IndexDefs()), "idxPrimaryKey(Nummer primary unique)");
+  EXPECT_EQ(TableCount(), 1u);
+}
+
+TEST_P(RestructureTest, AFailedCopyLeavesTheTableAsItWas) {
+  TDUDTable table;
+  CreateArticles(table);
+  table.InitFieldDefs();
+  table.UpdateIndexDefs();
+  table.AdvFieldDefs().DeleteByName("Oud");
+  // The names are not unique: the third record cannot be stored in the new table.
+  TDUDAdvIndexDef& unique = table.AdvIndexDefs().AddNew();
+  unique.Name = "ByName";
+  unique.Fields = "Naam";
+  unique.Options = ixUnique;
+  std::string errors;
+  EXPECT_FALSE(table.RestructureTable(errors));
+  EXPECT_TRUE(errors.starts_with("Error copying table. Record #3 was not imported due to error: ")) << errors;
+  EXPECT_EQ(FieldNames(Named("Artikel")), (std::vector<std::string>{"Nummer", "Naam", "Prijs", "Oud"}));
+  EXPECT_EQ(Rows(Named("Artikel")), original);
+  EXPECT_EQ(TableCount(), 1u);
+
+  // A progress handler that stops the copy.
+  table.AdvIndexDefs().Delete(table.AdvIndexDefs().IndexOfName("ByName"));
+  std::vector<int> reported;
+  table.OnRestructureProgress = [&](TDUDTable&, int percent, bool& go) {
+    reported.push_back(percent);
+    go = reported.size() < 2;
+  };
+  errors.clear();
+  EXPECT_FALSE(table.RestructureTable(errors));
+  EXPECT_EQ(errors, "Terminated by User.");
+  EXPECT_EQ(reported, (std::vector<int>{33, 66}));
+  EXPECT_EQ(Rows(Named("Artikel")), original);
+  EXPECT_EQ(TableCount(), 1u);
+}
+
+TEST_P(RestructureTest, CopyTable) {
+  TDUDTable table;
+  CreateArticles(table);
+  std::string errors;
+  TDUDCopyTableOptions options;
+  EXPECT_TRUE(table.CopyTable(Named("Kopie"), options, errors));
+  EXPECT_EQ(errors, "");
+  EXPECT_EQ(Rows(Named("Kopie")), original);
+  EXPECT_EQ(ErrorOf([&] { table.CopyTable(Named("ARTIKEL"), options, errors); }),
+            "Cannot copy table '" + databaseName + "." + Named("ARTIKEL") + "' into it self - Native error: 30447");
+  EXPECT_EQ(ErrorOf([&] { table.CopyTable(Named("Kopie"), options, errors); }),
+            "Table '" + databaseName + "." + Named("Kopie") + "' already exists - Native error: 30448");
+  options.IgnoreErrors = true;
+  EXPECT_FALSE(table.CopyTable(Named("Kopie"), options, errors));
+  EXPECT_EQ(errors, "Table '" + databaseName + "." + Named("Kopie") + "' already exists - Native error: 30448\r\n");
+
+  // Overwriting: a copy stopped half-way leaves the old target; a complete one replaces it.
+  TDUDTable other;
+  Prepare(other, Named("Kopie"));
+  other.Open();
+  other.Delete();
+  other.Close();
+  options.Overwrite = true;
+  errors.clear();
+  table.OnCopyProgress = [](TDUDTable&, int percent, bool& go) { go = percent < 50; };
+  EXPECT_FALSE(table.CopyTable(Named("Kopie"), options, errors));
+  EXPECT_EQ(errors, "Terminated by User.");
+  EXPECT_EQ(Rows(Named("Kopie")).size(), 2u);
+  table.OnCopyProgress = nullptr;
+  EXPECT_TRUE(table.CopyTable(Named("Kopie"), options, errors));
+  EXPECT_EQ(Rows(Named("Kopie")), original);
+  EXPECT_EQ(TableCount(), 2u);
+}
+
+TEST_P(RestructureTest, CopyTableIntoAnotherFile) {
+  TDUDTable table;
+  CreateArticles(table);
+  TDUDDatabase target{nullptr, "DbTarget"};
+  target.SetDatabaseName("target");
+  target.SetDatabaseFileName(directory.File("target.dud"));
+  target.CreateDatabase();
+  TDUDCopyTableOptions options;
+  options.TargetFileName = directory.File("target.dud");
+  std::string errors;
+  EXPECT_TRUE(table.CopyTable("Artikel", options, errors));
+  TDUDTable copy;
+  copy.SetDatabaseName("target");
+  copy.SetTableName("Artikel");
+  copy.Open();
+  EXPECT_EQ(copy.RecordCount(), 3);
+  EXPECT_EQ(copy.FieldByName("Naam").AsString(), "Koffie");
+}
+
+TEST_P(RestructureTest, ImportTableTakesStructureAndRecords) {
+  TDUDTable source;
+  CreateArticles(source);
+  source.Open();
+  source.Next();
+  TDUDTable table;
+  Prepare(table, Named("Import"));
+  std::string errors;
+  EXPECT_TRUE(table.ImportTable(source, errors));
+  EXPECT_EQ(errors, "");
+  EXPECT_EQ(Rows(Named("Import")), original);
+  EXPECT_EQ(source.FieldByName("Naam").AsString(), "Thee");  // the source stays where it was
+  table.UpdateIndexDefs();
+  EXPECT_EQ(ShapeOf(table.IndexDefs()), "idxPrimaryKey(Nummer primary unique)");
+}
+
+INSTANTIATE_TEST_SUITE_P(Storages, RestructureTest, ::testing::Values(Storage::Disk, Storage::Memory),
                          [](const auto& info) { return info.param == Storage::Disk ? "Disk" : "Memory"; });
 
 }  // namespace
