@@ -6,7 +6,7 @@
 
 #include "engine/dataset/engine_error.h"
 #include "engine/dataset/session.h"
-#include "engine/testing/disk_test_support.h"
+#include "engine/testing/dataset_test_support.h"
 #include "engine/testing/table_driver.h"
 #include "platform/db/data_source.h"
 #include "platform/db/field.h"
@@ -15,55 +15,20 @@ namespace dud {
 namespace {
 
 using testing::Defs;
-
-std::string ErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "";
-}
-
-TDUDIndexDef Index(const std::string& name, std::vector<TDUDIndexColumn> columns, bool unique, bool primary) {
-  TDUDIndexDef index;
-  index.Name = name;
-  index.Columns = std::move(columns);
-  index.Unique = unique;
-  index.Primary = primary;
-  return index;
-}
-
-enum class Storage { Disk, Memory };
+using testing::ErrorOf;
+using testing::IndexDef;
+using testing::Storage;
 
 // Orders and their lines, in a database file or in the in-memory database. Lines: an
 // auto-increment key, the order number (indexed), a unique article name, a price and a moment.
 class TableDataSetTest : public ::testing::TestWithParam<Storage> {
  protected:
   TableDataSetTest() {
-    const std::string suffix = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    if (GetParam() == Storage::Disk) {
-      database.SetDatabaseName("zavro");
-      database.SetDatabaseFileName(directory.File("zavro.dud"));
-      database.CreateDatabase();
-      database.SetConnected(true);
-      databaseName = "zavro";
-      lines = "LINES";
-      orders = "ORDERS";
-    } else {
-      database.SetDatabaseName("MEMORY");
-      database.SetConnected(true);
-      databaseName = "memory";
-      // Tables of the in-memory database live as long as the process: one pair per test.
-      std::string name = suffix.substr(0, suffix.find('/'));
-      lines = "LINES_" + name;
-      orders = "ORDERS_" + name;
-    }
     TDUDLocalSession& session = *database.EngineSession();
     TDUDIndexDefs indexes;
-    indexes.Add(std::make_unique<TDUDIndexDef>(Index("PK", {{"ID"}}, true, true)));
-    indexes.Add(std::make_unique<TDUDIndexDef>(Index("BY_ORDER", {{"ORDERNR"}}, false, false)));
-    indexes.Add(std::make_unique<TDUDIndexDef>(Index("ART", {{"ARTICLE"}}, true, false)));
+    indexes.Add(IndexDef("PK", {{"ID"}}, true, true));
+    indexes.Add(IndexDef("BY_ORDER", {{"ORDERNR"}}, false, false));
+    indexes.Add(IndexDef("ART", {{"ARTICLE"}}, true, false));
     TDUDConstraintDefs constraints;
     auto unique = std::make_unique<TDUDConstraintDefUnique>();
     unique->Name = "C_Unique$ARTICLE";
@@ -76,16 +41,9 @@ class TableDataSetTest : public ::testing::TestWithParam<Storage> {
                            TDUDFieldDef("MOMENT", aftDateTime), TDUDFieldDef("NOTE", aftMemo)}),
                      indexes, constraints);
     TDUDIndexDefs orderIndexes;
-    orderIndexes.Add(std::make_unique<TDUDIndexDef>(Index("PK", {{"NR"}}, true, true)));
+    orderIndexes.Add(IndexDef("PK", {{"NR"}}, true, true));
     TDUDLocalCursor(session, orders).CreateTable(Defs({TDUDFieldDef("NR", aftInteger)}), orderIndexes, {});
   }
-  ~TableDataSetTest() override {
-    if (GetParam() == Storage::Memory) {
-      TDUDLocalCursor(*database.EngineSession(), lines).DeleteTable();
-      TDUDLocalCursor(*database.EngineSession(), orders).DeleteTable();
-    }
-  }
-
   void Prepare(TDUDTable& table, const std::string& tableName, const std::string& name = "TLines") {
     table.SetName(name);
     table.SetDatabaseName(databaseName);
@@ -104,9 +62,9 @@ class TableDataSetTest : public ::testing::TestWithParam<Storage> {
     return articles;
   }
 
-  ::dud::testing::ScratchDirectory directory;
-  TDUDDatabase database{nullptr, "DbTables"};
-  std::string databaseName, lines, orders;
+  testing::TestDatabase testDb{GetParam(), "DbTables"};
+  TDUDDatabase& database = testDb.database;
+  const std::string databaseName = testDb.Name(), lines = testDb.Named("LINES"), orders = testDb.Named("ORDERS");
 };
 
 TEST_P(TableDataSetTest, OpensByNameWithTypedFieldsAndNavigates) {

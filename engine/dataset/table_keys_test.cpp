@@ -6,7 +6,7 @@
 
 #include "engine/dataset/session.h"
 #include "engine/dataset/table_dataset.h"
-#include "engine/testing/disk_test_support.h"
+#include "engine/testing/dataset_test_support.h"
 #include "engine/testing/table_driver.h"
 #include "platform/db/data_source.h"
 #include "platform/db/field.h"
@@ -15,54 +15,26 @@ namespace dud {
 namespace {
 
 using testing::Defs;
-
-std::string ErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "";
-}
-
-TDUDIndexDef Index(const std::string& name, std::vector<TDUDIndexColumn> columns, bool primary) {
-  TDUDIndexDef index;
-  index.Name = name;
-  index.Columns = std::move(columns);
-  index.Unique = index.Primary = primary;
-  return index;
-}
-
-enum class Storage { Disk, Memory };
+using testing::ErrorOf;
+using testing::IndexDef;
+using testing::Storage;
 
 // Orders and their lines: a line's key is its order number and line number; a second index
 // orders the lines of an order by article.
 class TableKeysTest : public ::testing::TestWithParam<Storage> {
  protected:
   TableKeysTest() {
-    const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    if (GetParam() == Storage::Disk) {
-      database.SetDatabaseName("zavro");
-      database.SetDatabaseFileName(directory.File("zavro.dud"));
-      database.CreateDatabase();
-      databaseName = "zavro";
-    } else {
-      database.SetDatabaseName("MEMORY");
-      databaseName = "memory";
-      suffix = "_" + test.substr(0, test.find('/'));
-    }
-    database.SetConnected(true);
-    TDUDLocalSession& session = *database.EngineSession();
+    TDUDLocalSession& session = *testDb.database.EngineSession();
     TDUDIndexDefs lineIndexes;
-    lineIndexes.Add(std::make_unique<TDUDIndexDef>(Index("PK", {{"Ordernr"}, {"LIJNNUMMER"}}, true)));
-    lineIndexes.Add(std::make_unique<TDUDIndexDef>(Index("ORDER_ART", {{"Ordernr"}, {"ARTIKEL"}}, false)));
-    TDUDLocalCursor(session, "ORDERLYN" + suffix)
+    lineIndexes.Add(IndexDef("PK", {{"Ordernr"}, {"LIJNNUMMER"}}, true, true));
+    lineIndexes.Add(IndexDef("ORDER_ART", {{"Ordernr"}, {"ARTIKEL"}}, false, false));
+    TDUDLocalCursor(session, testDb.Named("ORDERLYN"))
         .CreateTable(Defs({TDUDFieldDef("Ordernr", aftInteger), TDUDFieldDef("LIJNNUMMER", aftInteger),
                            TDUDFieldDef("ARTIKEL", aftString, 30), TDUDFieldDef("AANTAL", aftInteger)}),
                      lineIndexes, {});
     TDUDIndexDefs orderIndexes;
-    orderIndexes.Add(std::make_unique<TDUDIndexDef>(Index("PK", {{"NUMMER"}}, true)));
-    TDUDLocalCursor(session, "ORDERS" + suffix).CreateTable(Defs({TDUDFieldDef("NUMMER", aftInteger)}), orderIndexes, {});
+    orderIndexes.Add(IndexDef("PK", {{"NUMMER"}}, true, true));
+    TDUDLocalCursor(session, testDb.Named("ORDERS")).CreateTable(Defs({TDUDFieldDef("NUMMER", aftInteger)}), orderIndexes, {});
 
     Prepare(orders, "ORDERS", "TOrders");
     Prepare(lines, "ORDERLYN", "TOrderlyn");
@@ -84,16 +56,12 @@ class TableKeysTest : public ::testing::TestWithParam<Storage> {
   ~TableKeysTest() override {
     lines.Close();
     orders.Close();
-    if (GetParam() == Storage::Memory) {
-      TDUDLocalCursor(*database.EngineSession(), "ORDERLYN" + suffix).DeleteTable();
-      TDUDLocalCursor(*database.EngineSession(), "ORDERS" + suffix).DeleteTable();
-    }
   }
 
   void Prepare(TDUDTable& table, const std::string& tableName, const std::string& name) {
     table.SetName(name);
-    table.SetDatabaseName(databaseName);
-    table.SetTableName(tableName + suffix);
+    table.SetDatabaseName(testDb.Name());
+    table.SetTableName(testDb.Named(tableName));
   }
   void AddLine(int order, int line, const std::string& article) {
     lines.Append();
@@ -109,9 +77,7 @@ class TableKeysTest : public ::testing::TestWithParam<Storage> {
     return articles;
   }
 
-  ::dud::testing::ScratchDirectory directory;
-  TDUDDatabase database{nullptr, "DbKeys"};
-  std::string databaseName, suffix;
+  testing::TestDatabase testDb{GetParam(), "DbKeys"};
   TDUDTable orders, lines;
 };
 

@@ -5,55 +5,19 @@
 
 #include "engine/dataset/session.h"
 #include "engine/dataset/table_dataset.h"
-#include "engine/testing/disk_test_support.h"
+#include "engine/testing/dataset_test_support.h"
 #include "platform/db/field.h"
 
 namespace dud {
 namespace {
 
-std::string ErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "";
-}
+using testing::ErrorOf;
+using testing::Storage;
 
-enum class Storage { Disk, Memory };
-
-// A database in a file or the in-memory one. In-memory tables outlive the test, so every table
-// name carries the test's name and the tables are dropped afterwards.
+// Tables declared the way the till declares its own, in a database file or in the in-memory one.
 class TableStructureTest : public ::testing::TestWithParam<Storage> {
  protected:
-  TableStructureTest() {
-    if (GetParam() == Storage::Disk) {
-      database.SetDatabaseName("zavro");
-      database.SetDatabaseFileName(directory.File("zavro.dud"));
-      database.CreateDatabase();
-      database.SetConnected(true);
-      databaseName = "zavro";
-    } else {
-      database.SetDatabaseName("MEMORY");
-      database.SetConnected(true);
-      databaseName = "MEMORY";
-      const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-      suffix = "_" + test.substr(0, test.find('/'));
-    }
-  }
-  ~TableStructureTest() override {
-    if (GetParam() != Storage::Memory) return;
-    std::vector<std::string> names;
-    database.GetTableNames(names);
-    for (const std::string& name : names) {
-      if (!name.ends_with(suffix)) continue;
-      TDUDTable table;
-      Prepare(table, name);
-      table.DeleteTable();
-    }
-  }
-
-  std::string Named(const std::string& name) const { return name + suffix; }
+  std::string Named(const std::string& name) const { return testDb.Named(name); }
   void Prepare(TDUDTable& table, const std::string& tableName) {
     table.SetName("TTest");
     table.SetDatabaseName(databaseName);
@@ -93,9 +57,10 @@ class TableStructureTest : public ::testing::TestWithParam<Storage> {
     return articles;
   }
 
-  ::dud::testing::ScratchDirectory directory;
-  TDUDDatabase database{nullptr, "DbStructure"};
-  std::string databaseName, suffix;
+  testing::TestDatabase testDb{GetParam(), "DbStructure"};
+  TDUDDatabase& database = testDb.database;
+  testing::ScratchDirectory& directory = testDb.directory;
+  const std::string databaseName = testDb.Name(), suffix = testDb.Suffix();
 };
 
 struct FieldShape {
