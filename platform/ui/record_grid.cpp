@@ -156,7 +156,11 @@ void TRecordGrid::ScrollTo(int position) {
 }
 
 void TRecordGrid::RebuildPanels() {
-  for (PanelWidget* panel : panels_) delete panel;
+  // A tap handler may change the grid it runs in: the tapped panel must outlive the handler.
+  for (PanelWidget* panel : panels_) {
+    panel->hide();
+    panel->deleteLater();
+  }
   panels_.clear();
   for (int i = 0; i < PanelCount(); ++i) panels_.push_back(new PanelWidget(*this, i));
   link_->SetBufferCount(PanelCount());

@@ -89,6 +89,11 @@ TEST_F(RecordGridTest, TapMakesThePanelsRecordCurrentBeforeTheHandlerRuns) {
   QTest::mouseClick(grid.Panel(1)->findChild<QLabel*>(), Qt::LeftButton);
   EXPECT_EQ(seen, "B");
   EXPECT_EQ(articles.RecNo(), 2);
+  // A handler may lay out its own grid anew while its panel is being tapped.
+  grid.OnClick = [&] { grid.SetRowCount(5); };
+  QTest::mouseClick(grid.Panel(4), Qt::LeftButton);
+  EXPECT_EQ(grid.PanelCount(), 10);
+  EXPECT_EQ(articles.RecNo(), 5);
 }
 
 TEST_F(RecordGridTest, FailingTapHandlerGoesToTheErrorDisplay) {
