@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/dataset/definition_conversions.h"
 #include "engine/dataset/engine_error.h"
 #include "engine/dataset/field_values.h"
 #include "engine/storage/field_types.h"
@@ -57,19 +58,8 @@ void TDUDDataSet::RaiseResult() const { RaiseEngineError(cursor_->ResultCode, cu
 
 void TDUDDataSet::InternalInitFieldDefs() {
   TDUDLocalCursor& cursor = CheckedCursor(10033);
-  FieldDefs().Clear();
   cursor.InitFieldDefs();
-  for (int i = 0; i < cursor.VisibleFieldDefs.Count(); ++i) {
-    const TDUDFieldDef& def = cursor.VisibleFieldDefs.Item(i);
-    const db::TFieldType type = DatasetTypeOf(def.AdvancedType());
-    int size = 0;
-    if (type == db::ftGuid) {
-      size = 38;
-    } else if (IsStringAdvancedType(def.AdvancedType()) || IsBytesAdvancedType(def.AdvancedType())) {
-      size = def.Size();
-    }
-    FieldDefs().Add(def.Name, type, size);
-  }
+  FieldDefsFromEngine(cursor.VisibleFieldDefs, cursor.ConstraintDefs, FieldDefs());
   FieldDefs().SetUpdated(true);
 }
 

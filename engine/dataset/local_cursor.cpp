@@ -78,8 +78,10 @@ void TDUDLocalCursor::RenameTable(const std::string& newName) {
   TableAccess access(*this);
   TDUDTableData* table = FindTable();
   if (table == nullptr) RaiseError(20134, TableName);
-  if (AsciiEqualIgnoringCase(newName, TableName)) RaiseError(30452, TableName);
-  if (SessionDatabase().TableExists(newName)) RaiseError(30451, newName);
+  // Only a change of letter case may reuse the table's own name.
+  if (newName == TableName) RaiseError(30452, TableName);
+  if (!AsciiEqualIgnoringCase(newName, TableName) && SessionDatabase().TableExists(newName))
+    RaiseError(30451, newName);
   table->RenameTable(newName, SessionID());
   TableName = newName;
 }

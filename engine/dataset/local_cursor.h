@@ -24,7 +24,8 @@ class TDUDLocalCursor : public TDUDCursor {
   // These three raise 20132, 20133 and 20134 for a table that does not exist.
   void DeleteTable() override;
   void EmptyTable() override;
-  // Refuses the table's own name (30452) and a name in use (30451).
+  // Refuses the table's own name (30452; another letter case is a rename) and the name of another
+  // table (30451).
   void RenameTable(const std::string& newName) override;
   void InitFieldDefs() override;
   // A table the in-memory or temporary database does not hold raises 10028.

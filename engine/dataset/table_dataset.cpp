@@ -38,22 +38,26 @@ void TDUDTable::SetDatabaseName(const std::string& name) {
   if (database_ != nullptr) db::DatabaseError("Cannot perform this operation on an open database", Name());
   databaseName_ = name;
   inMemory_ = AsciiEqualIgnoringCase(name, kMemoryDatabase);
+  ForgetDefinitions();
 }
 
 void TDUDTable::SetSessionName(const std::string& name) {
   CheckInactive();
   sessionName_ = name;
+  ForgetDefinitions();
 }
 
 void TDUDTable::SetInMemory(bool inMemory) {
   CheckInactive();
   inMemory_ = inMemory;
   if (inMemory) databaseName_ = std::string(kMemoryDatabase);
+  ForgetDefinitions();
 }
 
 void TDUDTable::SetTableName(const std::string& name) {
   CheckInactive();
   tableName_ = name;
+  ForgetDefinitions();
 }
 
 void TDUDTable::SetExclusive(bool exclusive) {
@@ -61,14 +65,30 @@ void TDUDTable::SetExclusive(bool exclusive) {
   exclusive_ = exclusive;
 }
 
-void TDUDTable::SetIndexName(const std::string& name) {
-  if (!Active()) {
-    indexName_ = name;
-    return;
+void TDUDTable::SetIndexName(const std::string& name) { SetIndexText(name, false); }
+
+void TDUDTable::SetIndexFieldNames(const std::string& fieldNames) { SetIndexText(fieldNames, !fieldNames.empty()); }
+
+void TDUDTable::SetIndexText(const std::string& text, bool byFields) {
+  if (Active()) {
+    CheckBrowseMode();
+    if (text == indexText_ && byFields == indexByFields_) return;
+    SwitchIndex(ResolveIndexName(text, byFields));
   }
-  CheckBrowseMode();
-  UseIndex(*Cursor(), name);
-  indexName_ = name;
+  indexText_ = text;
+  indexByFields_ = byFields;
+}
+
+std::string TDUDTable::ResolveIndexName(const std::string& text, bool byFields) {
+  if (!byFields || text.empty()) return text;
+  UpdateIndexDefs();
+  const db::TIndexDef* index = IndexDefs().FindIndexForFields(text);
+  if (index == nullptr) db::DatabaseError("No index for fields '" + text + "'", Name());
+  return index->Name();
+}
+
+void TDUDTable::SwitchIndex(const std::string& indexName) {
+  UseIndex(*Cursor(), indexName);
   if (!masterValues_.empty()) detailFields_ = DetailFieldIndexes();
   First();
 }
@@ -80,10 +100,15 @@ void TDUDTable::SetMasterSource(db::TDataSource* source) {
 
 // ----- Opening and closing
 
+std::string TDUDTable::CheckedTableName() const {
+  std::string tableName = Trimmed(tableName_);
+  if (tableName.empty()) db::DatabaseError("Missing TableName property", Name());
+  return tableName;
+}
+
 void TDUDTable::OpenCursor() {
   if (databaseName_.empty()) db::DatabaseError("DatabaseName property is blank", Name());
-  const std::string tableName = Trimmed(tableName_);
-  if (tableName.empty()) db::DatabaseError("Missing TableName property", Name());
+  const std::string tableName = CheckedTableName();
   if (database_ == nullptr) {
     database_ = &Sessions().GetSession(sessionName_).OpenDatabase(databaseName_);
     database_->AddClient(*this);
@@ -97,7 +122,9 @@ void TDUDTable::OpenCursor() {
   cursor->OpenTable();
   // A read-only database makes every table read-only.
   if ((readOnly || cursor->ReadOnly) && !ReadOnly()) SetReadOnly(true);
-  UseIndex(*cursor, indexName_);
+  // The declared index definitions give way to the table's own.
+  TakeIndexDefs(cursor->GetIndexDefs());
+  UseIndex(*cursor, ResolveIndexName(indexText_, indexByFields_));
   SetCursor(std::move(cursor));
 }
 
@@ -105,6 +132,7 @@ void TDUDTable::CloseCursor() {
   TDUDDataSet::CloseCursor();
   masterValues_.clear();
   SetHasRecordCondition(false);
+  ForgetDefinitions();
   ReleaseDatabase();
 }
 
