@@ -79,7 +79,6 @@ class TRecordGrid : public QWidget {
  private:
   class Link;
   class PanelWidget;
-  friend class PanelWidget;
 
   void PanelTapped(int index);
   void ScrollTo(int position);

@@ -5,7 +5,6 @@
 #include <filesystem>
 
 #include "platform/db/field.h"
-#include "till/data/schema.h"
 #include "till/data/till_test_support.h"
 
 namespace till {

@@ -1,5 +1,7 @@
 // The demo data set: a Belgian café with a dining room, a terrace and a bar counter.
+#include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
