@@ -2,7 +2,6 @@
 
 #include <QLabel>
 #include <QMouseEvent>
-#include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -71,11 +70,9 @@ class TRecordGrid::PanelWidget : public QWidget {
 };
 
 TRecordGrid::TRecordGrid(QWidget* parent)
-    : QWidget(parent), link_(std::make_unique<Link>(*this)), scrollBar_(new QScrollBar(Qt::Vertical, this)) {
-  scrollBar_->hide();
-  connect(scrollBar_, &QScrollBar::valueChanged, this, [this](int value) {
-    if (!showingRecords_) RunGuarded([&] { ScrollTo(value); });
-  });
+    : QWidget(parent),
+      link_(std::make_unique<Link>(*this)),
+      scrollBar_(new TRecordScrollBar(Qt::Vertical, *link_, this)) {
   RebuildPanels();
 }
 
@@ -149,12 +146,6 @@ void TRecordGrid::PanelTapped(int index) {
   });
 }
 
-void TRecordGrid::ScrollTo(int position) {
-  db::TDataSet* dataSet = link_->DataSet();
-  if (!link_->Active() || dataSet->RecNo() < 1) return;
-  dataSet->MoveBy(position + 1 - dataSet->RecNo());
-}
-
 void TRecordGrid::RebuildPanels() {
   // A tap handler may change the grid it runs in: the tapped panel must outlive the handler.
   for (PanelWidget* panel : panels_) {
@@ -192,13 +183,6 @@ void TRecordGrid::LayoutPanels() {
 }
 
 void TRecordGrid::ShowRecords() {
-  if (panels_.empty()) return;
-  // Moving the scroll bar below must not move the dataset.
-  showingRecords_ = true;
-  struct Showing {
-    bool& flag;
-    ~Showing() { flag = false; }
-  } showing{showingRecords_};
   db::TDataSet* dataSet = link_->Active() ? link_->DataSet() : nullptr;
   const int shown = link_->RecordCount();
   const int active = link_->ActiveRecord();
@@ -215,17 +199,7 @@ void TRecordGrid::ShowRecords() {
     panel.Show(texts, i == active && selectedColor_.isValid() ? selectedColor_ : color_);
   }
   link_->SetActiveRecord(active);
-
-  const int records = dataSet ? dataSet->RecordCount() : 0;
-  const bool scrolling = records > PanelCount();
-  if (scrolling) {
-    scrollBar_->setRange(0, records - 1);
-    scrollBar_->setValue(std::max(0, dataSet->RecNo() - 1));
-  }
-  if (scrolling != scrollBar_->isVisibleTo(this)) {
-    scrollBar_->setVisible(scrolling);
-    LayoutPanels();
-  }
+  if (scrollBar_->Follow(PanelCount())) LayoutPanels();
 }
 
 }  // namespace ui

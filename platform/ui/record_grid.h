@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-class QScrollBar;
+#include "platform/ui/record_scroll_bar.h"
 
 namespace db {
 class TDataSource;
@@ -81,7 +81,6 @@ class TRecordGrid : public QWidget {
   class PanelWidget;
 
   void PanelTapped(int index);
-  void ScrollTo(int position);
   void RebuildPanels();
   void LayoutPanels();
   // Shows the window's records in the panels and the dataset's position on the scroll bar.
@@ -91,11 +90,10 @@ class TRecordGrid : public QWidget {
   std::unique_ptr<Link> link_;
   std::vector<PanelWidget*> panels_;
   std::vector<TPanelField> fields_;
-  QScrollBar* scrollBar_;
+  TRecordScrollBar* scrollBar_;
   int colCount_ = 1;
   int rowCount_ = 1;
   bool horizontal_ = false;
-  bool showingRecords_ = false;
   QColor color_ = Qt::white;
   QColor selectedColor_;
 };
