@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include "platform/ui/db_grid.h"
 #include "platform/ui/db_text.h"
 #include "platform/ui/error_display.h"
 #include "platform/ui/record_grid.h"
@@ -103,6 +104,7 @@ TFrmMain::TFrmMain() {
   BuildTopBar();
   BuildChoiceGrids();
   BuildTotals();
+  BuildOrderLines();
   BuildButtons();
 
   QMenu* bestand = menuBar()->addMenu("&Bestand");
@@ -163,6 +165,20 @@ void TFrmMain::BuildTotals() {
   Label3 = MakeLabel(PnlOrderlyn, {}, QRect(222, 17, 175, 15), Font(11), kMaroon);
 }
 
+void TFrmMain::BuildOrderLines() {
+  DBGrid1 = new ui::TDBGrid(PnlOrderlyn);
+  DBGrid1->setGeometry(2, 34, 345, 197);
+  for (const ui::TGridColumn& column : {ui::TGridColumn{"tafel", "TAFEL", 66}, ui::TGridColumn{"aantal", "AANTAL", 30},
+                                        ui::TGridColumn{"artikel", "ARTIKEL", 84},
+                                        ui::TGridColumn{"omschrijving", "Omschrijving", 76},
+                                        ui::TGridColumn{"prijs", "PRIJS", 40}, ui::TGridColumn{"%", "LIJNKORTING", 25}})
+    DBGrid1->AddColumn(column);
+  PnlNavigatie = MakePanel(PnlOrderlyn, QRect(349, 34, 50, 197));
+  QPushButton** buttons[] = {&BitBtn4, &BitBtn9, &BitBtn10, &BitBtn14};
+  const char* captions[] = {"|<", "<", ">", ">|"};
+  for (int i = 0; i < 4; ++i) *buttons[i] = MakeButton(PnlNavigatie, captions[i], QRect(2, 2 + i * 49, 46, 45));
+}
+
 void TFrmMain::BuildButtons() {
   PnlKnoppen->setFont(Font(16, true));
   QPushButton* buttons[9];
@@ -187,6 +203,12 @@ void TFrmMain::BindData(TDm& dm) {
   DBCtrlGrid5->SetDataSource(&dm.DsOrdersPerZone);
   DBCtrlGrid6->SetDataSource(&dm.DsZone);
   for (ui::TDBText* text : {DisplayAantal, DisplayArtikel, DisplayLyntotaal}) text->SetDataSource(&dm.DsTOrderlyn);
+  DBGrid1->SetDataSource(&dm.DsTOrderlyn);
+  dud::TDUDTable& lines = dm.TOrderlyn;
+  connect(BitBtn4, &QPushButton::clicked, this, ui::Guarded([&lines](bool) { lines.First(); }));
+  connect(BitBtn9, &QPushButton::clicked, this, ui::Guarded([&lines](bool) { lines.Prior(); }));
+  connect(BitBtn10, &QPushButton::clicked, this, ui::Guarded([&lines](bool) { lines.Next(); }));
+  connect(BitBtn14, &QPushButton::clicked, this, ui::Guarded([&lines](bool) { lines.Last(); }));
   for (ui::TDBText* text : {TotaalText, Btw1Text, TotaalInclText}) text->SetDataSource(&dm.DsTOrders);
 }
 

@@ -12,6 +12,7 @@ class QLabel;
 class QPushButton;
 
 namespace ui {
+class TDBGrid;
 class TDBText;
 class TRecordGrid;
 }  // namespace ui
@@ -68,6 +69,13 @@ class TFrmMain : public QMainWindow, public ui::TKeyPreview {
   ui::TDBText* TotaalInclText;
   QLabel* Label2;
   QLabel* Label3;
+  // The current order's lines, and the buttons that go to its first, prior, next and last line.
+  ui::TDBGrid* DBGrid1;
+  QWidget* PnlNavigatie;
+  QPushButton* BitBtn4;
+  QPushButton* BitBtn9;
+  QPushButton* BitBtn10;
+  QPushButton* BitBtn14;
 
   // Action buttons.
   QPushButton* BtnUit;
@@ -87,6 +95,7 @@ class TFrmMain : public QMainWindow, public ui::TKeyPreview {
   void BuildTopBar();
   void BuildChoiceGrids();
   void BuildTotals();
+  void BuildOrderLines();
   void BuildButtons();
 
   TDm* dm_ = nullptr;

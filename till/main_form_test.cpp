@@ -8,6 +8,9 @@
 #include <QScreen>
 #include <QTest>
 
+#include "platform/db/field.h"
+#include "platform/ui/db_grid.h"
+#include "platform/ui/db_text.h"
 #include "platform/ui/error_display.h"
 #include "platform/ui/record_grid.h"
 #include "till/data/till_test_support.h"
@@ -109,6 +112,31 @@ TEST(SalesScreen, BecomingActiveAgainLeadsToTheWaitersUnlessAModalDialogClosed) 
   EXPECT_FALSE(activateAgainAfter(dialog));
   QWidget preview;  // a window of the till that is not modal, like the receipt preview
   EXPECT_TRUE(activateAgainAfter(preview));
+}
+
+TEST(SalesScreen, LineGridAndItsButtonsFollowTheCurrentOrder) {
+  TillDirectory directory;
+  StartedTill till(directory);
+  Dm->TOrders.Append();
+  Dm->TOrders.FieldByName("TAFEL").SetAsString("Tafel 3");
+  Dm->TOrders.Post();
+  for (int line = 1; line <= 3; ++line) {
+    Dm->TOrderlyn.Append();
+    Dm->TOrderlyn.FieldByName("LIJNNUMMER").SetAsInteger(line);
+    Dm->TOrderlyn.FieldByName("ARTIKEL").SetAsString(line == 2 ? "Cola" : "Koffie");
+    Dm->TOrderlyn.Post();
+  }
+  FrmMain->PnlOrderlyn->show();
+  EXPECT_EQ(FrmMain->DBGrid1->CellText(1, 2), "Cola");
+  EXPECT_EQ(FrmMain->DBGrid1->CellText(0, 0), "");  // the order's table is not copied yet
+  QTest::mouseClick(FrmMain->BitBtn4, Qt::LeftButton);
+  EXPECT_EQ(Dm->TOrderlyn.FieldByName("LIJNNUMMER").AsInteger(), 1);
+  QTest::mouseClick(FrmMain->BitBtn10, Qt::LeftButton);
+  EXPECT_EQ(FrmMain->DisplayArtikel->text(), "Cola");
+  QTest::mouseClick(FrmMain->BitBtn14, Qt::LeftButton);
+  EXPECT_EQ(FrmMain->DBGrid1->SelectedRow(), 2);
+  QTest::mouseClick(FrmMain->BitBtn9, Qt::LeftButton);
+  EXPECT_EQ(Dm->TOrderlyn.FieldByName("LIJNNUMMER").AsInteger(), 2);
 }
 
 TEST(SalesScreen, WithoutADatabaseShowsOneErrorThenEmptyPanels) {
