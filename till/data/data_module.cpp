@@ -1,0 +1,92 @@
+#include "till/data/data_module.h"
+
+#include <filesystem>
+
+#include "till/data/schema.h"
+
+namespace till {
+
+TDm::TDm(const std::string& executablePath, const std::function<void()>& reportFailure)
+    : executablePath_(executablePath) {
+  DUDDatabase1.SetDatabaseName("zavro");
+  DUDDatabase1.SetSessionName("Default");
+  DUDDatabase1.SetExclusive(false);
+  DUDDatabase1.SetMultiUser(false);
+  DUDDatabase1.SetMaxConnections(1);
+  DeclareTable(TParts, "TParts");
+  DeclareTable(Tverkopers, "Tverkopers");
+  DeclareTable(TOrders, "TOrders");
+  DeclareTable(TOrderlyn, "TOrderlyn");
+  DeclareTable(TTafels, "TTafels");
+  DeclareTable(TBtw, "TBtw");
+  DeclareTable(TDefault, "TDefault");
+  DeclareTable(TDoel, "TDoel");
+  DeclareTable(TTeksten, "TTeksten");
+  DeclareTable(TZone, "TZone");
+  DeclareTable(THoofdgroep, "THoofdgroep");
+  DeclareTable(TSubgroep, "TSubgroep");
+  DeclareTable(THistoriek, "THistoriek");
+  DeclareDataSources();
+  // The lines shown are those of the current order.
+  TOrderlyn.SetMasterSource(&DsTOrders);
+  TOrderlyn.SetMasterFields("NUMMER");
+  try {
+    DataModuleCreate();
+  } catch (...) {
+    reportFailure();
+  }
+}
+
+TDm::~TDm() {
+  try {
+    DUDDatabase1.SetConnected(false);
+  } catch (...) {
+    // The tables and the connection are released by their own destructors whatever closing said.
+  }
+}
+
+void TDm::DeclareTable(dud::TDUDTable& table, const std::string& datasetName) {
+  const TTableSpec& spec = TillTable(datasetName);
+  table.SetName(datasetName);
+  table.SetDatabaseName("zavro");
+  table.SetTableName(spec.tableName);
+  if (spec.declaresDefinitions) DeclareDefinitions(table, spec);
+  DeclareFieldObjects(table, spec);
+  if (!spec.indexFieldNames.empty()) table.SetIndexFieldNames(spec.indexFieldNames);
+}
+
+void TDm::DeclareDataSources() {
+  const std::pair<db::TDataSource*, const char*> names[] = {
+      {&DsTParts, "DsTParts"},       {&DsQSubgroep, "DsQSubgroep"},         {&DsSub2, "DsSub2"},
+      {&DsVerkopers, "DsVerkopers"}, {&DsTOrderlyn, "DsTOrderlyn"},         {&DsTafels, "DsTafels"},
+      {&DsTOrders, "DsTOrders"},     {&DsBtw, "DsBtw"},                     {&DsDefault, "DsDefault"},
+      {&DsDoel, "DsDoel"},           {&DsTeksten, "DsTeksten"},             {&DsZone, "DsZone"},
+      {&DsOrdersPerZone, "DsOrdersPerZone"}, {&DsHoofdgroep, "DsHoofdgroep"}, {&DsSubgroep, "DsSubgroep"},
+      {&DsTafelsPerZone, "DsTafelsPerZone"}};
+  for (auto [source, name] : names) source->SetName(name);
+  DsTParts.SetDataSet(&TParts);
+  DsVerkopers.SetDataSet(&Tverkopers);
+  DsTOrderlyn.SetDataSet(&TOrderlyn);
+  DsTafels.SetDataSet(&TTafels);
+  DsTOrders.SetDataSet(&TOrders);
+  DsBtw.SetDataSet(&TBtw);
+  DsDefault.SetDataSet(&TDefault);
+  DsDoel.SetDataSet(&TDoel);
+  DsTeksten.SetDataSet(&TTeksten);
+  DsZone.SetDataSet(&TZone);
+  DsHoofdgroep.SetDataSet(&THoofdgroep);
+  DsSubgroep.SetDataSet(&TSubgroep);
+  // A tap in the sub-group grid only moves the query.
+  DsQSubgroep.SetAutoEdit(false);
+}
+
+void TDm::DataModuleCreate() {
+  // The file lies beside the program, whatever the working directory.
+  DUDDatabase1.SetDatabaseFileName((std::filesystem::path(executablePath_).parent_path() / kDatabaseFileName).string());
+  DUDDatabase1.SetConnected(true);
+  for (dud::TDUDTable* table : {&TParts, &Tverkopers, &TOrders, &TOrderlyn, &TTafels, &TBtw, &TDefault, &TDoel,
+                                &TTeksten, &TZone, &THoofdgroep, &TSubgroep})
+    table->Open();
+}
+
+}  // namespace till

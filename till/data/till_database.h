@@ -1,0 +1,18 @@
+// Makes the till's database file: every table, field and index the till uses, and optionally a demo
+// data set of a café so that the till can be tried at once.
+#pragma once
+
+#include <string>
+
+namespace till {
+
+// Creates the file with the till's thirteen tables, all empty. An existing file is left alone and
+// refused (std::runtime_error): it may hold a shop's data.
+void CreateTillDatabase(const std::string& fileName);
+
+// Fills the (empty) tables of a till database with a café: waiters, zones with tables, six main
+// groups with their sub groups, articles, VAT codes, destinations, ready-made texts and the shop's
+// settings.
+void FillDemoData(const std::string& fileName);
+
+}  // namespace till

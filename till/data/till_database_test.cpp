@@ -1,0 +1,127 @@
+#include "till/data/till_database.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "engine/dataset/database.h"
+#include "engine/dataset/table_dataset.h"
+#include "platform/db/field.h"
+#include "till/data/schema.h"
+#include "till/data/till_test_support.h"
+
+namespace till {
+namespace {
+
+using testing::TillDirectory;
+
+// Opens the tables of a till database by their stored names.
+class Reader {
+ public:
+  explicit Reader(const std::string& fileName) {
+    database_.SetDatabaseName("reader");
+    database_.SetDatabaseFileName(fileName);
+  }
+  dud::TDUDTable& Open(const TTableSpec& spec) {
+    auto& table = *tables_.emplace_back(std::make_unique<dud::TDUDTable>());
+    table.SetName(spec.datasetName);
+    table.SetDatabaseName("reader");
+    table.SetTableName(spec.tableName);
+    table.Open();
+    return table;
+  }
+  dud::TDUDTable& Open(const std::string& datasetName) { return Open(TillTable(datasetName)); }
+
+ private:
+  dud::TDUDDatabase database_{nullptr, "Reader"};
+  std::vector<std::unique_ptr<dud::TDUDTable>> tables_;
+};
+
+TEST(TillDatabase, HoldsEveryTableWithItsFieldsAndIndexes) {
+  TillDirectory till(false);
+  Reader reader(till.DatabaseFile());
+  for (const TTableSpec& spec : TillTables()) {
+    SCOPED_TRACE(spec.tableName);
+    dud::TDUDTable& table = reader.Open(spec);
+    ASSERT_EQ(table.FieldDefs().Count(), static_cast<int>(spec.fields.size()));
+    for (size_t i = 0; i < spec.fields.size(); ++i) {
+      const db::TFieldDef& def = table.FieldDefs().Items(static_cast<int>(i));
+      EXPECT_EQ(def.Name(), spec.fields[i].name);
+      EXPECT_EQ(def.DataType(), spec.fields[i].type) << def.Name();
+      EXPECT_EQ(def.Size(), spec.fields[i].size) << def.Name();
+    }
+    for (const TIndexSpec& index : spec.indexes) EXPECT_NE(table.IndexDefs().Find(index.name), nullptr) << index.name;
+    EXPECT_TRUE(table.IsEmpty());
+  }
+  // Adding an article searches the order's lines on this pair.
+  dud::TDUDTable& lines = reader.Open("TOrderlyn");
+  EXPECT_EQ(lines.IndexDefs().FindIndexForFields("Ordernr;ARTIKEL")->Name(), "IndexOrdernrArtikel");
+  lines.SetIndexFieldNames("Ordernr;ARTIKEL");
+  EXPECT_EQ(lines.IndexFieldNames(), "Ordernr;ARTIKEL");
+}
+
+TEST(TillDatabase, AnExistingFileIsLeftAlone) {
+  TillDirectory till;
+  const std::vector<uint8_t> before = ::dud::testing::FileBytes(till.DatabaseFile());
+  EXPECT_THROW(CreateTillDatabase(till.DatabaseFile()), std::runtime_error);
+  EXPECT_EQ(::dud::testing::FileBytes(till.DatabaseFile()), before);
+}
+
+TEST(TillDatabase, DemoDataFitsTheSalesScreen) {
+  TillDirectory till;
+  Reader reader(till.DatabaseFile());
+  EXPECT_EQ(reader.Open("Tverkopers").RecordCount(), 4);
+
+  std::map<std::string, std::string> vatTypes;
+  dud::TDUDTable& vat = reader.Open("TBtw");
+  for (vat.First(); !vat.Eof(); vat.Next())
+    vatTypes[vat.FieldByName("Nummer").AsString()] = vat.FieldByName("Type").AsString();
+  std::set<double> rates;
+  for (vat.First(); !vat.Eof(); vat.Next()) rates.insert(vat.FieldByName("Percentage").AsFloat());
+  EXPECT_EQ(rates, (std::set<double>{0, 6, 12, 21}));
+  EXPECT_EQ(std::count_if(vatTypes.begin(), vatTypes.end(), [](const auto& v) { return v.second == "E"; }), 2);
+
+  // Zones with tables.
+  std::set<int> zones, zonesWithTables;
+  dud::TDUDTable& zone = reader.Open("TZone");
+  for (zone.First(); !zone.Eof(); zone.Next()) zones.insert(zone.FieldByName("ID").AsInteger());
+  dud::TDUDTable& tables = reader.Open("TTafels");
+  for (tables.First(); !tables.Eof(); tables.Next()) zonesWithTables.insert(tables.FieldByName("ZONES").AsInteger());
+  EXPECT_GE(zones.size(), 3u);
+  EXPECT_EQ(zonesWithTables, zones);
+
+  // Six main groups; the sub groups of each carry the Ids 1, 2, ... in stored order.
+  dud::TDUDTable& mainGroups = reader.Open("THoofdgroep");
+  EXPECT_EQ(mainGroups.RecordCount(), 6);
+  std::map<int, std::vector<int>> subIds;
+  dud::TDUDTable& subGroups = reader.Open("TSubgroep");
+  for (subGroups.First(); !subGroups.Eof(); subGroups.Next())
+    subIds[subGroups.FieldByName("IdHoofdgroep").AsInteger()].push_back(subGroups.FieldByName("Id").AsInteger());
+  ASSERT_EQ(subIds.size(), 6u);
+  for (const auto& [group, ids] : subIds) EXPECT_EQ(ids, (std::vector<int>{1, 2, 3, 4, 5, 6})) << group;
+
+  // Every article lies in an existing sub group, has a price and a known VAT code; every main group sells.
+  std::set<int> groupsWithArticles;
+  dud::TDUDTable& parts = reader.Open("TParts");
+  for (parts.First(); !parts.Eof(); parts.Next()) {
+    const int group = parts.FieldByName("Groep").AsInteger();
+    const int sub = parts.FieldByName("Subgroep").AsInteger();
+    EXPECT_TRUE(subIds.contains(group) && sub >= 1 && sub <= 6) << parts.FieldByName("Nummer").AsString();
+    EXPECT_FALSE(parts.FieldByName("Verkprijs").IsNull());
+    EXPECT_TRUE(vatTypes.contains(parts.FieldByName("Btw").AsString())) << parts.FieldByName("Nummer").AsString();
+    groupsWithArticles.insert(group);
+  }
+  EXPECT_EQ(groupsWithArticles.size(), 6u);
+
+  dud::TDUDTable& shop = reader.Open("TDefault");
+  EXPECT_EQ(shop.RecordCount(), 1);
+  EXPECT_FALSE(shop.FieldByName("Paswoord").AsString().empty());
+  EXPECT_TRUE(vatTypes.contains(shop.FieldByName("BtwArtikelen").AsString()));
+  EXPECT_GT(reader.Open("TDoel").RecordCount(), 0);
+  EXPECT_GT(reader.Open("TTeksten").RecordCount(), 0);
+}
+
+}  // namespace
+}  // namespace till
