@@ -38,7 +38,12 @@ TDUDTableData& TDUDLocalCursor::OpenedTable() const {
   return *table_;
 }
 
-TDUDTableData* TDUDLocalCursor::FindTable() { return SessionDatabase().FindTableData(*this); }
+TDUDTableData* TDUDLocalCursor::FindTable() {
+  TDUDDatabaseData& database = SessionDatabase();
+  if (TDUDTableData* table = database.FindTableData(*this)) return table;
+  // A stored table nobody opened since the file was opened has no table object yet.
+  return database.TableExists(TableName) ? &database.GetTableData(*this) : nullptr;
+}
 
 bool TDUDLocalCursor::IsTemporary() const {
   return TemporaryTable || (database_ != nullptr && database_ == &TemporaryDatabase());
@@ -56,7 +61,7 @@ void TDUDLocalCursor::CreateTable(const TDUDFieldDefs& fields, const TDUDIndexDe
                                   const TDUDConstraintDefs& constraints) {
   TDUDDatabaseData& database = SessionDatabase();
   TableAccess access(*this);
-  if (TDUDTableData* existing = database.FindTableData(*this)) existing->DeleteTable(SessionID(), false);
+  if (TDUDTableData* existing = FindTable()) existing->DeleteTable(SessionID(), false);
   database.GetTableData(*this).CreateTable(*this, fields, constraints, indexes);
 }
 

@@ -119,7 +119,8 @@ class TDUDLocalCursor : public TDUDCursor {
 
   TDUDDatabaseData& SessionDatabase() const;
   TDUDTableData& OpenedTable() const;
-  // The registered table of this cursor's name, or none.
+  // The table object of this cursor's table (loaded when the table is stored but was not opened
+  // since the file was), or none.
   TDUDTableData* FindTable();
   [[noreturn]] static void NoLockManager();
   bool IsTemporary() const;

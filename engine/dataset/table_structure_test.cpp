@@ -344,6 +344,36 @@ TEST_P(TableStructureTest, TableOperations) {
             "Table '" + Named("Lines") + "' not found - Native error: 20132");
 }
 
+// Reconnecting unloads the tables of a database file: the operations must find them stored.
+TEST_P(TableStructureTest, OperationsReachTablesNotOpenedSinceConnecting) {
+  TDUDTable table;
+  DeclareLines(table);
+  table.CreateTable();
+  table.Open();
+  AddLine(table, 1, 1, "Koffie");
+  table.Close();
+  const auto reconnect = [&] {
+    database.SetConnected(false);
+    database.SetConnected(true);
+  };
+  reconnect();
+  table.EmptyTable();
+  table.Open();
+  EXPECT_TRUE(table.IsEmpty());
+  AddLine(table, 1, 1, "Thee");
+  table.Close();
+  reconnect();
+  table.RenameTable(Named("Lines"));
+  reconnect();
+  table.CreateTable();  // replaces the stored table
+  table.Open();
+  EXPECT_TRUE(table.IsEmpty());
+  table.Close();
+  reconnect();
+  table.DeleteTable();
+  EXPECT_FALSE(table.Exists());
+}
+
 TEST_P(TableStructureTest, ExistsIsFalseForAnUnreachableDatabase) {
   TDUDTable table;
   table.SetTableName("Orders");

@@ -99,8 +99,7 @@ TEST(DataModule, TablesAfterAMissingOneStayClosed) {
     dud::TDUDTable orderlyn;
     orderlyn.SetDatabaseName("damage");
     orderlyn.SetTableName("Orderlyn");
-    // The engine deletes only a table it has loaded since the file was opened.
-    orderlyn.Open();
+    // Deleted before anything opened it since the file was opened.
     orderlyn.DeleteTable();
   }
   Failures failures;
