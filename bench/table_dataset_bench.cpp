@@ -133,7 +133,8 @@ void BM_TableDataSetWalk(benchmark::State& state) {
 // One record buffer of a cursor, given back to the engine's memory manager at the end.
 class CursorBuffer {
  public:
-  explicit CursorBuffer(dud::TDUDLocalCursor& cursor) : cursor_(cursor), bytes_(cursor.AllocateRecordBuffer()) {
+  explicit CursorBuffer(dud::TDUDLocalCursor& cursor)
+      : cursor_(cursor), bytes_(cursor.AllocateRecordBuffer()) {
     cursor_.CurrentBuffer = bytes_;
   }
   ~CursorBuffer() {

@@ -24,7 +24,9 @@ std::string TextFromRecord(std::string_view win1252) {
   return IsSevenBit(win1252) ? std::string(win1252) : os::Win1252ToUtf8(win1252);
 }
 
-std::string TextForRecord(std::string utf8) { return IsSevenBit(utf8) ? utf8 : os::Utf8ToWin1252(utf8); }
+std::string TextForRecord(std::string utf8) {
+  return IsSevenBit(utf8) ? utf8 : os::Utf8ToWin1252(utf8);
+}
 
 // Room for a value of any type other than text, bytes and BLOBs in the form GetFieldData and
 // SetFieldData exchange (at most 8 bytes: some types widen to 16 or 64 bits or to a double; the
@@ -114,8 +116,15 @@ void WriteFieldValue(const TDUDFieldDefs& fields, int fieldIndex, const db::Vari
   switch (field.BaseType()) {
     case bftChar:
     case bftString: {
+      const size_t size = static_cast<size_t>(field.Size());
+      // 7-bit text that fits is written straight from the value.
+      const auto* utf8 = std::get_if<std::string>(&value);
+      if (utf8 != nullptr && utf8->size() <= size && IsSevenBit(*utf8)) {
+        SetFieldData(fieldIndex, fields, utf8->c_str(), record);
+        return;
+      }
       std::string text = TextForRecord(db::VarToString(value));
-      if (text.size() > static_cast<size_t>(field.Size())) text.resize(static_cast<size_t>(field.Size()));
+      if (text.size() > size) text.resize(size);
       SetFieldData(fieldIndex, fields, text.c_str(), record);
       return;
     }

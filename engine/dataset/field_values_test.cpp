@@ -22,7 +22,7 @@ struct RoundTrip {
 // field's size in characters, bytes are padded or cut to the field, the narrow and wide numeric
 // types keep their values.
 TEST(FieldValues, WrittenValuesReadBackInTheFieldsForm) {
-  const std::string e = "\xC3\xA9";        // é, one byte in the record
+  const std::string e = "\xC3\xA9";         // é, one byte in the record
   const std::string euro = "\xE2\x82\xAC";  // €, one byte in the record (0x80)
   const std::vector<RoundTrip> cases = {
       {"7-bit text", aftString, 8, std::string("Koffie"), std::string("Koffie")},
