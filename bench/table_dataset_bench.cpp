@@ -1,17 +1,22 @@
 // A table dataset on a disk table: appending 100 000 records and walking them (Next until Eof,
-// reading three fields), beside SQLite doing the same on a file (prepared INSERTs in one
-// transaction; a prepared SELECT stepping the rows).
+// reading three fields), beside the engine cursor alone doing the same work (GetRecord next into
+// one buffer, reading the fields' bytes; posting inserts from one buffer) and SQLite doing it on a
+// file (prepared INSERTs in one transaction; a prepared SELECT stepping the rows). The dataset's
+// time over the cursor's is what the dataset layer itself costs.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
 #include "engine/dataset/database.h"
 #include "engine/dataset/local_cursor.h"
 #include "engine/dataset/table_dataset.h"
+#include "engine/storage/record_buffer.h"
 #include "platform/db/field.h"
 
 namespace {
@@ -75,6 +80,13 @@ class EngineFile {
     }
   }
   dud::TDUDDatabase& Database() { return database_; }
+  // A cursor of the database's session on LINES, open with its buffers laid out.
+  std::unique_ptr<dud::TDUDLocalCursor> OpenCursor() {
+    auto cursor = std::make_unique<dud::TDUDLocalCursor>(*database_.EngineSession(), "LINES");
+    cursor->OpenTable();
+    cursor->InitFieldDefs();
+    return cursor;
+  }
 
  private:
   ScratchFile file_{"bench.dud"};
@@ -112,6 +124,77 @@ void BM_TableDataSetWalk(benchmark::State& state) {
       sum += id.AsInteger();
       characters += article.AsString().size();
       total += price.AsFloat();
+    }
+    benchmark::DoNotOptimize(sum + static_cast<int64_t>(characters) + static_cast<int64_t>(total));
+  }
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
+// One record buffer of a cursor, given back to the engine's memory manager at the end.
+class CursorBuffer {
+ public:
+  explicit CursorBuffer(dud::TDUDLocalCursor& cursor)
+      : cursor_(cursor), bytes_(cursor.AllocateRecordBuffer()) {
+    cursor_.CurrentBuffer = bytes_;
+  }
+  ~CursorBuffer() {
+    cursor_.CurrentBuffer = nullptr;
+    cursor_.FreeRecordBuffer(bytes_);
+  }
+  CursorBuffer(const CursorBuffer&) = delete;
+  CursorBuffer& operator=(const CursorBuffer&) = delete;
+  uint8_t* Bytes() const { return bytes_; }
+
+ private:
+  dud::TDUDLocalCursor& cursor_;
+  uint8_t* bytes_;
+};
+
+void BM_CursorAppend(benchmark::State& state) {
+  for (auto _ : state) {
+    EngineFile file;
+    std::unique_ptr<dud::TDUDLocalCursor> cursor = file.OpenCursor();
+    const dud::TDUDFieldDefs& fields = cursor->VisibleFieldDefs;
+    CursorBuffer buffer(*cursor);
+    file.Database().StartTransaction();
+    for (int i = 0; i < kRecords; ++i) {
+      cursor->InitRecordBuffer(buffer.Bytes(), true);
+      const int32_t id = i;
+      const std::string article = "Artikel " + std::to_string(i % 500);
+      const double price = i * 0.25;
+      dud::SetFieldData(0, fields, &id, buffer.Bytes());
+      dud::SetFieldData(1, fields, article.c_str(), buffer.Bytes());
+      dud::SetFieldData(2, fields, &price, buffer.Bytes());
+      cursor->PostRecord(true);
+      if (cursor->ResultCode != 0) throw std::runtime_error("insert failed");
+    }
+    file.Database().Commit();
+    if (cursor->GetRecordCount() != kRecords) throw std::runtime_error("records lost");
+  }
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
+void BM_CursorWalk(benchmark::State& state) {
+  EngineFile file;
+  file.Fill();
+  std::unique_ptr<dud::TDUDLocalCursor> cursor = file.OpenCursor();
+  const dud::TDUDFieldDefs& fields = cursor->VisibleFieldDefs;
+  CursorBuffer buffer(*cursor);
+  for (auto _ : state) {
+    int64_t sum = 0;
+    size_t characters = 0;
+    double total = 0;
+    cursor->First();
+    while (cursor->GetRecord(dud::grmNext) == dud::grFound) {
+      int32_t id = 0;
+      char article[21] = {};
+      double price = 0;
+      dud::GetFieldData(0, fields, &id, buffer.Bytes());
+      dud::GetFieldData(1, fields, article, buffer.Bytes());
+      dud::GetFieldData(2, fields, &price, buffer.Bytes());
+      sum += id;
+      characters += std::strlen(article);
+      total += price;
     }
     benchmark::DoNotOptimize(sum + static_cast<int64_t>(characters) + static_cast<int64_t>(total));
   }
@@ -183,8 +266,10 @@ void BM_SqliteWalk(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_TableDataSetAppend)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CursorAppend)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SqliteAppend)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_TableDataSetWalk)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CursorWalk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SqliteWalk)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

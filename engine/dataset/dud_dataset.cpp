@@ -64,6 +64,7 @@ void TDUDDataSet::CloseCursor() {
 void TDUDDataSet::InternalClose() {
   ForgetEdit();
   keyBuffers_.clear();
+  filterScratch_.reset();
   indexFields_.clear();
 }
 
@@ -94,10 +95,10 @@ db::TGetResult TDUDDataSet::GetRecord(db::TRecordBuffer& buffer, db::TGetMode mo
   uint8_t* bytes = Cast(buffer).bytes.data();
   cursor.CurrentBuffer = bytes;
   const auto engineMode = static_cast<TDUDGetRecordMode>(mode);
+  // A record found is in the buffer with its RecordID and the flag bfCurrent (the cursor writes
+  // both).
   switch (cursor.GetRecord(engineMode)) {
     case grFound:
-      cursor.SetBufferRecordID(bytes, cursor.CurrentRecordID);
-      cursor.SetBufferFlag(bytes, bfCurrent);
       return db::grOK;
     case grBOF:
       return db::grBOF;

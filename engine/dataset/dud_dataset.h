@@ -174,6 +174,8 @@ class TDUDDataSet : public db::TDataSet {
   bool readOnly_ = false;
   std::vector<int> indexFields_;
   std::vector<std::unique_ptr<EngineBuffer>> keyBuffers_;
+  // The buffer OnFilterRecord sees the records in (laid out for the open cursor).
+  std::unique_ptr<db::TRecordBuffer> filterScratch_;
   // The key being edited in set-key state, and how many leading index fields were assigned.
   TKeyBuffer editedKey_ = kbLookup;
   int assignedKeyFields_ = 0;

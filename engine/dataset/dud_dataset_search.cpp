@@ -63,13 +63,19 @@ std::vector<db::Variant> TDUDDataSet::Lookup(std::string_view keyFields, const s
 // ----- Filters
 
 bool TDUDDataSet::FilterAccepts(const uint8_t* record, RecordID id) {
+  // Without a handler every record passes: nothing to copy.
+  if (!OnFilterRecord) return true;
   const TDUDLocalCursor& cursor = *Cursor();
-  const std::unique_ptr<db::TRecordBuffer> scratch = NewBuffer();
+  // One scratch buffer serves every record asked about; a handler that makes this dataset filter
+  // again meanwhile gets a buffer of its own.
+  std::unique_ptr<db::TRecordBuffer> scratch = filterScratch_ ? std::move(filterScratch_) : NewBuffer();
   EngineBuffer& buffer = Cast(*scratch);
   std::copy(record, record + cursor.DataSize, buffer.bytes.begin());
   cursor.SetBufferRecordID(buffer.bytes.data(), id);
   cursor.SetBufferFlag(buffer.bytes.data(), bfCurrent);
-  return RecordPassesFilter(buffer);
+  const bool accepted = RecordPassesFilter(buffer);
+  filterScratch_ = std::move(scratch);
+  return accepted;
 }
 
 void TDUDDataSet::ApplyFilter() {

@@ -117,6 +117,7 @@ void TDataSet::DataEvent(TDataEvent event, TField* field, int distance) {
   if (onlyFollowing && ((event == deUpdateState && state_ == dsInactive) || event == deLayoutChange)) {
     enableEvent_ = deLayoutChange;
   }
+  if (dataSources_.empty()) return;
   for (TDataSource* source : std::vector<TDataSource*>(dataSources_)) {
     source->DataEvent(event, field, distance, onlyFollowing);
   }
@@ -328,6 +329,7 @@ void TDataSet::SetFieldValue(TField& field, const Variant& storedValue) {
 // ----- Calculated fields
 
 void TDataSet::ClearCalcFields(TRecordBuffer& buffer) {
+  if (calcFieldCount_ == 0 && buffer.calcValues.empty()) return;
   buffer.calcValues.assign(calcFieldCount_, Null{});
 }
 

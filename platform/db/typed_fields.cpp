@@ -11,7 +11,8 @@ namespace {
 
 // Cuts UTF-8 text after `characters` characters (never inside a character's bytes).
 std::string CutToCharacters(std::string text, int characters) {
-  if (characters <= 0) return text;
+  // A character takes at least one byte: text of no more bytes than that fits.
+  if (characters <= 0 || text.size() <= static_cast<size_t>(characters)) return text;
   int count = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     const auto byte = static_cast<unsigned char>(text[i]);
