@@ -345,6 +345,7 @@ bool TDUDDiskTableData::InsertRecord(TDUDCursorState& cursor) {
   cursor.CurrentRecordID = id;
   cursor.AtBOF = cursor.AtEOF = false;
   ApplyChanges(session, cursor.InTransaction());
+  Records().KeepInsertPage(session);
   return true;
 }
 
