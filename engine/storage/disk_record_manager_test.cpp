@@ -46,6 +46,7 @@ class DiskRecordManagerTest : public ::testing::Test {
     SetFieldData(0, fields, &value, record.data());
     RecordID id;
     EXPECT_TRUE(records->InsertRecord(kSession, record.data(), id));
+    records->KeepInsertPage(kSession);  // as a table does once the insert is complete
     return id;
   }
   int64_t Value() {
@@ -81,6 +82,7 @@ TEST_F(DiskRecordManagerTest, MatchesAModelUnderRandomChanges) {
     SetFieldData(0, fields, &next, record.data());
     RecordID id;
     ASSERT_TRUE(records->InsertRecord(kSession, record.data(), id));
+    records->KeepInsertPage(kSession);
     ASSERT_EQ(live.count(id), 0u);
     live[id] = next;
   };
@@ -173,6 +175,28 @@ TEST_F(DiskRecordManagerTest, PagesOfAnotherOwnerHoldNoRecords) {
   request.AtEOF = request.AtBOF = false;
   EXPECT_EQ(CodeOf([&] { records->GetRecord(kSession, request); }), 20143);
   EXPECT_EQ(records->GetApproxPosition(kSession, second), 1);
+}
+
+// A record id whose page became another kind of page, or that names no page of the store, is a
+// record that is gone: not found, not changed, and no error.
+TEST_F(DiskRecordManagerTest, RecordsOfPagesTakenForOtherUsesAreGone) {
+  const RecordID retyped = Insert(1);
+  store.ApplyChanges(kSession);
+  store.SetCacheCapacity(0);
+  store.ApplyChanges(kSession);
+  StoreLE<uint16_t>(store.stored[retyped.PageNo].data() + page_header::kType, ptTableIndex);
+  for (const RecordID gone : {retyped, RecordID{store.GetTotalPageCount() + 3, 0}}) {
+    TDUDRecordRequest request;
+    request.ID = gone;
+    request.Buffer = record.data();
+    records->GetRecord(kSession, request);
+    EXPECT_EQ(request.Result, grNotFound);
+    request.Mode = grmNext;
+    records->GetRecord(kSession, request);
+    EXPECT_EQ(request.Result, grEOF);
+    EXPECT_FALSE(records->UpdateRecord(kSession, record.data(), gone));
+    EXPECT_FALSE(records->DeleteRecord(kSession, gone));
+  }
 }
 
 }  // namespace
