@@ -41,7 +41,9 @@ class TDUDDiskRecordManager : public TDUDBaseRecordManager {
   // Called once an insert has finished (keys, counters, commit): the next insert of the same
   // session may go straight to the page this one used, while that page has room and nothing else
   // changed the table or any page since. A bulk load then fills page after page without searching
-  // the page index for each record; the page is the one the search would find.
+  // the page index for each record. The page is the one the search would find, except for a new
+  // page taken from the middle of the file, where the search does not look: that one is filled
+  // too, instead of a fresh page being taken for every record.
   void KeepInsertPage(int32_t sessionID);
 
   // The counters kept in the table's counters file.
