@@ -339,9 +339,7 @@ void TDUDDiskPageManager::ReadHeaderFromFile() {
 }
 
 void TDUDDiskPageManager::CheckPageNo(int32_t pageNo) {
-  // Another process may have grown the file since this one last read the header.
-  if (multiUser_ && pageNo >= map_->TotalPageCount()) RefreshSharedState();
-  map_->CheckOrdinaryPage(pageNo);
+  if (!IsOrdinaryPage(pageNo)) map_->CheckOrdinaryPage(pageNo);
 }
 
 void TDUDDiskPageManager::RefreshSharedState() {
@@ -431,6 +429,13 @@ void TDUDDiskPageManager::SetPageCount(int32_t totalPageCount) {
 int32_t TDUDDiskPageManager::GetTotalPageCount() {
   RequireOpen();
   return map_->TotalPageCount();
+}
+
+bool TDUDDiskPageManager::IsOrdinaryPage(int32_t pageNo) {
+  RequireOpen();
+  // Another process may have grown the file since this one last read the header.
+  if (multiUser_ && pageNo >= map_->TotalPageCount()) RefreshSharedState();
+  return pageNo >= 0 && pageNo < map_->TotalPageCount() && !map_->IsMapPage(pageNo);
 }
 
 void TDUDDiskPageManager::AllocatePageNo(TDUDPage& page) {

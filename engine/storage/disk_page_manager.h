@@ -83,6 +83,7 @@ class TDUDDiskPageManager : public TDUDPageManager, private TDUDMapPageStore {
   bool IsPageByteLocked(int32_t pageNo, int32_t offset);
 
   int32_t GetTotalPageCount() override;
+  bool IsOrdinaryPage(int32_t pageNo) override;
   void AllocatePageNo(TDUDPage& page) override;
   void FreePageNo(int32_t pageNo) override;
   bool ReadPage(TDUDPage& page) override;

@@ -23,8 +23,8 @@ void SetSlot(uint8_t* bitmap, int32_t slot, bool used) {
 // A pinned record page, released when it goes out of scope.
 class TDUDDiskRecordManager::RecordPage {
  public:
-  RecordPage(TDUDPageManager& pages, int32_t sessionID, int32_t pageNo)
-      : pages_(pages), page_(&pages.GetPage(sessionID, pageNo, ptTableRecord)) {}
+  RecordPage(TDUDPageManager& pages, int32_t sessionID, int32_t pageNo, uint8_t expectedType = ptTableRecord)
+      : pages_(pages), page_(&pages.GetPage(sessionID, pageNo, expectedType)) {}
   RecordPage(TDUDPageManager& pages, TDUDPage& allocated) : pages_(pages), page_(&allocated) {}
   ~RecordPage() { pages_.ReleasePage(*page_); }
   RecordPage(const RecordPage&) = delete;
@@ -83,8 +83,33 @@ void TDUDDiskRecordManager::EmptyTable(int32_t sessionID) {
   changeCounter_ = 0;
 }
 
+int32_t TDUDDiskRecordManager::FreeSlot(const uint8_t* bitmap) const {
+  int32_t slot = 0;
+  while (slot < perPage_ && SlotUsed(bitmap, slot)) ++slot;
+  return slot < perPage_ ? slot : -1;
+}
+
+int32_t TDUDDiskRecordManager::PageForInsert(int32_t sessionID) {
+  const InsertPage last = insertPage_;
+  insertPage_ = {};
+  if (last.kept && last.sessionID == sessionID && last.changeCounter == changeCounter_ &&
+      last.pageGeneration == pages_.ChangeGeneration()) {
+    // Another process may still have filled or freed it (its copy is read again when it did).
+    RecordPage page(pages_, sessionID, last.pageNo, kAnyPageType);
+    if (Owned(*page) && FreeSlot(page->Data()) >= 0) return last.pageNo;
+  }
+  return pageIndex_.FindPageWithRoom(sessionID, perPage_);
+}
+
+void TDUDDiskRecordManager::KeepInsertPage(int32_t sessionID) {
+  if (insertPage_.pageNo < 0 || insertPage_.sessionID != sessionID || insertPage_.changeCounter != changeCounter_)
+    return;
+  insertPage_.pageGeneration = pages_.ChangeGeneration();
+  insertPage_.kept = true;
+}
+
 bool TDUDDiskRecordManager::InsertRecord(int32_t sessionID, const uint8_t* record, RecordID& newID) {
-  const int32_t found = pageIndex_.FindPageWithRoom(sessionID, perPage_);
+  const int32_t found = PageForInsert(sessionID);
   TDUDPage* fresh = nullptr;
   if (found < 0) {
     fresh = &pages_.AllocatePage(sessionID, ptTableRecord);
@@ -93,23 +118,27 @@ bool TDUDDiskRecordManager::InsertRecord(int32_t sessionID, const uint8_t* recor
   }
   RecordPage page = fresh ? RecordPage(pages_, *fresh) : RecordPage(pages_, sessionID, found);
   uint8_t* bitmap = page->Data();
-  int32_t slot = 0;
-  while (slot < perPage_ && SlotUsed(bitmap, slot)) ++slot;
-  if (slot == perPage_) return false;  // the index said otherwise: refuse rather than overwrite
+  const int32_t slot = FreeSlot(bitmap);
+  if (slot < 0) return false;  // the index said otherwise: refuse rather than overwrite
   MemoryToDiskRecord(fields_, record, image_.data());
   std::memcpy(bitmap + bitmapSize_ + static_cast<size_t>(slot) * image_.size(), image_.data(), image_.size());
   SetSlot(bitmap, slot, true);
   page->Dirty = true;
-  pageIndex_.AddOne(sessionID, page->PageNo(), perPage_);
+  const int32_t count = pageIndex_.AddOne(sessionID, page->PageNo(), perPage_);
   ++recordCount_;
   ++changeCounter_;
   newID = RecordID{page->PageNo(), static_cast<uint16_t>(slot)};
+  if (count < perPage_) insertPage_ = {sessionID, page->PageNo(), changeCounter_, 0, false};
   return true;
 }
 
+bool TDUDDiskRecordManager::MayHold(RecordID id) const {
+  return id.RecordNo < perPage_ && pages_.IsOrdinaryPage(id.PageNo);
+}
+
 bool TDUDDiskRecordManager::UpdateRecord(int32_t sessionID, const uint8_t* record, RecordID id) {
-  if (id.PageNo < 0 || id.RecordNo >= perPage_ || !pageIndex_.Count(sessionID, id.PageNo)) return false;
-  RecordPage page(pages_, sessionID, id.PageNo);
+  if (!MayHold(id)) return false;
+  RecordPage page(pages_, sessionID, id.PageNo, kAnyPageType);
   if (!Owned(*page) || !SlotUsed(page->Data(), id.RecordNo)) return false;
   MemoryToDiskRecord(fields_, record, image_.data());
   std::memcpy(page->Data() + bitmapSize_ + static_cast<size_t>(id.RecordNo) * image_.size(), image_.data(),
@@ -120,10 +149,10 @@ bool TDUDDiskRecordManager::UpdateRecord(int32_t sessionID, const uint8_t* recor
 }
 
 bool TDUDDiskRecordManager::DeleteRecord(int32_t sessionID, RecordID id) {
-  if (id.PageNo < 0 || id.RecordNo >= perPage_ || !pageIndex_.Count(sessionID, id.PageNo)) return false;
+  if (!MayHold(id)) return false;
   int32_t remaining = 0;
   {
-    RecordPage page(pages_, sessionID, id.PageNo);
+    RecordPage page(pages_, sessionID, id.PageNo, kAnyPageType);
     uint8_t* bitmap = page->Data();
     if (!Owned(*page) || !SlotUsed(bitmap, id.RecordNo)) return false;
     SetSlot(bitmap, id.RecordNo, false);
@@ -137,8 +166,8 @@ bool TDUDDiskRecordManager::DeleteRecord(int32_t sessionID, RecordID id) {
   return true;
 }
 
-bool TDUDDiskRecordManager::ReadSlot(int32_t sessionID, RecordID id, uint8_t* buffer) {
-  RecordPage page(pages_, sessionID, id.PageNo);
+bool TDUDDiskRecordManager::ReadSlot(int32_t sessionID, RecordID id, uint8_t* buffer, uint8_t expectedType) {
+  RecordPage page(pages_, sessionID, id.PageNo, expectedType);
   if (!Owned(*page) || !SlotUsed(page->Data(), id.RecordNo)) return false;
   if (buffer)
     DiskToMemoryRecord(fields_, page->Data() + bitmapSize_ + static_cast<size_t>(id.RecordNo) * image_.size(), buffer);
@@ -184,10 +213,12 @@ void TDUDDiskRecordManager::GetRecord(int32_t sessionID, TDUDRecordRequest& requ
     return;
   }
 
+  // The request's page is read whatever its type: after its records went it may have been taken
+  // for something else, which the ownership check tells.
   const RecordID at = request.ID;
-  const bool listed = at.PageNo >= 0 && at.RecordNo < perPage_ && pageIndex_.Count(sessionID, at.PageNo);
+  const bool mayHold = MayHold(at);
   if (request.Mode == grmCurrent) {
-    if (listed && ReadSlot(sessionID, at, request.Buffer)) {
+    if (mayHold && ReadSlot(sessionID, at, request.Buffer, kAnyPageType)) {
       request.AtBOF = request.AtEOF = false;
       request.Result = grFound;
     } else {
@@ -197,12 +228,15 @@ void TDUDDiskRecordManager::GetRecord(int32_t sessionID, TDUDRecordRequest& requ
   }
   bool owned = false;
   int32_t slot = -1;
-  if (listed) {
-    RecordPage page(pages_, sessionID, at.PageNo);
+  if (mayHold) {
+    RecordPage page(pages_, sessionID, at.PageNo, kAnyPageType);
     owned = Owned(*page);
     if (owned) slot = UsedSlot(page->Data(), at.RecordNo, forwards);
   }
   if (slot >= 0) return found(at.PageNo, slot);
+  // Going on from a page the index no longer lists (its last record was deleted) is going on
+  // from a page that left the table.
+  owned = owned && pageIndex_.Count(sessionID, at.PageNo).has_value();
   if (!owned) {
     // The page left the table: forwards there is nothing more to find; backwards the table's last
     // record is the place to go on from.

@@ -38,6 +38,14 @@ class TDUDDiskRecordManager : public TDUDBaseRecordManager {
   // The bit positions a record bitmap needs: (highest record page + 1) x N, at least 1.
   int64_t RecordIDRange(int32_t sessionID);
 
+  // Called once an insert has finished (keys, counters, commit): the next insert of the same
+  // session may go straight to the page this one used, while that page has room and nothing else
+  // changed the table or any page since. A bulk load then fills page after page without searching
+  // the page index for each record. The page is the one the search would find, except for a new
+  // page taken from the middle of the file, where the search does not look: that one is filled
+  // too, instead of a fresh page being taken for every record.
+  void KeepInsertPage(int32_t sessionID);
+
   // The counters kept in the table's counters file.
   void SetCounters(int64_t recordCount, int64_t changeCounter) {
     recordCount_ = recordCount;
@@ -49,7 +57,24 @@ class TDUDDiskRecordManager : public TDUDBaseRecordManager {
   bool Owned(const TDUDPage& page) const;
   // The first used slot after `from` (-1: from the start) or before it (N: from the end); -1 if none.
   int32_t UsedSlot(const uint8_t* bitmap, int32_t from, bool forwards) const;
-  bool ReadSlot(int32_t sessionID, RecordID id, uint8_t* buffer);
+  // The lowest clear slot; -1 if none.
+  int32_t FreeSlot(const uint8_t* bitmap) const;
+  // Whether the id names a slot of a page the file has for data (whoever owns it now).
+  bool MayHold(RecordID id) const;
+  // Reads a used slot of an owned page into the buffer (when there is one); false otherwise.
+  bool ReadSlot(int32_t sessionID, RecordID id, uint8_t* buffer, uint8_t expectedType = ptTableRecord);
+
+  // The page with room that the last insert used, and the state it was used in.
+  struct InsertPage {
+    int32_t sessionID = -1;
+    int32_t pageNo = -1;
+    int64_t changeCounter = 0;
+    uint64_t pageGeneration = 0;
+    bool kept = false;
+  };
+  // The kept page of the session's last insert when it still has room, else the page index's
+  // page with room; -1 when there is none.
+  int32_t PageForInsert(int32_t sessionID);
 
   TDUDPageManager& pages_;
   TDUDFieldDefs fields_;
@@ -58,6 +83,7 @@ class TDUDDiskRecordManager : public TDUDBaseRecordManager {
   int32_t perPage_;
   int32_t bitmapSize_;
   std::vector<uint8_t> image_;
+  InsertPage insertPage_;
 };
 
 }  // namespace dud

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <random>
+#include <set>
 
 #include "engine/storage/record_buffer.h"
 #include "engine/testing/map_page_store.h"
@@ -46,6 +47,7 @@ class DiskRecordManagerTest : public ::testing::Test {
     SetFieldData(0, fields, &value, record.data());
     RecordID id;
     EXPECT_TRUE(records->InsertRecord(kSession, record.data(), id));
+    records->KeepInsertPage(kSession);  // as a table does once the insert is complete
     return id;
   }
   int64_t Value() {
@@ -81,6 +83,7 @@ TEST_F(DiskRecordManagerTest, MatchesAModelUnderRandomChanges) {
     SetFieldData(0, fields, &next, record.data());
     RecordID id;
     ASSERT_TRUE(records->InsertRecord(kSession, record.data(), id));
+    records->KeepInsertPage(kSession);
     ASSERT_EQ(live.count(id), 0u);
     live[id] = next;
   };
@@ -173,6 +176,44 @@ TEST_F(DiskRecordManagerTest, PagesOfAnotherOwnerHoldNoRecords) {
   request.AtEOF = request.AtBOF = false;
   EXPECT_EQ(CodeOf([&] { records->GetRecord(kSession, request); }), 20143);
   EXPECT_EQ(records->GetApproxPosition(kSession, second), 1);
+}
+
+// Free pages in the middle of the file get page-index entries in the middle, where the search for
+// a page with room never looks: consecutive inserts still fill the page they were given instead of
+// taking a fresh page for every record.
+TEST_F(DiskRecordManagerTest, ConsecutiveInsertsFillAPageTakenFromTheMiddle) {
+  const int32_t perPage = records->RecordsPerPage();
+  std::vector<RecordID> ids;
+  for (int i = 0; i < 200 * perPage; ++i) ids.push_back(Insert(i));  // the page index has several leaves
+  for (int page = 90; page < 100; ++page)
+    for (int slot = 0; slot < perPage; ++slot) ASSERT_TRUE(records->DeleteRecord(kSession, ids[page * perPage + slot]));
+  store.ApplyChanges(kSession);
+  ASSERT_GE(store.freeNumbers.size(), 10u);
+  std::set<int32_t> pages;
+  for (int i = 0; i < 3 * perPage; ++i) pages.insert(Insert(i).PageNo);
+  EXPECT_EQ(pages.size(), 3u);
+}
+
+// A record id whose page became another kind of page, or that names no page of the store, is a
+// record that is gone: not found, not changed, and no error.
+TEST_F(DiskRecordManagerTest, RecordsOfPagesTakenForOtherUsesAreGone) {
+  const RecordID retyped = Insert(1);
+  store.ApplyChanges(kSession);
+  store.SetCacheCapacity(0);
+  store.ApplyChanges(kSession);
+  StoreLE<uint16_t>(store.stored[retyped.PageNo].data() + page_header::kType, ptTableIndex);
+  for (const RecordID gone : {retyped, RecordID{store.GetTotalPageCount() + 3, 0}}) {
+    TDUDRecordRequest request;
+    request.ID = gone;
+    request.Buffer = record.data();
+    records->GetRecord(kSession, request);
+    EXPECT_EQ(request.Result, grNotFound);
+    request.Mode = grmNext;
+    records->GetRecord(kSession, request);
+    EXPECT_EQ(request.Result, grEOF);
+    EXPECT_FALSE(records->UpdateRecord(kSession, record.data(), gone));
+    EXPECT_FALSE(records->DeleteRecord(kSession, gone));
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "engine/storage/disk_database_data.h"
 #include "engine/storage/local_blob_stream.h"
 #include "engine/storage/record_buffer.h"
+#include "engine/storage/value_encoding.h"
 
 namespace dud {
 namespace {
@@ -114,14 +115,16 @@ void TDUDDiskTableData::ReadMetadata(int32_t sessionID, int32_t& pageIndexRoot, 
 }
 
 void TDUDDiskTableData::WriteCounters(int32_t sessionID) {
-  MemoryByteSink sink;
+  // Written after every change: laid out in place rather than through a growing stream.
   const std::vector<int64_t>& last = fieldManager_->AutoincLastValues();
-  WriteLE<int32_t>(sink, static_cast<int32_t>(last.size()));
-  for (int64_t value : last) WriteLE<int64_t>(sink, value);
-  WriteLE<int32_t>(sink, static_cast<int32_t>(recordManager_->ChangeCounter()));
-  WriteLE<int32_t>(sink, static_cast<int32_t>(recordManager_->RecordCount()));
-  if (sink.Bytes().size() > CountersCapacity(fieldManager_->Fields().Count())) RaiseError(20164);
-  counters_.Write(sessionID, sink.Bytes());
+  std::vector<uint8_t> content(4 + last.size() * 8 + 8);
+  StoreLE<int32_t>(content.data(), static_cast<int32_t>(last.size()));
+  for (size_t i = 0; i < last.size(); ++i) StoreLE<int64_t>(content.data() + 4 + i * 8, last[i]);
+  uint8_t* tail = content.data() + 4 + last.size() * 8;
+  StoreLE<int32_t>(tail, static_cast<int32_t>(recordManager_->ChangeCounter()));
+  StoreLE<int32_t>(tail + 4, static_cast<int32_t>(recordManager_->RecordCount()));
+  if (content.size() > CountersCapacity(fieldManager_->Fields().Count())) RaiseError(20164);
+  counters_.Write(sessionID, content);
 }
 
 void TDUDDiskTableData::ReadCounters(int32_t sessionID) {
@@ -345,6 +348,7 @@ bool TDUDDiskTableData::InsertRecord(TDUDCursorState& cursor) {
   cursor.CurrentRecordID = id;
   cursor.AtBOF = cursor.AtEOF = false;
   ApplyChanges(session, cursor.InTransaction());
+  Records().KeepInsertPage(session);
   return true;
 }
 

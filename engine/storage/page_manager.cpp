@@ -117,7 +117,7 @@ TDUDPage& TDUDPageManager::GetPage(int32_t sessionID, int32_t pageNo, uint8_t ex
   }
   Unlink(*page);
   page->SessionID = sessionID;
-  ++page->PinCount;
+  if (page->PinCount++ == 0) ++pinnedPages_;
   return *page;
 }
 
@@ -127,6 +127,7 @@ TDUDPage& TDUDPageManager::AllocatePage(int32_t sessionID, uint8_t pageType) {
   AllocatePageNo(*page);
   if (page->PageNo() < 0) RaiseError(20064);
   page->PinCount = 1;
+  ++pinnedPages_;
   page->SessionID = sessionID;
   page->Dirty = true;
   page->ReadFromFile = false;
@@ -146,7 +147,7 @@ TDUDPage& TDUDPageManager::AllocatePage(int32_t sessionID, uint8_t pageType) {
 }
 
 void TDUDPageManager::ReleasePage(TDUDPage& page) {
-  if (page.PinCount > 0) --page.PinCount;
+  if (page.PinCount > 0 && --page.PinCount == 0) --pinnedPages_;
   if (page.PinCount > 0) return;
   page.ReadFromFile = false;
   if (page.inSharedCache_) {
@@ -170,8 +171,10 @@ void TDUDPageManager::FreePage(int32_t sessionID, int32_t pageNo) {
 }
 
 void TDUDPageManager::CheckChangesApplicable(int32_t sessionID) {
-  for (const auto& [number, page] : cache_)
-    if (page->PinCount > 0 && page->SessionID == sessionID) RaiseError(20152);
+  if (pinnedPages_ > 0) {
+    for (const auto& [number, page] : cache_)
+      if (page->PinCount > 0 && page->SessionID == sessionID) RaiseError(20152);
+  }
   Session& session = SessionOf(sessionID);
   for (auto& [number, page] : session.privatePages) {
     if (std::find(session.freed.begin(), session.freed.end(), number) != session.freed.end()) continue;
@@ -232,6 +235,7 @@ void TDUDPageManager::RefreshCachedPage(TDUDPage&) {}
 void TDUDPageManager::DropAllPages() {
   NotePagesChanged();
   lruFirst_ = lruLast_ = nullptr;
+  pinnedPages_ = 0;
   cache_.clear();
   spare_.clear();
   sessions_.clear();

@@ -29,6 +29,9 @@ class TDUDPageManager {
 
   // The store's operations.
   virtual int32_t GetTotalPageCount() = 0;
+  // Whether GetPage may be asked for the page number: a page of the store that holds data (never
+  // a page of the store's own bookkeeping).
+  virtual bool IsOrdinaryPage(int32_t pageNo) { return pageNo >= 0 && pageNo < GetTotalPageCount(); }
   // Gives the page a fresh page number and an initialised buffer.
   virtual void AllocatePageNo(TDUDPage& page) = 0;
   virtual void FreePageNo(int32_t pageNo) = 0;
@@ -105,6 +108,9 @@ class TDUDPageManager {
   // Unpinned cached pages, least recently used first: a list threaded through the pages.
   TDUDPage* lruFirst_ = nullptr;
   TDUDPage* lruLast_ = nullptr;
+  // Pages pinned now, so that a commit looks through the shared cache for pinned pages only when
+  // there may be some. Pages dropped while pinned still count: it may be too high, never too low.
+  size_t pinnedPages_ = 0;
   std::map<int32_t, Session> sessions_;
   // The session looked up last (map nodes stay where they are while the map grows).
   Session* lastSession_ = nullptr;

@@ -63,7 +63,7 @@ int32_t TDUDBTreeRecordPageIndex::FindPageWithRoom(int32_t sessionID, int32_t ca
   return -1;
 }
 
-void TDUDBTreeRecordPageIndex::AddOne(int32_t sessionID, int32_t pageNo, int32_t capacity) {
+int32_t TDUDBTreeRecordPageIndex::AddOne(int32_t sessionID, int32_t pageNo, int32_t capacity) {
   TDUDBTree tree = Tree(sessionID, 20111);
   TDUDKeyPath path;
   uint8_t key[kKeySize], value[kValueSize];
@@ -71,13 +71,14 @@ void TDUDBTreeRecordPageIndex::AddOne(int32_t sessionID, int32_t pageNo, int32_t
   if (!tree.Find(key, nullptr, path)) {
     StoreLE<uint16_t>(value, 1);
     tree.Insert(key, value);
-    return;
+    return 1;
   }
   tree.ReadEntry(path, nullptr, value);
   const uint16_t count = LoadLE<uint16_t>(value);
   if (count >= capacity) RaiseError(20106);
   StoreLE<uint16_t>(value, static_cast<uint16_t>(count + 1));
   tree.WriteValue(path, value);
+  return count + 1;
 }
 
 void TDUDBTreeRecordPageIndex::SetCount(int32_t sessionID, int32_t pageNo, int32_t count) {
@@ -106,10 +107,6 @@ std::optional<int32_t> TDUDBTreeRecordPageIndex::Count(int32_t sessionID, int32_
   tree.ReadEntry(path, nullptr, value);
   return LoadLE<uint16_t>(value);
 }
-
-
-
-
 
 int32_t TDUDBTreeRecordPageIndex::EdgePage(int32_t sessionID, bool first) {
   TDUDBTree tree = Tree(sessionID, 20118);

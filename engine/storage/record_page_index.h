@@ -22,8 +22,9 @@ class TDUDBTreeRecordPageIndex {
   // A page whose count is below `capacity`: the last leaf's entries from its last one backwards,
   // then the first leaf's from its first one forwards; -1 when none of those has room.
   int32_t FindPageWithRoom(int32_t sessionID, int32_t capacity);
-  // Adds one to the page's count (an absent page gets count 1); a full page raises 20106.
-  void AddOne(int32_t sessionID, int32_t pageNo, int32_t capacity);
+  // Adds one to the page's count (an absent page gets count 1) and returns the new count; a full
+  // page raises 20106.
+  int32_t AddOne(int32_t sessionID, int32_t pageNo, int32_t capacity);
   // Sets the page's count; 0 removes its entry.
   void SetCount(int32_t sessionID, int32_t pageNo, int32_t count);
   // The page's count, or nothing when it has no entry.

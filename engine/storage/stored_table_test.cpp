@@ -221,6 +221,7 @@ TEST(StoredTableDamage, DamagedPagesAreReported) {
   const std::string file = scratch.File("damaged.dud");
   TDUDDiskDatabaseData database(file, {});
   database.CreateDatabase();
+  database.Pages().SetDurable(false);  // 800 commits: syncing each would be most of the test's time
   testing::TableDriver driver(database);
   TDUDIndexDefs indexes;
   indexes.Add(std::make_unique<TDUDIndexDef>(Index("PK", {{"ID"}}, true)));
