@@ -287,6 +287,30 @@ TEST_F(DatabaseRepairTest, ARepairThatDiesHalfWayLeavesTheFileAndItsCopyGoesAtTh
   EXPECT_EQ(FilesInDirectory(), std::set<std::string>{"zavro.dud"});
 }
 
+// A table whose records cannot be read fails the repair: the reason is shown, the file stays as
+// it was and no copy is left.
+TEST_F(DatabaseRepairTest, ATableThatCannotBeCopiedFailsTheRepair) {
+  constexpr size_t kPagesOffset = 380, kPageSize = 4096, kPageTypeOffset = 8;
+  constexpr uint16_t kRecordPage = 10, kEmptyPage = 1;
+  std::vector<uint8_t> bytes = FileBytes(file);
+  size_t recordPages = 0;
+  for (size_t page = kPagesOffset; page + kPageSize <= bytes.size(); page += kPageSize) {
+    if (LoadLE<uint16_t>(bytes.data() + page + kPageTypeOffset) != kRecordPage) continue;
+    StoreLE<uint16_t>(bytes.data() + page + kPageTypeOffset, kEmptyPage);
+    ++recordPages;
+  }
+  ASSERT_GT(recordPages, 0u);
+  WriteFileBytes(file, bytes);
+  database.SetConnected(true);
+  ASSERT_EQ(prompts->log.size(), 4u);
+  EXPECT_EQ(prompts->log[0], kRepairQuestion);
+  EXPECT_TRUE(prompts->log[3].starts_with("warning: Invalid page type.")) << prompts->log[3];
+  EXPECT_TRUE(NeedsRepair());
+  database.SetConnected(false);
+  EXPECT_EQ(FileBytes(file), bytes);
+  EXPECT_EQ(FilesInDirectory(), std::set<std::string>{"zavro.dud"});
+}
+
 TEST_F(DatabaseRepairTest, AnOldFormatIsConvertedWithoutAsking) {
   std::vector<uint8_t> bytes = FileBytes(file);
   bytes[kStateOffset] = 2;
