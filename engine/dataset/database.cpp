@@ -150,17 +150,8 @@ void TDUDDatabase::Open() {
   if (!createdAutomatically_ && !IsBuiltIn() && !os::FileExists(databaseFileName_))
     Fail("Database file '" + databaseFileName_ + "' does not exist");
   ConnectEngineSession();
-  if (engineSession_->NeedsRepair() && !silentMode_) {
-    bool repair = false;
-    if (OnNeedRepair)
-      OnNeedRepair(*this, repair);
-    else
-      repair = DatabasePrompts().Confirm("Database file was not correctly closed last time. Do you want to repair it?");
-    if (repair) {
-      Close();
-      RaiseError(30917);  // repairing copies every table: it arrives with the table copy
-    }
-  }
+  if (!IsBuiltIn()) DiscardRepairLeftovers();
+  if (engineSession_->NeedsRepair() && !silentMode_ && !repairWithoutAsking_) OfferRepair();
   readOnly_ = engineSession_->ReadOnly;
   password_.Algorithm = engineSession_->Password.Algorithm;
   pageSize_ = engineSession_->PageSize;

@@ -15,6 +15,11 @@
 namespace dud {
 
 class TDUDSession;
+class TDUDDatabase;
+
+using TDUDDatabaseNotifyEvent = std::function<void(TDUDDatabase&)>;
+// Progress of a long database operation in percent; clearing `continueOperation` stops it.
+using TDUDDatabaseProgressEvent = std::function<void(TDUDDatabase&, int percent, bool& continueOperation)>;
 
 // A dataset that holds a reference to a database, as the database closes it.
 class TDUDDatabaseClient {
@@ -77,8 +82,13 @@ class TDUDDatabase {
 
   // Asked when the password is wrong; continue (false at first) retries with the new Password.
   std::function<void(TDUDDatabase&, bool& continueOpening)> OnPassword;
-  // Asked when the file was not closed properly; repair starts false.
+  // Asked when the file was not closed properly; repair starts false. A file of an old format
+  // version is converted without asking.
   std::function<void(TDUDDatabase&, bool& repair)> OnNeedRepair;
+  // Around a repair and during it (progress over all tables). When none of them is assigned and
+  // the database is not silent, the wait form shows the repair instead.
+  TDUDDatabaseNotifyEvent BeforeRepair, AfterRepair;
+  TDUDDatabaseProgressEvent OnRepairProgress;
 
   // The engine session while open (borrowed from another database with HandleShared).
   TDUDLocalSession* EngineSession() const { return engineSession_; }
@@ -97,6 +107,12 @@ class TDUDDatabase {
   // Creates the database file; the database stays closed.
   void CreateDatabase();
   void DeleteDatabase();
+  // Rebuilds the closed database file by copying every table, with its records and indexes, into
+  // a new file (DatabaseFileName + ".tmp") that replaces the file only once every table copied
+  // and the copy is on disk. Returns whether it did; `errors` receives the notes of the copy
+  // (records skipped, values left NULL) and, when it did not, why. Whatever stops it, the file
+  // stays as it was and the new file is removed.
+  bool RepairDatabase(std::string& errors);
 
   // Datasets that hold references, and the number of references.
   void AddClient(TDUDDatabaseClient& client);
@@ -113,6 +129,11 @@ class TDUDDatabase {
   void Close();
   // Makes and connects the engine session, asking for the password while it is wrong.
   void ConnectEngineSession();
+  // Opening a file that was not closed properly: converts a file of an old format, or asks
+  // whether to repair; then repairs, connecting again afterwards.
+  void OfferRepair();
+  // Removes what a repair that never finished left beside the file.
+  void DiscardRepairLeftovers() const;
   std::unique_ptr<TDUDLocalSession> MakeEngineSession() const;
   bool AskForPassword();
   bool IsBuiltIn() const;
@@ -137,6 +158,8 @@ class TDUDDatabase {
   int32_t pageSize_ = 4096;
   int32_t pagesPerExtent_ = 8;
   bool createdAutomatically_ = false;
+  // Set while opening runs a repair: the repair's own opening neither asks nor repairs.
+  bool repairWithoutAsking_ = false;
   bool destroying_ = false;
 
   std::unique_ptr<TDUDLocalSession> ownEngineSession_;
