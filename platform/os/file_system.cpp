@@ -1,10 +1,12 @@
 #include "platform/os/file_system.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 namespace os {
@@ -44,7 +46,16 @@ bool DeleteFile(std::string_view name) {
 }
 
 bool RenameFile(std::string_view from, std::string_view to) {
-  return rename(std::string(from).c_str(), std::string(to).c_str()) == 0;
+  const std::string target(to);
+  if (rename(std::string(from).c_str(), target.c_str()) != 0) return false;
+  // A rename lives in the directory: until the directory is on disk, a power loss may bring back
+  // the old names.
+  const std::filesystem::path directory = std::filesystem::path(target).parent_path();
+  const int descriptor = open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor < 0) return false;
+  const bool synced = fsync(descriptor) == 0;
+  close(descriptor);
+  return synced;
 }
 
 }  // namespace os

@@ -14,7 +14,8 @@ bool IsFileReadOnly(std::string_view name);
 // Clears every write permission bit, or gives the owner write permission back.
 bool SetFileReadOnly(std::string_view name, bool readOnly);
 bool DeleteFile(std::string_view name);
-// Replaces an existing file of the new name, atomically.
+// Replaces an existing file of the new name, atomically, and makes the new name durable (the
+// directory that holds it is synced). False when the rename, or the sync after it, failed.
 bool RenameFile(std::string_view from, std::string_view to);
 
 }  // namespace os
