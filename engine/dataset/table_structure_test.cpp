@@ -43,6 +43,13 @@ class TableStructureTest : public ::testing::TestWithParam<Storage> {
     table.IndexDefs().Add("IndexNummer", "Nummer");
     table.SetStoreDefs(true);
   }
+  void CreateLinesWithOneLine(TDUDTable& table) {
+    DeclareLines(table);
+    table.CreateTable();
+    table.Open();
+    AddLine(table, 1, 1, "Koffie");
+    table.Close();
+  }
   void AddLine(TDUDTable& table, int order, int line, const std::string& article) {
     table.Append();
     table.FieldByName("Ordernr").SetAsInteger(order);
@@ -251,11 +258,7 @@ TEST_P(TableStructureTest, CommasAndSemicolonsSeparateIndexFieldsAlike) {
 
 TEST_P(TableStructureTest, CreateTableOverAnExistingTableKeepsItWhenCreationFails) {
   TDUDTable table;
-  DeclareLines(table);
-  table.CreateTable();
-  table.Open();
-  AddLine(table, 1, 1, "Koffie");
-  table.Close();
+  CreateLinesWithOneLine(table);
 
   // The key of the index is far too long for an index page: the storage refuses the new table
   // only while making it.
@@ -347,11 +350,7 @@ TEST_P(TableStructureTest, TableOperations) {
 // Reconnecting unloads the tables of a database file: the operations must find them stored.
 TEST_P(TableStructureTest, OperationsReachTablesNotOpenedSinceConnecting) {
   TDUDTable table;
-  DeclareLines(table);
-  table.CreateTable();
-  table.Open();
-  AddLine(table, 1, 1, "Koffie");
-  table.Close();
+  CreateLinesWithOneLine(table);
   const auto reconnect = [&] {
     database.SetConnected(false);
     database.SetConnected(true);
