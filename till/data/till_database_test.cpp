@@ -51,8 +51,20 @@ TEST(TillDatabase, HoldsEveryTableWithItsFieldsAndIndexes) {
       EXPECT_EQ(def.Name(), spec.fields[i].name);
       EXPECT_EQ(def.DataType(), spec.fields[i].type) << def.Name();
       EXPECT_EQ(def.Size(), spec.fields[i].size) << def.Name();
+      // An auto-increment field reads back as not required, whatever its constraint says.
+      EXPECT_EQ(def.Required(), spec.fields[i].required && spec.fields[i].type != db::ftAutoInc) << def.Name();
     }
-    for (const TIndexSpec& index : spec.indexes) EXPECT_NE(table.IndexDefs().Find(index.name), nullptr) << index.name;
+    for (const TIndexSpec& index : spec.indexes) {
+      const db::TIndexDef* stored = table.IndexDefs().Find(index.name);
+      ASSERT_NE(stored, nullptr) << index.name;
+      EXPECT_EQ(stored->Fields(), index.fields) << index.name;
+      EXPECT_EQ(stored->Options().primary, index.options.primary) << index.name;
+      EXPECT_EQ(stored->Options().unique, index.options.unique || index.options.primary) << index.name;
+      EXPECT_EQ(stored->Options().caseInsensitive, index.options.caseInsensitive) << index.name;
+      if (!index.caseInsFields.empty()) {
+        EXPECT_EQ(stored->CaseInsFields(), index.caseInsFields) << index.name;
+      }
+    }
     EXPECT_TRUE(table.IsEmpty());
   }
   // Adding an article searches the order's lines on this pair.
