@@ -65,17 +65,69 @@ int TDUDBTree::CompareEntries(const uint8_t* keyA, const uint8_t* valueA, const 
   return compareValues_(valueA, valueB);
 }
 
+bool TDUDBTree::OrdersBefore(const uint8_t* entryKey, const uint8_t* entryValue, const uint8_t* key,
+                             const uint8_t* value, bool exact) const {
+  const int c = CompareEntries(entryKey, entryValue, key, value);
+  return exact ? c < 0 : c <= 0;
+}
+
 int32_t TDUDBTree::LeafPosition(Pin& page, const uint8_t* key, const uint8_t* value, bool exact) {
   int32_t lo = 0, hi = page->Count();
   while (lo < hi) {
     int32_t mid = (lo + hi) / 2;
-    int c = CompareEntries(page->Entry(mid), page->Value(mid), key, value);
-    if (exact ? c < 0 : c <= 0)
+    if (OrdersBefore(page->Entry(mid), page->Value(mid), key, value, exact))
       lo = mid + 1;
     else
       hi = mid;
   }
   return lo;
+}
+
+bool TDUDBTree::ChildStartsBefore(TDUDKeyPath probe, size_t level, const uint8_t* key, const uint8_t* value,
+                                  bool exact) {
+  DescendEdge(probe, level, true);
+  // An empty leftmost leaf: the next entry in order stands for the child's start.
+  if (probe.Leaf().EntryCount == 0 && !StepLeaf(probe, true)) return false;
+  Pin leaf(*this, probe.Leaf().PageNo);
+  const int32_t i = probe.Leaf().EntryNo;
+  return OrdersBefore(leaf->Entry(i), leaf->Value(i), key, value, exact);
+}
+
+int32_t TDUDBTree::ChooseChild(Pin& page, TDUDKeyPath& path, const uint8_t* key, const uint8_t* value, bool exact) {
+  // The first separator in [lo, hi) that the test accepts (separators are in order).
+  auto firstSeparator = [&](int32_t lo, int32_t hi, bool acceptEqual) {
+    while (lo < hi) {
+      const int32_t mid = (lo + hi) / 2;
+      const int c = compareKeys_(page->Entry(mid), nullptr, key, value);
+      if (acceptEqual ? c >= 0 : c > 0)
+        hi = mid;
+      else
+        lo = mid + 1;
+    }
+    return lo;
+  };
+  // Separators carry no value, so they cannot order the target among entries with an equal
+  // (truncated) key: the children from the last separator below the target to the last one tying
+  // with it may all hold the target's place. Keys below a separator stay in the children before it.
+  const int32_t count = page->Count();
+  const int32_t above = firstSeparator(1, count, false);
+  if (above == 1 || compareKeys_(page->Entry(above - 1), nullptr, key, value) != 0) return above - 1;
+  // Among the tying children the place is in the last one whose first entry orders before the
+  // target (or in the child before them all): the first entries are in order, so a binary search
+  // over them keeps the descent logarithmic however long the run of equal keys is.
+  int32_t lo = firstSeparator(1, above - 1, true), hi = above;
+  const size_t level = path.Depth();
+  while (lo < hi) {
+    const int32_t mid = (lo + hi) / 2;
+    path.Push({page.PageNo(), mid, count});
+    const bool before = ChildStartsBefore(path, level, key, value, exact);
+    path.Truncate(level);
+    if (before)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  return lo - 1;
 }
 
 void TDUDBTree::Locate(const uint8_t* key, const uint8_t* value, bool exact, TDUDKeyPath& path) {
@@ -88,33 +140,14 @@ void TDUDBTree::Locate(const uint8_t* key, const uint8_t* value, bool exact, TDU
       path.Push({pageNo, LeafPosition(page, key, value, exact), page->Count()});
       break;
     }
-    // The last separator at or below the key; the first entry takes everything below the second.
-    int32_t lo = 1, hi = page->Count();
-    while (lo < hi) {
-      int32_t mid = (lo + hi) / 2;
-      if (compareKeys_(page->Entry(mid), nullptr, key, value) <= 0)
-        lo = mid + 1;
-      else
-        hi = mid;
-    }
-    const int32_t child = lo - 1;
+    const int32_t child = ChooseChild(page, path, key, value, exact);
     path.Push({pageNo, child, page->Count()});
     pageNo = page->Child(child);
   }
-
-  // Entries equal as keys can run over several leaves; the target may lie further left.
-  if (path.Leaf().EntryNo != 0) return;
-  std::vector<uint8_t> k(keySize_), v(static_cast<size_t>(leafValueSize_));
-  while (path.Leaf().EntryNo == 0) {
-    TDUDKeyPath previous = path;
-    if (!StepLeaf(previous, false)) break;
-    ReadEntry(previous, k.data(), v.data());
-    const int c = CompareEntries(k.data(), v.data(), key, value);
-    if (exact ? c < 0 : c <= 0) break;
-    path = previous;
-    Pin leaf(*this, path.Leaf().PageNo);
-    path.Leaf().EntryNo = LeafPosition(leaf, key, value, exact);
-  }
+  // The first entry not below the target may open the next leaf.
+  if (!exact || path.Leaf().EntryNo < path.Leaf().EntryCount) return;
+  TDUDKeyPath next = path;
+  if (StepLeaf(next, true)) path = next;
 }
 
 void TDUDBTree::DescendEdge(TDUDKeyPath& path, size_t fromLevel, bool first) {

@@ -100,11 +100,18 @@ class TDUDBTree {
  private:
   class Pin;
   int CompareEntries(const uint8_t* keyA, const uint8_t* valueA, const uint8_t* keyB, const uint8_t* valueB) const;
-  // Descends to the rightmost leaf that may hold the key; the leaf level's EntryNo is the position
-  // after every entry that orders at or below {key, value} (with exact = false) or the first entry
-  // not below it (with exact = true). Moves left over leaves while the previous one still has entries
-  // ordering above the target.
+  // Whether the entry orders at or below {key, value} (exact = false) or below it (exact = true).
+  bool OrdersBefore(const uint8_t* entryKey, const uint8_t* entryValue, const uint8_t* key, const uint8_t* value,
+                    bool exact) const;
+  // Descends to the leaf that holds the target's place; the leaf level's EntryNo is the position
+  // after every entry that orders at or below {key, value} (exact = false) or of the first entry
+  // not below it (exact = true; on the next leaf when the place ends a leaf).
   void Locate(const uint8_t* key, const uint8_t* value, bool exact, TDUDKeyPath& path);
+  // The child of an internal page (the path's next level) that holds the target's place.
+  int32_t ChooseChild(Pin& page, TDUDKeyPath& path, const uint8_t* key, const uint8_t* value, bool exact);
+  // Whether the first entry from the start of the child at the probe's level orders before the
+  // target (as OrdersBefore); false when no entry follows.
+  bool ChildStartsBefore(TDUDKeyPath probe, size_t level, const uint8_t* key, const uint8_t* value, bool exact);
   // The first entry not below the key (includeEqual) or above it.
   bool FindFirstFrom(const uint8_t* key, bool includeEqual, TDUDKeyPath& path);
   int32_t LeafPosition(Pin& leaf, const uint8_t* key, const uint8_t* value, bool exact);

@@ -47,19 +47,30 @@ bool TDUDBTreeRecordIndex::ReadRecord(int32_t sessionID, RecordID id, std::vecto
   return request.Result == grFound;
 }
 
+bool TDUDBTreeRecordIndex::ReadFullKey(int32_t sessionID, RecordID id, std::vector<uint8_t>& full) {
+  std::vector<uint8_t> record;
+  if (!ReadRecord(sessionID, id, record)) return false;
+  full.resize(static_cast<size_t>(key_.FullKeySize()));
+  key_.BuildFull(record.data(), full.data());
+  return true;
+}
+
 int TDUDBTreeRecordIndex::CompareWithRecords(int32_t sessionID, const uint8_t* keyA, const uint8_t* valueA,
-                                             const uint8_t* keyB, const uint8_t* valueB) {
+                                             const uint8_t* keyB, const uint8_t* valueB, SearchedFullKey& searched) {
   bool truncatedTie = false;
   const int c = key_.Compare(keyA, keyB, -1, truncatedTie);
   if (c != 0 || !truncatedTie || valueA == nullptr || valueB == nullptr) return c;
   // The stored keys tie on a truncated part: the records decide.
-  std::vector<uint8_t> recordA, recordB;
-  if (!ReadRecord(sessionID, DecodeRecordID(valueA), recordA) || !ReadRecord(sessionID, DecodeRecordID(valueB), recordB))
-    return 0;
-  std::vector<uint8_t> fullA(static_cast<size_t>(key_.FullKeySize())), fullB(fullA.size());
-  key_.BuildFull(recordA.data(), fullA.data());
-  key_.BuildFull(recordB.data(), fullB.data());
-  return key_.CompareFull(fullA.data(), fullB.data());
+  const RecordID idB = DecodeRecordID(valueB);
+  const int64_t changeCounter = table_.RecordManager()->ChangeCounter();
+  if (searched.id != idB || searched.changeCounter != changeCounter) {
+    searched.found = ReadFullKey(sessionID, idB, searched.key);
+    searched.id = idB;
+    searched.changeCounter = changeCounter;
+  }
+  std::vector<uint8_t> fullA;
+  if (!searched.found || !ReadFullKey(sessionID, DecodeRecordID(valueA), fullA)) return 0;
+  return key_.CompareFull(fullA.data(), searched.key.data());
 }
 
 int32_t TDUDBTreeRecordIndex::RootPageNo() const {
@@ -70,8 +81,9 @@ int32_t TDUDBTreeRecordIndex::RootPageNo() const {
 TDUDBTree TDUDBTreeRecordIndex::Tree(int32_t sessionID) {
   return TDUDBTree(
       pages_, sessionID, RootPageNo(), key_.KeySize(), kValueSize,
-      [this, sessionID](const uint8_t* a, const uint8_t* va, const uint8_t* b, const uint8_t* vb) {
-        return CompareWithRecords(sessionID, a, va, b, vb);
+      [this, sessionID, searched = std::make_shared<SearchedFullKey>()](const uint8_t* a, const uint8_t* va,
+                                                                        const uint8_t* b, const uint8_t* vb) {
+        return CompareWithRecords(sessionID, a, va, b, vb, *searched);
       },
       CompareRecordIDValues);
 }

@@ -69,9 +69,23 @@ class TDUDBTreeRecordIndex {
  private:
   // The root page; raises 20119 for an index without one.
   int32_t RootPageNo() const;
+  // The full key of a record that a search looks for. Every comparison of the search that reaches
+  // the records needs it, so it is built once and kept while neither the record nor the table's
+  // records change.
+  struct SearchedFullKey {
+    int64_t changeCounter = -1;  // none built yet
+    RecordID id;
+    bool found = false;
+    std::vector<uint8_t> key;
+  };
+
   bool ReadRecord(int32_t sessionID, RecordID id, std::vector<uint8_t>& record);
+  // Builds the full key of the stored record; false when the record is missing.
+  bool ReadFullKey(int32_t sessionID, RecordID id, std::vector<uint8_t>& full);
+  // Orders two entries; keys that tie on a truncated part are decided by the records' full keys,
+  // the B side (the searched one) taken from the search's `searched`.
   int CompareWithRecords(int32_t sessionID, const uint8_t* keyA, const uint8_t* valueA, const uint8_t* keyB,
-                         const uint8_t* valueB);
+                         const uint8_t* valueB, SearchedFullKey& searched);
 
   TDUDTableData& table_;
   TDUDPageManager& pages_;

@@ -31,7 +31,8 @@ class BTreeTest : public ::testing::Test {
     root = TDUDBTree::CreateRoot(store, kSession, 4, 6);
     tree = std::make_unique<TDUDBTree>(
         store, kSession, root, 4, 6,
-        [](const uint8_t* a, const uint8_t*, const uint8_t* b, const uint8_t*) {
+        [this](const uint8_t* a, const uint8_t*, const uint8_t* b, const uint8_t*) {
+          ++keyComparisons;
           int32_t x = LoadLE<int32_t>(a), y = LoadLE<int32_t>(b);
           return x < y ? -1 : x > y ? 1 : 0;
         },
@@ -99,6 +100,7 @@ class BTreeTest : public ::testing::Test {
   int32_t root = -1;
   std::unique_ptr<TDUDBTree> tree;
   std::multiset<Entry> model;
+  int64_t keyComparisons = 0;
 };
 
 TEST_F(BTreeTest, MatchesAnOrderedModelThroughGrowthAndShrinking) {
@@ -147,6 +149,46 @@ TEST_F(BTreeTest, FindsAndRefusesWhatIsNotThere) {
   EXPECT_FALSE(tree->FindFirstNotBelow(key, path));
   EXPECT_FALSE(tree->PathAtPosition(501, path));
   EXPECT_FALSE(tree->PathAtPosition(0, path));
+}
+
+// Separators carry no value, so where one key runs over hundreds of leaves only the entries can
+// place a target among them; every search must still cost comparisons in proportion to the depth
+// of the tree, not to the length of the run.
+TEST_F(BTreeTest, SearchesInALongRunOfEqualKeysStayLogarithmic) {
+  constexpr int32_t kRun = 20000;
+  std::vector<Entry> run;
+  for (int32_t i = 0; i < kRun; ++i) run.push_back({7, i / 100, static_cast<uint16_t>(i % 100)});
+  std::mt19937 random(5);
+  std::shuffle(run.begin(), run.end(), random);
+  for (int32_t k = 0; k < 300; ++k) Insert({k % 3 == 0 ? 6 : 8, k, 0});  // neighbours below and above
+  // About 14 levels of binary search over the entries, each costing at most a few comparisons.
+  constexpr int64_t kBound = 80;
+  int64_t worst = 0;
+  auto measure = [&](auto operation) {
+    keyComparisons = 0;
+    operation();
+    worst = std::max(worst, keyComparisons);
+  };
+  for (const Entry& e : run) measure([&] { Insert(e); });
+  EXPECT_LE(worst, kBound);
+  Verify(random);
+
+  uint8_t key[4], value[6];
+  TDUDKeyPath path;
+  worst = 0;
+  for (int i = 0; i < 200; ++i) {
+    Encode(run[static_cast<size_t>(i)], key, value);
+    measure([&] { ASSERT_TRUE(tree->Find(key, value, path)); });
+    EXPECT_EQ(Read(path), run[static_cast<size_t>(i)]);
+    measure([&] { ASSERT_TRUE(Delete(run[static_cast<size_t>(i)])); });
+  }
+  // The run's first entry, and the first entry after the run.
+  measure([&] { ASSERT_TRUE(tree->FindFirstNotBelow(key, path)); });
+  EXPECT_EQ(Read(path), *model.lower_bound({7, 0, 0}));
+  measure([&] { ASSERT_TRUE(tree->FindFirstAbove(key, path)); });
+  EXPECT_EQ(Read(path), (Entry{8, 1, 0}));
+  EXPECT_LE(worst, kBound);
+  Verify(random);
 }
 
 TEST_F(BTreeTest, ClearAndDropFreeThePages) {
