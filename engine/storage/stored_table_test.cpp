@@ -19,7 +19,7 @@ namespace {
 using testing::CodeOf;
 using testing::Defs;
 
-constexpr int kRecords = 10000;
+constexpr int kRecords = 100000;
 
 struct Line {
   int64_t order;
