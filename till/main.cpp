@@ -3,11 +3,13 @@
 #include <QCoreApplication>
 
 #include "platform/ui/application.h"
+#include "till/database_dialogs.h"
 #include "till/till_program.h"
 
 int main(int argc, char** argv) {
   ui::TApplication application(argc, argv);
   till::UseDutchLocale();
+  till::TDatabaseDialogsInstalled databaseDialogs;
   till::TTillProgram program(QCoreApplication::applicationFilePath().toStdString());
   till::FrmMain->show();
   return application.exec();
