@@ -46,13 +46,13 @@ TDm::~TDm() {
 }
 
 void TDm::DeclareTable(dud::TDUDTable& table, const std::string& datasetName) {
-  const TTableSpec& spec = TillTable(datasetName);
+  const TTableSchema& schema = TillTable(datasetName);
   table.SetName(datasetName);
   table.SetDatabaseName("zavro");
-  table.SetTableName(spec.tableName);
-  if (spec.declaresDefinitions) DeclareDefinitions(table, spec);
-  DeclareFieldObjects(table, spec);
-  if (!spec.indexFieldNames.empty()) table.SetIndexFieldNames(spec.indexFieldNames);
+  table.SetTableName(schema.tableName);
+  if (schema.declaresDefinitions) DeclareDefinitions(table, schema);
+  DeclareFieldObjects(table, schema);
+  if (!schema.indexFieldNames.empty()) table.SetIndexFieldNames(schema.indexFieldNames);
 }
 
 void TDm::DeclareDataSources() {

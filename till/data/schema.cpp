@@ -22,11 +22,11 @@ constexpr db::TIndexOptions kCaseInsensitive{.caseInsensitive = true};
 constexpr db::TIndexOptions kPlain{};
 
 // A stored field that the data module leaves unbound.
-TFieldSpec Unbound(std::string name, db::TFieldType type, int size = 0) {
+TFieldSchema Unbound(std::string name, db::TFieldType type, int size = 0) {
   return {std::move(name), type, size, false, false};
 }
 
-TTableSpec Parts() {
+TTableSchema Parts() {
   return {"TParts",
           "Parts",
           true,
@@ -50,7 +50,7 @@ TTableSpec Parts() {
           "Nummer"};
 }
 
-TTableSpec Verkopers() {
+TTableSchema Verkopers() {
   return {"Tverkopers",
           "Verkopers",
           true,
@@ -66,7 +66,7 @@ TTableSpec Verkopers() {
           ""};
 }
 
-TTableSpec Orders() {
+TTableSchema Orders() {
   return {"TOrders",
           "ORDERS",
           true,
@@ -89,7 +89,7 @@ TTableSpec Orders() {
 }
 
 // The order-line fields, BETAALD included; history keeps the bound ones.
-std::vector<TFieldSpec> OrderLineFields() {
+std::vector<TFieldSchema> OrderLineFields() {
   return {{"Ordernr", ftInteger},       {"LIJNNUMMER", ftInteger},     {"AANTAL", ftFloat},
           {"TAFEL", ftString, 20},      {"Verkoper", ftString, 30},    {"Datum", ftDate},
           Unbound("BETAALD", ftBoolean), {"GROEP", ftSmallint},        {"SUBGROEP", ftSmallint},
@@ -100,7 +100,7 @@ std::vector<TFieldSpec> OrderLineFields() {
           {"Doel", ftSmallint},         {"ZONES", ftSmallint}};
 }
 
-TTableSpec Orderlyn() {
+TTableSchema Orderlyn() {
   return {"TOrderlyn",
           "Orderlyn",
           true,
@@ -116,9 +116,9 @@ TTableSpec Orderlyn() {
 
 // Settled lines: the order-line field objects, in their order, stored under the same names. The
 // data module binds none of them (settlement copies by position).
-TTableSpec Historiek() {
-  TTableSpec table{"THistoriek", "HISTORIEK", false, {}, {{"IndexOrdernr", "Ordernr;LIJNNUMMER", kPlain, ""}}, ""};
-  for (TFieldSpec field : OrderLineFields()) {
+TTableSchema Historiek() {
+  TTableSchema table{"THistoriek", "HISTORIEK", false, {}, {{"IndexOrdernr", "Ordernr;LIJNNUMMER", kPlain, ""}}, ""};
+  for (TFieldSchema field : OrderLineFields()) {
     if (!field.fieldObject) continue;
     field.fieldObject = false;
     table.fields.push_back(std::move(field));
@@ -126,7 +126,7 @@ TTableSpec Historiek() {
   return table;
 }
 
-TTableSpec Tafels() {
+TTableSchema Tafels() {
   return {"TTafels",
           "TAFELS",
           true,
@@ -135,7 +135,7 @@ TTableSpec Tafels() {
           ""};
 }
 
-TTableSpec Btw() {
+TTableSchema Btw() {
   return {"TBtw",
           "BTW",
           true,
@@ -148,8 +148,8 @@ TTableSpec Btw() {
           "Nummer"};
 }
 
-TTableSpec Default() {
-  TTableSpec table{"TDefault", "Default", false, {}, {{"idxPrimaryKey", "ID", kPrimary, ""}}, ""};
+TTableSchema Default() {
+  TTableSchema table{"TDefault", "Default", false, {}, {{"idxPrimaryKey", "ID", kPrimary, ""}}, ""};
   table.fields = {{"ID", ftAutoInc},
                   {"Naam", ftString, 35},
                   {"Adres", ftString, 50},
@@ -185,24 +185,24 @@ TTableSpec Default() {
 }
 
 // A table of an auto-increment key and a name.
-TTableSpec KeyAndName(std::string dataSet, std::string tableName, std::string key, std::string name, int size) {
+TTableSchema KeyAndName(std::string dataSet, std::string tableName, std::string key, std::string name, int size) {
   return {std::move(dataSet), std::move(tableName), false, {{key, ftAutoInc}, {std::move(name), ftString, size}},
           {{"idxPrimaryKey", key, kPrimary, ""}}, ""};
 }
 
-TTableSpec Doel() {
-  TTableSpec table = KeyAndName("TDoel", "Doel", "Id", "Plaats", 20);
+TTableSchema Doel() {
+  TTableSchema table = KeyAndName("TDoel", "Doel", "Id", "Plaats", 20);
   table.fields.push_back({"Printer", ftInteger});
   return table;
 }
 
 // The keyboard reads the texts through a lookup on Tekst, not through field objects.
-TTableSpec Teksten() {
+TTableSchema Teksten() {
   return {"TTeksten", "Teksten", false, {Unbound("Tekst", ftString, 50)}, {{"idxPrimaryKey", "Tekst", kPrimary, ""}}, ""};
 }
 
 // Sub groups are numbered 1 to 6 within their main group, so only the pair is unique.
-TTableSpec Subgroep() {
+TTableSchema Subgroep() {
   return {"TSubgroep",
           "Subgroep",
           false,
@@ -211,7 +211,7 @@ TTableSpec Subgroep() {
           ""};
 }
 
-std::vector<TTableSpec> MakeTables() {
+std::vector<TTableSchema> MakeTables() {
   return {Parts(),   Verkopers(),
           Orders(),  Orderlyn(),
           Tafels(),  Btw(),
@@ -223,27 +223,27 @@ std::vector<TTableSpec> MakeTables() {
 
 }  // namespace
 
-const std::vector<TTableSpec>& TillTables() {
-  static const std::vector<TTableSpec> tables = MakeTables();
+const std::vector<TTableSchema>& TillTables() {
+  static const std::vector<TTableSchema> tables = MakeTables();
   return tables;
 }
 
-const TTableSpec& TillTable(const std::string& datasetName) {
-  for (const TTableSpec& table : TillTables())
+const TTableSchema& TillTable(const std::string& datasetName) {
+  for (const TTableSchema& table : TillTables())
     if (table.datasetName == datasetName) return table;
   throw std::out_of_range("No till table for dataset " + datasetName);
 }
 
-void DeclareDefinitions(db::TDataSet& dataSet, const TTableSpec& table) {
+void DeclareDefinitions(db::TDataSet& dataSet, const TTableSchema& table) {
   dataSet.FieldDefs().Clear();
-  for (const TFieldSpec& field : table.fields) dataSet.FieldDefs().Add(field.name, field.type, field.size, field.required);
+  for (const TFieldSchema& field : table.fields) dataSet.FieldDefs().Add(field.name, field.type, field.size, field.required);
   dataSet.IndexDefs().Clear();
-  for (const TIndexSpec& index : table.indexes)
+  for (const TIndexSchema& index : table.indexes)
     dataSet.IndexDefs().Add(index.name, index.fields, index.options).SetCaseInsFields(index.caseInsFields);
 }
 
-void DeclareFieldObjects(db::TDataSet& dataSet, const TTableSpec& table) {
-  for (const TFieldSpec& field : table.fields)
+void DeclareFieldObjects(db::TDataSet& dataSet, const TTableSchema& table) {
+  for (const TFieldSchema& field : table.fields)
     if (field.fieldObject) dataSet.AddField(field.name, field.type, field.size).SetRequired(field.required);
 }
 

@@ -17,7 +17,7 @@ class TDataSet;
 
 namespace till {
 
-struct TFieldSpec {
+struct TFieldSchema {
   std::string name;
   db::TFieldType type;
   int size = 0;  // characters, for strings
@@ -28,35 +28,35 @@ struct TFieldSpec {
   std::optional<bool> defaultBoolean = std::nullopt;
 };
 
-struct TIndexSpec {
+struct TIndexSchema {
   std::string name;
   std::string fields;  // names separated by ';'
   db::TIndexOptions options;
   std::string caseInsFields;  // the fields compared ignoring case, when not all of them
 };
 
-struct TTableSpec {
+struct TTableSchema {
   std::string datasetName;  // the data module's dataset ("TParts")
   std::string tableName;    // the stored table ("Parts")
   // The data module declares the table's field and index definitions; for the other tables it
   // declares only field objects and the definitions serve the database tool alone.
   bool declaresDefinitions = false;
-  std::vector<TFieldSpec> fields;  // in stored order, which is also the order of the field objects
-  std::vector<TIndexSpec> indexes;
+  std::vector<TFieldSchema> fields;  // in stored order, which is also the order of the field objects
+  std::vector<TIndexSchema> indexes;
   std::string indexFieldNames;  // the fields the dataset is ordered by ("" for none)
 };
 
 // The thirteen tables in the order the data module declares its datasets: TParts, Tverkopers,
 // TOrders, TOrderlyn, TTafels, TBtw, TDefault, TDoel, TTeksten, TZone, THoofdgroep, TSubgroep,
 // THistoriek.
-const std::vector<TTableSpec>& TillTables();
+const std::vector<TTableSchema>& TillTables();
 // The table of a dataset name; throws std::out_of_range for an unknown one.
-const TTableSpec& TillTable(const std::string& datasetName);
+const TTableSchema& TillTable(const std::string& datasetName);
 
 // Fills a closed dataset's FieldDefs and IndexDefs with the table's definitions (stored defaults
 // are not part of them: the database tool gives those to the engine itself).
-void DeclareDefinitions(db::TDataSet& dataSet, const TTableSpec& table);
+void DeclareDefinitions(db::TDataSet& dataSet, const TTableSchema& table);
 // Declares the table's field objects on a closed dataset.
-void DeclareFieldObjects(db::TDataSet& dataSet, const TTableSpec& table);
+void DeclareFieldObjects(db::TDataSet& dataSet, const TTableSchema& table);
 
 }  // namespace till

@@ -15,10 +15,10 @@ namespace {
 constexpr const char* kDatabaseName = "ZavroDatabaseTool";
 
 // The declared definitions, plus the stored defaults, which only the advanced definitions carry.
-void DeclareForCreation(dud::TDUDTable& table, const TTableSpec& spec) {
-  DeclareDefinitions(table, spec);
+void DeclareForCreation(dud::TDUDTable& table, const TTableSchema& schema) {
+  DeclareDefinitions(table, schema);
   table.AdvFieldDefs() = dud::AdvFieldDefsFromFieldDefs(table.FieldDefs());
-  for (const TFieldSpec& field : spec.fields) {
+  for (const TFieldSchema& field : schema.fields) {
     if (!field.defaultBoolean) continue;
     table.AdvFieldDefs().FindByName(field.name)->DefaultValue.SetLogical(*field.defaultBoolean);
   }
@@ -34,12 +34,12 @@ void CreateTillDatabase(const std::string& fileName) {
   database.CreateDatabase();
   try {
     database.SetConnected(true);
-    for (const TTableSpec& spec : TillTables()) {
+    for (const TTableSchema& schema : TillTables()) {
       dud::TDUDTable table;
-      table.SetName(spec.datasetName);
+      table.SetName(schema.datasetName);
       table.SetDatabaseName(kDatabaseName);
-      table.SetTableName(spec.tableName);
-      DeclareForCreation(table, spec);
+      table.SetTableName(schema.tableName);
+      DeclareForCreation(table, schema);
       table.CreateTable();
     }
   } catch (...) {

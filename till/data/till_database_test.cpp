@@ -24,11 +24,11 @@ class Reader {
     database_.SetDatabaseName("reader");
     database_.SetDatabaseFileName(fileName);
   }
-  dud::TDUDTable& Open(const TTableSpec& spec) {
+  dud::TDUDTable& Open(const TTableSchema& schema) {
     auto& table = *tables_.emplace_back(std::make_unique<dud::TDUDTable>());
-    table.SetName(spec.datasetName);
+    table.SetName(schema.datasetName);
     table.SetDatabaseName("reader");
-    table.SetTableName(spec.tableName);
+    table.SetTableName(schema.tableName);
     table.Open();
     return table;
   }
@@ -42,19 +42,19 @@ class Reader {
 TEST(TillDatabase, HoldsEveryTableWithItsFieldsAndIndexes) {
   TillDirectory till(false);
   Reader reader(till.DatabaseFile());
-  for (const TTableSpec& spec : TillTables()) {
-    SCOPED_TRACE(spec.tableName);
-    dud::TDUDTable& table = reader.Open(spec);
-    ASSERT_EQ(table.FieldDefs().Count(), static_cast<int>(spec.fields.size()));
-    for (size_t i = 0; i < spec.fields.size(); ++i) {
+  for (const TTableSchema& schema : TillTables()) {
+    SCOPED_TRACE(schema.tableName);
+    dud::TDUDTable& table = reader.Open(schema);
+    ASSERT_EQ(table.FieldDefs().Count(), static_cast<int>(schema.fields.size()));
+    for (size_t i = 0; i < schema.fields.size(); ++i) {
       const db::TFieldDef& def = table.FieldDefs().Items(static_cast<int>(i));
-      EXPECT_EQ(def.Name(), spec.fields[i].name);
-      EXPECT_EQ(def.DataType(), spec.fields[i].type) << def.Name();
-      EXPECT_EQ(def.Size(), spec.fields[i].size) << def.Name();
+      EXPECT_EQ(def.Name(), schema.fields[i].name);
+      EXPECT_EQ(def.DataType(), schema.fields[i].type) << def.Name();
+      EXPECT_EQ(def.Size(), schema.fields[i].size) << def.Name();
       // An auto-increment field reads back as not required, whatever its constraint says.
-      EXPECT_EQ(def.Required(), spec.fields[i].required && spec.fields[i].type != db::ftAutoInc) << def.Name();
+      EXPECT_EQ(def.Required(), schema.fields[i].required && schema.fields[i].type != db::ftAutoInc) << def.Name();
     }
-    for (const TIndexSpec& index : spec.indexes) {
+    for (const TIndexSchema& index : schema.indexes) {
       const db::TIndexDef* stored = table.IndexDefs().Find(index.name);
       ASSERT_NE(stored, nullptr) << index.name;
       EXPECT_EQ(stored->Fields(), index.fields) << index.name;
