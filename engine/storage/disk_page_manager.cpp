@@ -289,14 +289,8 @@ void TDUDDiskPageManager::CloseDatabaseFile() {
     return;
   }
   try {
-    if (journal_->IsLive()) {
-      // Allocations nobody applied or cancelled: back to the last commit.
-      journal_->Sync();
-      std::vector<int32_t> uncommitted;
-      journal_->RollBack(file_, uncommitted);
-      ReadHeaderFromFile();
-      ReleaseUncommittedPages(uncommitted);
-    }
+    // Allocations nobody applied or cancelled: back to the last commit.
+    RollBackToLastCommit();
     journal_->Close(!multiUser_);
     file_.Close();
   } catch (...) {
@@ -534,17 +528,20 @@ void TDUDDiskPageManager::ApplyChanges(int32_t sessionID) {
   }
 }
 
+void TDUDDiskPageManager::RollBackToLastCommit() {
+  if (!journal_->IsLive()) return;
+  journal_->Sync();
+  std::vector<int32_t> uncommitted;
+  journal_->RollBack(file_, uncommitted);
+  ReadHeaderFromFile();
+  ReleaseUncommittedPages(uncommitted);
+}
+
 void TDUDDiskPageManager::AbandonFailedCommit() {
   // The file holds part of the commit: put it back as the last commit left it. Every session's
   // changes are lost with it, since their allocations were undone too.
   try {
-    if (journal_->IsLive()) {
-      journal_->Sync();
-      std::vector<int32_t> uncommitted;
-      journal_->RollBack(file_, uncommitted);
-      ReadHeaderFromFile();
-      ReleaseUncommittedPages(uncommitted);
-    }
+    RollBackToLastCommit();
   } catch (const EDUDException&) {
     // What could not be undone now is undone from the journal when the file is next opened.
   }

@@ -135,6 +135,8 @@ class TDUDDiskPageManager : public TDUDPageManager, private TDUDMapPageStore {
   // cancelled, the file is made durable and the journal emptied. With `checkpointPending`, a
   // checkpoint records the file as durable while such allocations remain.
   void SettleJournal(bool checkpointPending);
+  // With a live journal: the file, header and page accounting back as the last commit left them.
+  void RollBackToLastCommit();
   // After a commit failed half-way: the file is rolled back and the manager refuses work until
   // the file is reopened.
   void AbandonFailedCommit();
