@@ -73,6 +73,13 @@ int TDUDBTreeRecordIndex::CompareWithRecords(int32_t sessionID, const uint8_t* k
   return key_.CompareFull(fullA.data(), searched.key.data());
 }
 
+int TDUDBTreeRecordIndex::CompareRecordKeys(const uint8_t* record, const uint8_t* key, int columns) const {
+  std::vector<uint8_t> a(static_cast<size_t>(key_.FullKeySize())), b(a.size());
+  key_.BuildFull(record, a.data());
+  key_.BuildFull(key, b.data());
+  return key_.CompareFull(a.data(), b.data(), columns <= 0 ? -1 : columns);
+}
+
 int32_t TDUDBTreeRecordIndex::RootPageNo() const {
   if (definition_.RootPageNo < 0) RaiseError(20119);
   return definition_.RootPageNo;

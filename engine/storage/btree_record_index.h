@@ -49,6 +49,10 @@ class TDUDBTreeRecordIndex {
   bool IsUnique(int32_t sessionID, const uint8_t* record, RecordID self);
   void CheckIntegrity(int32_t sessionID);
 
+  // The record's key against a search key (another record image holding the key values) over
+  // the first `columns` columns (all when 0 or less), on full values: -1, 0 or 1.
+  int CompareRecordKeys(const uint8_t* record, const uint8_t* key, int columns) const;
+
   // The tree for key and range searches of the session (keys built with Key()).
   TDUDBTree Tree(int32_t sessionID);
   // The record of the leaf entry the path points at.

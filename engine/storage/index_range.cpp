@@ -1,6 +1,20 @@
 #include "engine/storage/index_range.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace dud {
+
+double ApproximatePosition(const TDUDKeyPath& path, bool after) {
+  double position = 0, share = 1;
+  for (size_t level = 0; level < path.Depth(); ++level) {
+    const TDUDKeyPathLevel& l = path[level];
+    if (l.EntryCount <= 0) break;
+    share /= l.EntryCount;
+    position += share * (l.EntryNo + (after && level + 1 == path.Depth() ? 1 : 0));
+  }
+  return position;
+}
 
 TDUDIndexRange::TDUDIndexRange(TDUDBTreeRecordIndex& index, TDUDBaseRecordManager& records, int32_t sessionID,
                                const TDUDKeyBound* start, const TDUDKeyBound* end)
@@ -12,11 +26,7 @@ TDUDIndexRange::TDUDIndexRange(TDUDBTreeRecordIndex& index, TDUDBaseRecordManage
       tree_(index.Tree(sessionID)) {}
 
 int TDUDIndexRange::CompareWithBound(const uint8_t* record, const TDUDKeyBound& bound) const {
-  const TDUDIndexKey& key = index_.Key();
-  std::vector<uint8_t> a(static_cast<size_t>(key.FullKeySize())), b(a.size());
-  key.BuildFull(record, a.data());
-  key.BuildFull(bound.Key.data(), b.data());
-  return key.CompareFull(a.data(), b.data(), bound.FieldCount <= 0 ? -1 : bound.FieldCount);
+  return index_.CompareRecordKeys(record, bound.Key.data(), bound.FieldCount);
 }
 
 bool TDUDIndexRange::PassesAsStart(const uint8_t* record, const TDUDKeyBound& bound) const {
@@ -80,6 +90,14 @@ bool TDUDIndexRange::Edge(bool first, TDUDKeyPath& path, std::vector<uint8_t>& r
   if (!(first ? tree_.First(path) : tree_.Last(path))) return false;
   Read(path, record);
   return true;
+}
+
+int64_t TDUDIndexRange::Estimate(int64_t recordCount) {
+  TDUDKeyPath first, last;
+  std::vector<uint8_t> record;
+  if (!Edge(true, first, record) || !Edge(false, last, record)) return 0;
+  const double share = ApproximatePosition(last, true) - ApproximatePosition(first, false);
+  return std::clamp<int64_t>(std::llround(share * static_cast<double>(recordCount)), 0, recordCount);
 }
 
 }  // namespace dud

@@ -13,6 +13,11 @@
 
 namespace dud {
 
+// Where the path's entry lies in the leaf level, as a fraction from 0 (first entry) to 1 (past the
+// last), estimated from the entry numbers along the path as though the tree were balanced: the
+// start of the entry, or its end (`after`).
+double ApproximatePosition(const TDUDKeyPath& path, bool after);
+
 class TDUDIndexRange {
  public:
   // Either bound may be absent (no limit on that side).
@@ -38,6 +43,9 @@ class TDUDIndexRange {
   bool SeekEnd(const TDUDKeyBound& bound, TDUDKeyPath& path, std::vector<uint8_t>& record);
   // Moves to the neighbouring entry and reads its record; false at the end of the index.
   bool Step(TDUDKeyPath& path, bool forwards, std::vector<uint8_t>& record);
+  // The estimated number of records in the range, of `recordCount` in the index: 0 when either end
+  // holds no record.
+  int64_t Estimate(int64_t recordCount);
   // Reads the record of the path's entry and returns its id.
   RecordID Read(const TDUDKeyPath& path, std::vector<uint8_t>& record);
 

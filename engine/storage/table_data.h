@@ -17,6 +17,7 @@
 #include "engine/storage/field_manager.h"
 #include "engine/storage/index_manager.h"
 #include "engine/storage/record_manager.h"
+#include "engine/storage/scan_condition.h"
 
 namespace dud {
 
@@ -86,8 +87,10 @@ class TDUDTableData {
   // current gives grNotFound for such a record.
   virtual TDUDGetRecordResult GetRecord(TDUDCursorState& cursor, TDUDGetRecordMode mode);
   // Searches forward from the first record in the cursor's order for the first record that passes
-  // the cursor and matches; found, the cursor stands on it (read into its buffer), else it stays.
-  virtual bool Locate(TDUDCursorState& cursor, const TDUDRecordFilter& match);
+  // the cursor and satisfies the expression; found, the cursor stands on it (read into its
+  // buffer), else it stays.
+  virtual bool Locate(TDUDCursorState& cursor, TDUDSearchExpression& expression);
+  bool Locate(TDUDCursorState& cursor, const TDUDRecordFilter& match);
   // Searches the current index (20258 without one) from its first record for the first record
   // that passes the cursor and whose key compares with the cursor's search key, over the search
   // field count, as the mode asks: 1 equal, 3 greater, 5 greater or equal. Positions as Locate.
@@ -118,6 +121,12 @@ class TDUDTableData {
 
   // The records that pass the cursor.
   int64_t GetFilteredRecordCount(TDUDCursorState& cursor);
+  // The first record beyond the cursor's position (from the first or the last record when
+  // `fromEnd`), in the cursor's order and the search direction, that passes the cursor (range and
+  // filter callback), satisfies the expression and meets the explicit condition, whose index must
+  // be set (20258). The cursor does not move. False when there is none.
+  bool SearchRecords(TDUDCursorState& cursor, TDUDSearchExpression* expression, RecordID& found, bool forwards,
+                     bool fromEnd, const TDUDScanSearchCondition* condition = nullptr);
   // The constraints checked for a record about to be inserted or to replace the cursor's record.
   bool CheckConstraints(TDUDCursorState& cursor, const uint8_t* record, bool raiseErrors, bool inserting);
 

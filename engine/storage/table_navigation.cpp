@@ -1,6 +1,6 @@
 // Navigation through a cursor's range and filter: next and prior pass over the records that do
-// not pass the cursor, counts and record numbers count only those that do, and the key search
-// and Locate find the first passing record. A range on the current index is sought in the
+// not pass the cursor, counts and record numbers count only those that do; the key search and
+// Locate go through the record search (record_search.cpp) and put the cursor on what it finds. A range on the current index is sought in the
 // B-tree and read only between its bounds; with a range alone, counts and numbers come from
 // positions in the index without reading the records in between.
 #include <algorithm>
@@ -11,12 +11,6 @@
 #include "engine/storage/table_data.h"
 
 namespace dud {
-namespace {
-
-// Search modes of FindKey (the comparison codes of index searches).
-constexpr int kSearchEqual = 1, kSearchGreater = 3, kSearchGreaterOrEqual = 5;
-
-}  // namespace
 
 bool TDUDTableData::HasRange(const TDUDCursorState& cursor) {
   return cursor.CurrentIndexID != -1 && cursor.Range.Active();
@@ -207,49 +201,36 @@ void TDUDTableData::RestrictedSetRecNo(TDUDCursorState& cursor, int64_t recNo) {
   cursor.AtBOF = cursor.AtEOF = false;
 }
 
-bool TDUDTableData::Locate(TDUDCursorState& cursor, const TDUDRecordFilter& match) {
+bool TDUDTableData::Locate(TDUDCursorState& cursor, TDUDSearchExpression& expression) {
   auto guard = Lock();
-  if (GetRecordCount(cursor) == 0) return false;
-  std::vector<uint8_t> found;
-  RecordID foundID;
-  VisitPassing(cursor, [&](const uint8_t* record, RecordID id) {
-    if (!match(record, id)) return false;
-    found.assign(record, record + recordManager_->RecordSize());
-    foundID = id;
-    return true;
-  });
-  if (found.empty()) return false;
+  RecordID found;
+  if (!SearchRecords(cursor, &expression, found, true, true)) return false;
+  std::vector<uint8_t> record;
+  if (!ReadStoredRecord(cursor.SessionID(), found, record)) return false;
   cursor.PositionCache.Invalidate();
-  TakeRecord(cursor, foundID, found);
+  TakeRecord(cursor, found, record);
   return true;
 }
 
+bool TDUDTableData::Locate(TDUDCursorState& cursor, const TDUDRecordFilter& match) {
+  TDUDRecordMatchExpression expression(match);
+  return Locate(cursor, expression);
+}
+
 bool TDUDTableData::FindKey(TDUDCursorState& cursor, int searchMode) {
+  if (searchMode != scEqual && searchMode != scGreater && searchMode != scGreaterOrEqual) RaiseError(30040);
+  if (cursor.SearchKey.empty()) return false;
+  const TDUDScanSearchCondition condition = TDUDScanSearchCondition::Borrowing(
+      static_cast<uint8_t>(searchMode), cursor.SearchKey.data(), static_cast<int32_t>(cursor.SearchKey.size()),
+      cursor.SearchFieldCount, cursor.CurrentIndexID);
   auto guard = Lock();
-  if (cursor.CurrentIndexID == -1) RaiseError(20258);
-  if (searchMode != kSearchEqual && searchMode != kSearchGreater && searchMode != kSearchGreaterOrEqual)
-    RaiseError(30040);
-  if (GetRecordCount(cursor) == 0 || cursor.SearchKey.empty()) return false;
-  TDUDBTreeRecordIndex& index = indexManager_->OpenIndex(cursor.CurrentIndexID);
-  const bool ranged = HasRange(cursor);
-  TDUDIndexRange range(index, *recordManager_, cursor.SessionID(), ranged ? &cursor.Range.Start : nullptr,
-                       ranged ? &cursor.Range.End : nullptr);
-  TDUDKeyBound search{cursor.SearchKey, searchMode == kSearchGreater, cursor.SearchFieldCount};
-  TDUDKeyPath path;
+  RecordID found;
+  if (!SearchRecords(cursor, nullptr, found, true, true, &condition)) return false;
   std::vector<uint8_t> record;
-  bool found = range.SeekStart(search, path, record);
-  // Both the key and the range start are lower limits: the later one counts.
-  if (found && !range.AfterStart(record.data())) found = range.Edge(true, path, record);
-  for (; found; found = range.Step(path, true, record)) {
-    if (!range.BeforeEnd(record.data())) return false;
-    if (searchMode == kSearchEqual && range.CompareWithBound(record.data(), search) != 0) return false;
-    const RecordID id = TDUDBTreeRecordIndex::EntryRecordID(range.Tree(), path);
-    if (cursor.FilterCallback && !cursor.FilterCallback(record.data(), id)) continue;
-    TakeRecord(cursor, id, record);
-    index.Remember(cursor.PositionCache, id, path);
-    return true;
-  }
-  return false;
+  if (!ReadStoredRecord(cursor.SessionID(), found, record)) return false;
+  cursor.PositionCache.Invalidate();
+  TakeRecord(cursor, found, record);
+  return true;
 }
 
 }  // namespace dud
