@@ -1,6 +1,5 @@
 #include "engine/storage/record_search_plan.h"
 
-#include <limits>
 #include <optional>
 #include <vector>
 

@@ -110,7 +110,7 @@ class FieldBetween : public TDUDSearchExpression {
   }
   bool DeriveIndexConditions(const TDUDTableData& table, TDUDScanSearchConditionArray& conditions) override {
     if (indexID_ == -1) return false;
-    TDUDIndexDef& index = const_cast<TDUDTableData&>(table).IndexManager().IndexByID(indexID_);
+    const TDUDIndexDef& index = table.IndexManager().IndexByID(indexID_);
     // A descending column turns the key order around.
     const bool descending = index.Columns[0].Descending;
     conditions.Add(TDUDScanSearchCondition::Owning(descending ? scLessOrEqual : scGreaterOrEqual,
