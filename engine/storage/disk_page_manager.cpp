@@ -588,8 +588,8 @@ void TDUDDiskPageManager::TruncateFreeTail() {
   if (!lock.Held()) RaiseError(10475);
   RefreshSharedState();
   map_->TruncateFreeTail();
-  if (SyncCountsToHeader()) headerCurrent_ = false;
-  if (!headerCurrent_) {
+  if (SyncCountsToHeader()) {
+    headerCurrent_ = false;
     WriteMapChanges();
     SettleJournal(true);
   }
