@@ -16,9 +16,7 @@ namespace {
 using bench::EngineTable;
 using bench::MakeRow;
 using bench::Row;
-using bench::Seconds;
 using bench::SqliteTable;
-using Clock = std::chrono::steady_clock;
 
 constexpr int kLookups = 10000;
 constexpr int kRangeScans = 2000;
@@ -37,20 +35,28 @@ Setting SettingOf(const benchmark::State& state) {
 std::string EngineFile(const Setting& s) { return s.file ? bench::BenchFile("bench_table.dud") : ""; }
 std::string SqliteFile(const Setting& s) { return s.file ? bench::BenchFile("bench_table.sqlite") : ""; }
 
-// Runs both sides once per iteration; each returns the seconds of its timed part.
+// Runs both sides once per iteration; each returns the time of its timed part. The benchmark's
+// time is our wall-clock time; the counters give both sides' wall-clock and processor times and
+// their ratios (ours / SQLite).
 template <class Ours, class Theirs>
 void Compare(benchmark::State& state, Ours ours, Theirs sqlite) {
-  double oursTotal = 0, sqliteTotal = 0;
+  bench::Elapsed oursTotal, sqliteTotal;
   for (auto _ : state) {
-    sqliteTotal += sqlite();
-    const double o = ours();
-    oursTotal += o;
-    state.SetIterationTime(o);
+    const bench::Elapsed s = sqlite();
+    const bench::Elapsed o = ours();
+    sqliteTotal.wall += s.wall;
+    sqliteTotal.cpu += s.cpu;
+    oursTotal.wall += o.wall;
+    oursTotal.cpu += o.cpu;
+    state.SetIterationTime(o.wall);
   }
   const double n = static_cast<double>(state.iterations());
-  state.counters["ours_ms"] = oursTotal / n * 1000;
-  state.counters["sqlite_ms"] = sqliteTotal / n * 1000;
-  state.counters["ratio"] = oursTotal / sqliteTotal;
+  state.counters["ours_ms"] = oursTotal.wall / n * 1000;
+  state.counters["sqlite_ms"] = sqliteTotal.wall / n * 1000;
+  state.counters["ratio"] = oursTotal.wall / sqliteTotal.wall;
+  state.counters["ours_cpu_ms"] = oursTotal.cpu / n * 1000;
+  state.counters["sqlite_cpu_ms"] = sqliteTotal.cpu / n * 1000;
+  state.counters["cpu_ratio"] = oursTotal.cpu / sqliteTotal.cpu;
 }
 
 void FillEngine(EngineTable& table, int64_t rows) {
@@ -83,15 +89,15 @@ void BM_BulkInsert(benchmark::State& state) {
       state,
       [&] {
         EngineTable table(EngineFile(s), s.durable);
-        const auto start = Clock::now();
+        const bench::Stopwatch watch;
         FillEngine(table, s.rows);
-        return Seconds(start);
+        return watch.Read();
       },
       [&] {
         SqliteTable table(SqliteFile(s), s.durable);
-        const auto start = Clock::now();
+        const bench::Stopwatch watch;
         FillSqlite(table, s.rows);
-        return Seconds(start);
+        return watch.Read();
       });
 }
 BENCHMARK(BM_BulkInsert)
@@ -111,16 +117,16 @@ void BM_AutocommitInsert(benchmark::State& state) {
       state,
       [&] {
         EngineTable table(EngineFile(s), s.durable);
-        const auto start = Clock::now();
+        const bench::Stopwatch watch;
         for (int64_t id = 1; id <= s.rows; ++id) table.Insert(MakeRow(id));
-        return Seconds(start);
+        return watch.Read();
       },
       [&] {
         SqliteTable table(SqliteFile(s), s.durable);
         sqlite3_stmt* insert = table.Prepare("INSERT INTO items VALUES (?, ?, ?)");
-        const auto start = Clock::now();
+        const bench::Stopwatch watch;
         for (int64_t id = 1; id <= s.rows; ++id) table.Insert(insert, MakeRow(id));
-        return Seconds(start);
+        return watch.Read();
       });
 }
 BENCHMARK(BM_AutocommitInsert)
@@ -143,17 +149,17 @@ void PointLookups(benchmark::State& state, bool byName) {
         EngineTable table(EngineFile(s), false);
         FillEngine(table, s.rows);
         dud::TDUDBTreeRecordIndex& index = table.Index(byName ? "BY_NAME" : "PK");
-        const auto start = Clock::now();
+        const bench::Stopwatch watch;
         for (int64_t id : ids)
           if (!table.Seek(index, MakeRow(id)) || table.Driver().IntegerAt(0) != id) throw std::runtime_error("lost row");
-        return Seconds(start);
+        return watch.Read();
       },
       [&] {
         SqliteTable table(SqliteFile(s), false);
         FillSqlite(table, s.rows);
         sqlite3_stmt* select = table.Prepare(byName ? "SELECT id, name, descr FROM items WHERE name = ?"
                                                     : "SELECT id, name, descr FROM items WHERE id = ?");
-        const auto start = Clock::now();
+        const bench::Stopwatch watch;
         for (int64_t id : ids) {
           const Row row = MakeRow(id);
           if (byName)
@@ -164,7 +170,7 @@ void PointLookups(benchmark::State& state, bool byName) {
           benchmark::DoNotOptimize(sqlite3_column_text(select, 2));
           sqlite3_reset(select);
         }
-        return Seconds(start);
+        return watch.Read();
       });
 }
 void BM_PointLookupByID(benchmark::State& state) { PointLookups(state, false); }
@@ -194,18 +200,18 @@ void BM_FullIndexScan(benchmark::State& state) {
         FillEngine(table, s.rows);
         dud::testing::TableDriver& d = table.Driver();
         d.UseIndex("BY_NAME");
-        const auto start = Clock::now();
+        const bench::Stopwatch watch;
         d.First();
         int64_t count = 0;
         while (d.Move(dud::grmNext) == dud::grFound) ++count;
         if (count != s.rows) throw std::runtime_error("lost rows");
-        return Seconds(start);
+        return watch.Read();
       },
       [&] {
         SqliteTable table(SqliteFile(s), false);
         FillSqlite(table, s.rows);
         sqlite3_stmt* select = table.Prepare("SELECT id, name, descr FROM items ORDER BY name");
-        const auto start = Clock::now();
+        const bench::Stopwatch watch;
         int64_t count = 0;
         while (sqlite3_step(select) == SQLITE_ROW) {
           benchmark::DoNotOptimize(sqlite3_column_text(select, 2));
@@ -213,7 +219,7 @@ void BM_FullIndexScan(benchmark::State& state) {
         }
         sqlite3_reset(select);
         if (count != s.rows) throw std::runtime_error("lost rows");
-        return Seconds(start);
+        return watch.Read();
       });
 }
 BENCHMARK(BM_FullIndexScan)
@@ -236,19 +242,19 @@ void BM_RangeScan(benchmark::State& state) {
         dud::testing::TableDriver& d = table.Driver();
         dud::TDUDBTreeRecordIndex& index = table.Index("PK");
         d.UseIndex("PK");
-        const auto start = Clock::now();
+        const bench::Stopwatch watch;
         for (int64_t from : starts) {
           if (!table.Seek(index, MakeRow(from))) throw std::runtime_error("lost row");
           for (int i = 1; i < kRangeLength; ++i)
             if (d.Move(dud::grmNext) != dud::grFound || d.IntegerAt(0) != from + i) throw std::runtime_error("lost row");
         }
-        return Seconds(start);
+        return watch.Read();
       },
       [&] {
         SqliteTable table(SqliteFile(s), false);
         FillSqlite(table, s.rows);
         sqlite3_stmt* select = table.Prepare("SELECT id, name, descr FROM items WHERE id >= ? ORDER BY id LIMIT 10");
-        const auto start = Clock::now();
+        const bench::Stopwatch watch;
         for (int64_t from : starts) {
           sqlite3_bind_int64(select, 1, from);
           for (int i = 0; i < kRangeLength; ++i)
@@ -256,7 +262,7 @@ void BM_RangeScan(benchmark::State& state) {
               throw std::runtime_error("lost row");
           sqlite3_reset(select);
         }
-        return Seconds(start);
+        return watch.Read();
       });
 }
 BENCHMARK(BM_RangeScan)
@@ -282,20 +288,20 @@ void BM_Update10Percent(benchmark::State& state) {
         EngineTable table(EngineFile(s), s.durable);
         FillEngine(table, s.rows);
         dud::TDUDBTreeRecordIndex& pk = table.Index("PK");
-        const auto start = Clock::now();
+        const bench::Stopwatch watch;
         table.Begin();
         for (int64_t id : ids) {
           if (!table.Seek(pk, MakeRow(id))) throw std::runtime_error("lost row");
           table.Driver().Update([&](uint8_t* record) { table.Fill(record, MakeRow(id + s.rows, 1)); });
         }
         table.Commit();
-        return Seconds(start);
+        return watch.Read();
       },
       [&] {
         SqliteTable table(SqliteFile(s), s.durable);
         FillSqlite(table, s.rows);
         sqlite3_stmt* update = table.Prepare("UPDATE items SET id = ?1, name = ?2, descr = ?3 WHERE id = ?4");
-        const auto start = Clock::now();
+        const bench::Stopwatch watch;
         table.Exec("BEGIN");
         for (int64_t id : ids) {
           const Row row = MakeRow(id + s.rows, 1);  // bound without copying: must outlive the step
@@ -304,7 +310,7 @@ void BM_Update10Percent(benchmark::State& state) {
           table.Run(update);
         }
         table.Exec("COMMIT");
-        return Seconds(start);
+        return watch.Read();
       });
 }
 BENCHMARK(BM_Update10Percent)
@@ -327,7 +333,7 @@ void BM_DeleteHalfReinsert(benchmark::State& state) {
         EngineTable table(EngineFile(s), s.durable);
         FillEngine(table, s.rows);
         dud::TDUDBTreeRecordIndex& pk = table.Index("PK");
-        const auto start = Clock::now();
+        const bench::Stopwatch watch;
         table.Begin();
         for (int64_t id = 2; id <= s.rows; id += 2) {
           if (!table.Seek(pk, MakeRow(id))) throw std::runtime_error("lost row");
@@ -337,16 +343,16 @@ void BM_DeleteHalfReinsert(benchmark::State& state) {
         table.Begin();
         for (int64_t id = s.rows + 2; id <= 2 * s.rows; id += 2) table.Insert(MakeRow(id));
         table.Commit();
-        const double seconds = Seconds(start);
+        const bench::Elapsed elapsed = watch.Read();
         if (s.file) oursPages = static_cast<double>(table.FileBytes()) / bench::kPageSize;
-        return seconds;
+        return elapsed;
       },
       [&] {
         SqliteTable table(SqliteFile(s), s.durable);
         FillSqlite(table, s.rows);
         sqlite3_stmt* erase = table.Prepare("DELETE FROM items WHERE id = ?");
         sqlite3_stmt* insert = table.Prepare("INSERT INTO items VALUES (?, ?, ?)");
-        const auto start = Clock::now();
+        const bench::Stopwatch watch;
         table.Exec("BEGIN");
         for (int64_t id = 2; id <= s.rows; id += 2) {
           sqlite3_bind_int64(erase, 1, id);
@@ -356,9 +362,9 @@ void BM_DeleteHalfReinsert(benchmark::State& state) {
         table.Exec("BEGIN");
         for (int64_t id = s.rows + 2; id <= 2 * s.rows; id += 2) table.Insert(insert, MakeRow(id));
         table.Exec("COMMIT");
-        const double seconds = Seconds(start);
+        const bench::Elapsed elapsed = watch.Read();
         if (s.file) sqlitePages = static_cast<double>(table.FileBytes()) / bench::kPageSize;
-        return seconds;
+        return elapsed;
       });
   state.counters["ours_pages"] = oursPages;
   state.counters["sqlite_pages"] = sqlitePages;

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include <time.h>
+
 #include "engine/storage/disk_database_data.h"
 #include "engine/storage/memory_database_data.h"
 #include "engine/testing/table_driver.h"
@@ -55,9 +57,29 @@ inline Row MakeRow(int64_t id, int version = 0) {
   return {id, name, descr};
 }
 
-inline double Seconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
+// Seconds of wall-clock time and of this thread's processor time. On a machine shared with other
+// work the processor time is the steadier figure; the wall-clock time also counts waits for the disk.
+struct Elapsed {
+  double wall = 0;
+  double cpu = 0;
+};
+
+class Stopwatch {
+ public:
+  Stopwatch() : wall_(std::chrono::steady_clock::now()), cpu_(ThreadSeconds()) {}
+  Elapsed Read() const {
+    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_).count(), ThreadSeconds() - cpu_};
+  }
+
+ private:
+  static double ThreadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+  }
+  std::chrono::steady_clock::time_point wall_;
+  double cpu_;
+};
 
 // ---- our engine ----
 

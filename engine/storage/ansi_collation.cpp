@@ -40,12 +40,27 @@ struct AsciiWeights {
   }
 };
 
+bool IsPrintableAscii(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return u >= kFirstPrintable && u <= kLastPrintable;
+}
+
 bool IsPrintableAscii(std::string_view text) {
-  for (char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u < kFirstPrintable || u > kLastPrintable) return false;
+  return std::all_of(text.begin(), text.end(), [](char c) { return IsPrintableAscii(c); });
+}
+
+// The length of a field's text: up to its first zero byte, or the whole field.
+size_t FieldTextLength(const char* text, size_t size) {
+  return static_cast<size_t>(std::find(text, text + size, '\0') - text);
+}
+
+// The length of a field's text when all of it is printable ASCII; size + 1 otherwise.
+size_t PrintableFieldTextLength(const char* text, size_t size) {
+  for (size_t i = 0; i < size; ++i) {
+    if (text[i] == '\0') return i;
+    if (!IsPrintableAscii(text[i])) return size + 1;
   }
-  return true;
+  return size;
 }
 
 void RankCharacters(const os::Locale& locale, bool ignoreCase, std::array<uint8_t, 128>& ranks) {
@@ -126,6 +141,21 @@ int CompareAnsiCollated(std::string_view a, std::string_view b, bool ignoreCase)
   ToUtf16(a, wideA.data());
   ToUtf16(b, wideB.data());
   return locale.Compare({wideA.data(), a.size()}, {wideB.data(), b.size()}, ignoreCase);
+}
+
+int CompareAnsiCollatedFields(const char* a, const char* b, size_t size, bool ignoreCase) {
+  const AsciiWeights& weights = WeightsFor(os::EngineLocale());
+  if (weights.usable) {
+    // A common prefix of printable characters adds nothing to either order (not even a case
+    // difference or a difference in length), so the comparison starts after it.
+    size_t i = 0;
+    while (i < size && a[i] == b[i] && IsPrintableAscii(a[i])) ++i;
+    if (i == size || (a[i] == '\0' && b[i] == '\0')) return 0;
+    const size_t rest = size - i;
+    const size_t lengthA = PrintableFieldTextLength(a + i, rest), lengthB = PrintableFieldTextLength(b + i, rest);
+    if (lengthA <= rest && lengthB <= rest) return weights.Compare({a + i, lengthA}, {b + i, lengthB}, ignoreCase);
+  }
+  return CompareAnsiCollated({a, FieldTextLength(a, size)}, {b, FieldTextLength(b, size)}, ignoreCase);
 }
 
 }  // namespace dud

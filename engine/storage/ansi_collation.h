@@ -18,4 +18,9 @@ namespace dud {
 // -1, 0 or 1, as os::EngineLocale().CompareAnsi(a, b, ignoreCase) gives.
 int CompareAnsiCollated(std::string_view a, std::string_view b, bool ignoreCase);
 
+// The same for the texts of two fields of `size` bytes: each ends at its first zero byte, or fills
+// the field. Made for index keys: equal leading characters are passed over once, and the ends are
+// only sought after the first difference.
+int CompareAnsiCollatedFields(const char* a, const char* b, size_t size, bool ignoreCase);
+
 }  // namespace dud

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -32,9 +33,18 @@ TEST(AnsiCollation, OrdersAsTheEngineLocaleDoes) {
     const os::Locale& locale = os::EngineLocale();
     for (int i = 0; i < 3000; ++i) {
       const std::string a = RandomText(random), b = i % 7 == 0 ? a : RandomText(random);
-      for (bool ignoreCase : {false, true})
-        ASSERT_EQ(CompareAnsiCollated(a, b, ignoreCase), locale.CompareAnsi(a, b, ignoreCase))
+      // The same texts in fields of their own: zero-padded, or filling a field of the longer's size.
+      const size_t size = i % 3 == 0 ? std::max(a.size(), b.size()) : 8;
+      std::string fieldA(a), fieldB(b);
+      fieldA.resize(size, '\0');
+      fieldB.resize(size, '\0');
+      for (bool ignoreCase : {false, true}) {
+        const int expected = locale.CompareAnsi(a, b, ignoreCase);
+        ASSERT_EQ(CompareAnsiCollated(a, b, ignoreCase), expected)
             << '"' << a << "\" vs \"" << b << "\" ignoring case: " << ignoreCase;
+        ASSERT_EQ(CompareAnsiCollatedFields(fieldA.data(), fieldB.data(), size, ignoreCase), expected)
+            << "fields \"" << a << "\" vs \"" << b << "\" ignoring case: " << ignoreCase;
+      }
     }
     const std::string longText(300, 'x');  // beyond the inline conversion buffer
     EXPECT_EQ(CompareAnsiCollated(longText + "\xE9", longText + "f", false),

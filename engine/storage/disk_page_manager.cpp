@@ -182,6 +182,7 @@ void TDUDDiskPageManager::CreateDatabaseFile(const std::string& fileName, const 
     WriteExactly(file_, 0, start);
     if (durable_) file_.Flush();
     map_ = std::make_unique<TDUDFreeSpaceMap>(static_cast<TDUDMapPageStore&>(*this), pageSize, pagesPerExtent, 0, -1);
+    map_->SetDeferWrites(true);
     journal_ = std::make_unique<TDUDRollbackJournal>(fileName);
     journal_->SetDurable(durable_);
     SetCacheCapacity(std::min<uint64_t>(kMaxCachedPages, os::AvailablePhysicalMemory() / 65536));
@@ -261,6 +262,8 @@ void TDUDDiskPageManager::ReadDatabase(const std::string& password, bool& needsR
   }
   map_ = std::make_unique<TDUDFreeSpaceMap>(static_cast<TDUDMapPageStore&>(*this), header_.pageSize, header_.pagesPerExtent, header_.totalPageCount,
                                             header_.highestUsedPage);
+  // Other processes read the maps of a shared file as soon as an allocation gives up the lock.
+  map_->SetDeferWrites(!multiUser_);
   SetCacheCapacity(std::min<uint64_t>(kMaxCachedPages, os::AvailablePhysicalMemory() / 65536));
 }
 
@@ -270,6 +273,7 @@ void TDUDDiskPageManager::ReleaseUncommittedPages(const std::vector<int32_t>& pa
   recovering_ = true;
   try {
     map_->ReleaseUncommitted(pages);
+    map_->WriteChanges();
     SyncCountsToHeader();
     WriteHeader();
     file_.Flush();
@@ -314,6 +318,7 @@ void TDUDDiskPageManager::ResetState() {
   map_.reset();
   cipher_.reset();
   databaseLockCount_ = 0;
+  headerCurrent_ = true;
   lockingUnavailable_ = false;
   recovering_ = false;
   mustReopen_ = false;
@@ -330,6 +335,7 @@ void TDUDDiskPageManager::ReadHeaderFromFile() {
   if (std::string defect = HeaderDefect(header_, TDUDEncryptionBlock{}, base_, file_.Size()); !defect.empty())
     RaiseError(10474, defect);
   map_->Reload(header_.totalPageCount, header_.highestUsedPage);
+  headerCurrent_ = true;
 }
 
 void TDUDDiskPageManager::CheckPageNo(int32_t pageNo) {
@@ -352,6 +358,20 @@ void TDUDDiskPageManager::WriteHeader() {
   std::array<uint8_t, kHeaderSize> bytes;
   header_.Encode(bytes);
   WriteRegion(kHeaderKey, base_, kHeaderSize, base_, bytes);
+  headerCurrent_ = true;
+}
+
+void TDUDDiskPageManager::NoteMapChange() {
+  if (!SyncCountsToHeader()) return;
+  if (multiUser_)
+    WriteHeader();
+  else
+    headerCurrent_ = false;
+}
+
+void TDUDDiskPageManager::WriteMapChanges() {
+  map_->WriteChanges();
+  if (SyncCountsToHeader() || !headerCurrent_) WriteHeader();
 }
 
 // ---- journaled writes ----
@@ -379,6 +399,8 @@ void TDUDDiskPageManager::SettleJournal(bool checkpointPending) {
   if (!journal_->IsLive()) return;
   std::vector<int32_t> pending = PendingAllocations();
   if (!pending.empty() && !checkpointPending) return;
+  // What the journal stops guarding must be in the file.
+  WriteMapChanges();
   if (durable_) file_.Flush();
   if (pending.empty())
     journal_->End();
@@ -438,7 +460,7 @@ void TDUDDiskPageManager::AllocatePageNo(TDUDPage& page) {
   if (!lock.Held()) RaiseError(20231);
   RefreshSharedState();
   int32_t pageNo = map_->Allocate();
-  if (SyncCountsToHeader()) WriteHeader();
+  NoteMapChange();
   page.SetPageNo(pageNo);
   page.InitHeader();
 }
@@ -449,7 +471,7 @@ void TDUDDiskPageManager::FreePageNo(int32_t pageNo) {
   if (!lock.Held()) RaiseError(20232);
   RefreshSharedState();
   map_->Free(pageNo);
-  if (SyncCountsToHeader()) WriteHeader();
+  NoteMapChange();
 }
 
 bool TDUDDiskPageManager::ReadPage(TDUDPage& page) {
@@ -508,15 +530,21 @@ void TDUDDiskPageManager::ApplyChanges(int32_t sessionID) {
   DatabaseLock lock(*this);
   if (!lock.Held()) RaiseError(20213);
   RefreshSharedState();
-  // Everything the commit overwrites goes to the journal in one write.
+  // Everything the commit overwrites goes to the journal in one write: the header, the pages, the
+  // freed pages and the map pages that allocations changed and that freeing them will change.
   BeginJournal();
   journal_->Protect(kHeaderKey, file_, base_, kHeaderSize);
   for (int32_t pageNo : PrivatePageNumbers(sessionID)) ProtectPage(pageNo);
-  for (int32_t pageNo : FreedPageNumbers(sessionID)) ProtectPage(pageNo);
+  for (int32_t pageNo : FreedPageNumbers(sessionID)) {
+    ProtectPage(pageNo);
+    for (int64_t mapPageNo : map_->MapPagesOf(pageNo)) ProtectPage(static_cast<int32_t>(mapPageNo));
+  }
+  for (int64_t mapPageNo : map_->ChangedPages()) ProtectPage(static_cast<int32_t>(mapPageNo));
   try {
     header_.state = kStateCommitting;
     WriteHeader();
     TDUDPageManager::ApplyChanges(sessionID);
+    map_->WriteChanges();
     SyncCountsToHeader();
     ++header_.commitCounter;
     header_.state = kStateConsistent;
@@ -561,7 +589,8 @@ void TDUDDiskPageManager::TruncateFreeTail() {
   RefreshSharedState();
   map_->TruncateFreeTail();
   if (SyncCountsToHeader()) {
-    WriteHeader();
+    headerCurrent_ = false;
+    WriteMapChanges();
     SettleJournal(true);
   }
 }

@@ -3,11 +3,14 @@
 // byte locks between processes, and crash-safe commits through a rollback journal.
 //
 // A commit journals the pre-image of everything it overwrites, makes the journal durable, writes
-// the header (state 1), the freed and changed pages and the header again (state 2, commit counter
-// up), makes the file durable and empties the journal. Allocations outside a commit write map
-// pages and the header at once (other processes must see them), journaled the same way; the
-// journal then stays in use until no session has allocations it has neither applied nor
-// cancelled. A commit made while other sessions still hold such allocations ends with a journal
+// the header (state 1), the freed and changed pages, the changed map pages and the header again
+// (state 2, commit counter up), makes the file durable and empties the journal. Allocations
+// outside a commit change the maps in memory; in multi-user mode they write the map pages and the
+// header at once (other processes must see them), journaled the same way, and the journal then
+// stays in use until no session has allocations it has neither applied nor cancelled. A file only
+// this process writes gets those map changes with the next commit, or when the journal is
+// settled after a cancel; a file closed or killed before then never had them, which is what a
+// rollback would make of it. A commit made while other sessions still hold such allocations ends with a journal
 // checkpoint instead, so a crash keeps that commit and frees those sessions' pages.
 #pragma once
 
@@ -124,6 +127,12 @@ class TDUDDiskPageManager : public TDUDPageManager, private TDUDMapPageStore {
   // Takes the map's counts into the header; true when they changed.
   bool SyncCountsToHeader();
   void WriteHeader();
+  // After the maps changed: the counts go into the header, which a shared file gets at once; a
+  // file of this process alone gets it with the map pages, by WriteMapChanges.
+  void NoteMapChange();
+  // Writes the map pages changed since they were last written and the header when its counts are
+  // newer than the file's.
+  void WriteMapChanges();
 
   void BeginJournal();
   void ProtectPage(int32_t pageNo);
@@ -150,6 +159,8 @@ class TDUDDiskPageManager : public TDUDPageManager, private TDUDMapPageStore {
   uint8_t algorithm_ = 0;
   std::unique_ptr<TDUDRollbackJournal> journal_;
   bool durable_ = true;
+  // Whether the header in the file has the counts the maps in memory have.
+  bool headerCurrent_ = true;
   bool readOnly_ = false;
   bool multiUser_ = false;
   bool recovering_ = false;

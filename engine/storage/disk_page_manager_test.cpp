@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 
@@ -211,6 +212,59 @@ TEST_F(DiskPageManagerTest, CancelledSessionLeavesTheMapsAsTheyWere) {
   manager.CancelChanges(2);
   EXPECT_EQ(IntegrityProblem(manager, used), "");
   EXPECT_EQ(DataByte(manager, kSession, victim), 1);
+  Reopen();
+  EXPECT_EQ(IntegrityProblem(manager, used), "");
+}
+
+TEST_F(DiskPageManagerTest, SingleUserMapChangesReachTheFileWithTheCommit) {
+  Create(512, 8);
+  std::set<int32_t> used;
+  for (int i = 0; i < 20; ++i) used.insert(AddPage(manager, kSession, 1));
+  manager.ApplyChanges(kSession);
+  const std::vector<uint8_t> committed = FileBytes(name);
+  // The file grows several times; until the commit only its size changes.
+  std::set<int32_t> added;
+  for (int i = 0; i < 300; ++i) added.insert(AddPage(manager, 2, 2));
+  std::vector<uint8_t> bytes = FileBytes(name);
+  ASSERT_GT(bytes.size(), committed.size());
+  bytes.resize(committed.size());
+  EXPECT_TRUE(bytes == committed);
+  manager.ApplyChanges(2);
+  used.insert(added.begin(), added.end());
+  EXPECT_EQ(IntegrityProblem(manager, used), "");
+  // Allocations never committed are gone once the file is closed.
+  for (int i = 0; i < 100; ++i) AddPage(manager, 3, 3);
+  Reopen();
+  EXPECT_EQ(IntegrityProblem(manager, used), "");
+}
+
+TEST_F(DiskPageManagerTest, FailedMapOperationKeepsEarlierUnwrittenChanges) {
+  // Page size 512: the second PFS page is page 3776.
+  Create(512, 8);
+  manager.SetDurable(false);
+  std::set<int32_t> used;
+  for (int i = 0; i < 4000; ++i) used.insert(AddPage(manager, kSession, 1));
+  manager.ApplyChanges(kSession);
+  manager.FreePage(kSession, 10);
+  used.erase(10);
+  manager.ApplyChanges(kSession);
+  Reopen();
+  // Takes page 10 again: a change of the first PFS page that only the maps in memory have.
+  ASSERT_EQ(AddPage(manager, 2, 2), 10);
+  used.insert(10);
+  auto setSecondPfsMagic = [&](const char* magic) {
+    std::fstream file(name, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(380 + 3776 * 512);
+    file.write(magic, 4);
+  };
+  setSecondPfsMagic("XXXX");
+  EXPECT_EQ(CodeOf([&] { manager.FreePageNo(3800); }), 10466);  // reads the damaged PFS page
+  EXPECT_TRUE(manager.FreeSpaceMap().IsPageUsed(10));
+  setSecondPfsMagic("DUDP");
+  const int32_t next = AddPage(manager, 2, 3);
+  EXPECT_NE(next, 10);
+  used.insert(next);
+  manager.ApplyChanges(2);
   Reopen();
   EXPECT_EQ(IntegrityProblem(manager, used), "");
 }

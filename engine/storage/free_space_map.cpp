@@ -56,7 +56,12 @@ std::vector<uint8_t>& TDUDFreeSpaceMap::MapPage(int64_t pageNo) {
   return pages_.emplace(pageNo, std::move(bytes)).first->second;
 }
 
+std::array<int64_t, 2> TDUDFreeSpaceMap::MapPagesOf(int32_t pageNo) const {
+  return {pageNo / pagesPerPfs_ * pagesPerPfs_, EamPageOfExtent(pageNo / pagesPerExtent_)};
+}
+
 std::vector<uint8_t>& TDUDFreeSpaceMap::NewMapPage(int64_t pageNo, uint8_t type) {
+  Save(pageNo);
   std::vector<uint8_t>& bytes = pages_[pageNo];
   bytes.assign(static_cast<size_t>(pageSize_), 0);
   std::memcpy(bytes.data(), "DUDP", 4);
@@ -77,6 +82,7 @@ bool TDUDFreeSpaceMap::IsPageUsed(int32_t pageNo) {
 void TDUDFreeSpaceMap::SetUsedBit(int64_t pageNo, bool used) {
   int64_t pfs = pageNo / pagesPerPfs_ * pagesPerPfs_;
   int64_t k = pageNo - pfs;
+  Save(pfs);
   uint8_t& byte = MapData(pfs)[k / 8];
   auto mask = static_cast<uint8_t>(1u << (k % 8));
   byte = used ? byte | mask : byte & ~mask;
@@ -98,6 +104,7 @@ void TDUDFreeSpaceMap::RecomputeExtent(int64_t extent) {
   }
   int64_t eam = EamPageOfExtent(extent);
   int64_t x = extent % extentsPerEam_;
+  Save(eam);
   uint8_t& byte = MapData(eam)[x / 4];
   int shift = static_cast<int>(2 * (x % 4));
   byte = static_cast<uint8_t>((byte & ~(3 << shift)) | ((full ? 3 : 1) << shift));
@@ -208,6 +215,7 @@ void TDUDFreeSpaceMap::CutTo(int64_t newTotal) {
   // A cut map page can still have its bit in a PFS page that stays (an EAM page right after one).
   for (int64_t n = newTotal; n < total_; ++n)
     if (IsMapPage(n) && n / pagesPerPfs_ * pagesPerPfs_ < newTotal) SetUsedBit(n, false);
+  for (auto it = pages_.lower_bound(newTotal); it != pages_.end(); ++it) Save(it->first);
   std::erase_if(pages_, [&](const auto& entry) { return entry.first >= newTotal; });
   std::erase_if(changed_, [&](int64_t pageNo) { return pageNo >= newTotal; });
   store_.SetPageCount(static_cast<int32_t>(newTotal));
@@ -248,27 +256,63 @@ void TDUDFreeSpaceMap::ReleaseUncommitted(std::span<const int32_t> pages) {
   });
 }
 
-void TDUDFreeSpaceMap::WriteChangedPages() {
-  for (int64_t pageNo : changed_) {
-    std::vector<uint8_t>& bytes = pages_.at(pageNo);
+void TDUDFreeSpaceMap::WriteChanges() {
+  // A page leaves the set once written, so a failed write leaves the rest to write.
+  for (auto it = changed_.begin(); it != changed_.end(); it = changed_.erase(it)) {
+    std::vector<uint8_t>& bytes = pages_.at(*it);
     StoreLE(bytes.data() + page_header::kStamp, NextChangeStamp(LoadLE<int32_t>(bytes.data() + page_header::kStamp)));
-    store_.WriteMapPage(static_cast<int32_t>(pageNo), bytes);
+    store_.WriteMapPage(static_cast<int32_t>(*it), bytes);
   }
-  changed_.clear();
+}
+
+void TDUDFreeSpaceMap::Save(int64_t pageNo) {
+  if (!deferWrites_) return;
+  for (size_t i = 0; i < savedCount_; ++i)
+    if (saved_[i].pageNo == pageNo) return;
+  if (savedCount_ == saved_.size()) saved_.emplace_back();
+  SavedPage& saved = saved_[savedCount_++];
+  saved.pageNo = pageNo;
+  auto it = pages_.find(pageNo);
+  saved.held = it != pages_.end();
+  saved.changed = changed_.count(pageNo) > 0;
+  if (saved.held) saved.bytes.assign(it->second.begin(), it->second.end());
+}
+
+void TDUDFreeSpaceMap::RestoreSaved() {
+  // Latest first, though each page is saved once per operation.
+  for (size_t i = savedCount_; i-- > 0;) {
+    SavedPage& saved = saved_[i];
+    if (saved.held)
+      pages_[saved.pageNo].swap(saved.bytes);
+    else
+      pages_.erase(saved.pageNo);
+    if (saved.changed)
+      changed_.insert(saved.pageNo);
+    else
+      changed_.erase(saved.pageNo);
+  }
+  savedCount_ = 0;
 }
 
 template <class Operation>
 int32_t TDUDFreeSpaceMap::Guarded(Operation operation) {
   const int32_t total = total_;
   const int32_t highest = highest_;
+  savedCount_ = 0;
   try {
     int32_t result = operation();
-    WriteChangedPages();
+    if (!deferWrites_) WriteChanges();
+    savedCount_ = 0;
     return result;
   } catch (...) {
-    // The maps in memory may hold half an operation; read them again from the file next time.
-    pages_.clear();
-    changed_.clear();
+    if (deferWrites_) {
+      // Earlier operations' changes exist only here: back to the state this one found.
+      RestoreSaved();
+    } else {
+      // The maps in memory may hold half an operation; read them again from the file next time.
+      pages_.clear();
+      changed_.clear();
+    }
     total_ = total;
     highest_ = highest;
     throw;

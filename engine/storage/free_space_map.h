@@ -8,9 +8,13 @@
 //   is in use, 1 otherwise (0 for extents never described).
 // Every map page is in use and never encrypted. Map pages are read and written straight to the
 // file through the store, never through the session cache; the map keeps the ones it has read
-// (the caller drops them when another process may have changed them).
+// (the caller drops them when another process may have changed them). A file that other processes
+// may write gets every changed map page at the end of the operation that changed it; a file only
+// this process writes may keep the changes until WriteChanges, so that a transaction allocating
+// many pages writes each map page once.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -63,8 +67,17 @@ class TDUDFreeSpaceMap {
   int32_t PagesPerExtent() const { return pagesPerExtent_; }
 
   // Forgets the map pages read so far (another process may have changed them) and takes the
-  // header's counts anew.
+  // header's counts anew. Changes not yet written are dropped with them.
   void Reload(int32_t totalPageCount, int32_t highestUsedPage);
+
+  // Whether changed map pages wait for WriteChanges rather than being written by each operation.
+  void SetDeferWrites(bool defer) { deferWrites_ = defer; }
+  // The map pages changed and not yet written, and the ones that describe a page (its PFS page and
+  // its extent's EAM page), so that a caller can journal them ahead.
+  const std::set<int64_t>& ChangedPages() const { return changed_; }
+  std::array<int64_t, 2> MapPagesOf(int32_t pageNo) const;
+  // Writes every changed map page.
+  void WriteChanges();
 
  private:
   std::vector<uint8_t>& MapPage(int64_t pageNo);
@@ -80,9 +93,13 @@ class TDUDFreeSpaceMap {
   int64_t GrowthStep() const;
   void Grow(int64_t candidate);
   void CutTo(int64_t newTotal);
-  // Writes the map pages changed by the current operation; on failure the maps read so far and
-  // the counts are dropped back to what the file holds.
-  void WriteChangedPages();
+  // Keeps the page as the current operation found it, before the operation changes it (only while
+  // writes are deferred: the maps in memory then hold changes the file does not have).
+  void Save(int64_t pageNo);
+  void RestoreSaved();
+  // Runs an operation. Without deferred writes its changed map pages are written at its end, and on
+  // failure the maps read so far and the counts are dropped back to what the file holds; with
+  // them, a failure puts the maps and counts back as the operation found them.
   template <class Operation>
   int32_t Guarded(Operation operation);
 
@@ -97,6 +114,17 @@ class TDUDFreeSpaceMap {
   int32_t highest_;
   std::map<int64_t, std::vector<uint8_t>> pages_;
   std::set<int64_t> changed_;
+  bool deferWrites_ = false;
+  // The pages saved for the current operation: saved_[0, savedCount_); entries past it keep their
+  // buffers for the next operation.
+  struct SavedPage {
+    int64_t pageNo = -1;
+    bool held = false;  // the map held the page (else it was only in the file)
+    bool changed = false;
+    std::vector<uint8_t> bytes;
+  };
+  std::vector<SavedPage> saved_;
+  size_t savedCount_ = 0;
 };
 
 }  // namespace dud

@@ -51,11 +51,6 @@ int64_t IntegerOf(TDUDBaseFieldType type, const uint8_t* p) {
   }
 }
 
-std::string_view TerminatedText(const uint8_t* bytes, int32_t size) {
-  const auto* chars = reinterpret_cast<const char*>(bytes);
-  return std::string_view(chars, std::find(chars, chars + size, '\0') - chars);
-}
-
 }  // namespace
 
 TDUDIndexKey::TDUDIndexKey(const TDUDIndexDef& index, const TDUDFieldDefs& fields) {
@@ -128,7 +123,8 @@ int TDUDIndexKey::ComparePart(const Part& part, const uint8_t* a, const uint8_t*
       break;
     }
     case Comparison::AnsiText:
-      c = CompareAnsiCollated(TerminatedText(a + 1, size), TerminatedText(b + 1, size), part.caseInsensitive);
+      c = CompareAnsiCollatedFields(reinterpret_cast<const char*>(a + 1), reinterpret_cast<const char*>(b + 1),
+                                    static_cast<size_t>(size), part.caseInsensitive);
       break;
     default: {
       TDUDVariant left(part.type), right(part.type);
