@@ -7,72 +7,83 @@
 
 namespace dud {
 
+namespace {
+
+struct KindName {
+  TDUDExprKind kind;
+  const char* name;
+};
+
+constexpr KindName kKindNames[] = {
+    {ekEqual, "="},
+    {ekNotEqual, "<>"},
+    {ekGreater, ">"},
+    {ekLess, "<"},
+    {ekGreaterOrEqual, ">="},
+    {ekLessOrEqual, "<="},
+    {ekNot, "NOT"},
+    {ekAnd, "AND"},
+    {ekOr, "OR"},
+    {ekIn, "IN"},
+    {ekNotIn, "NOT IN"},
+    {ekExists, "EXISTS"},
+    {ekBetween, "BETWEEN"},
+    {ekNotBetween, "NOT BETWEEN"},
+    {ekLike, "LIKE"},
+    {ekNotLike, "NOT LIKE"},
+    {ekIsNull, "IS NULL"},
+    {ekIsNotNull, "IS NOT NULL"},
+    {ekAdd, "+"},
+    {ekNegate, "-"},
+    {ekMultiply, "*"},
+    {ekDivide, "/"},
+    {ekConcat, "||"},
+    {ekUpper, "UPPER"},
+    {ekLower, "LOWER"},
+    {ekTrim, "TRIM"},
+    {ekLTrim, "LTRIM"},
+    {ekRTrim, "RTRIM"},
+    {ekLength, "LENGTH"},
+    {ekPos, "POS"},
+    {ekSubstring, "SUBSTRING"},
+    {ekSum, "SUM"},
+    {ekAvg, "AVG"},
+    {ekMin, "MIN"},
+    {ekMax, "MAX"},
+    {ekCount, "COUNT"},
+    {ekCountAll, "COUNT(*)"},
+    {ekNow, "NOW"},
+    {ekCurrentDate, "CURRENT_DATE"},
+    {ekCurrentTime, "CURRENT_TIME"},
+    {ekToDate, "TODATE"},
+    {ekToString, "TOSTRING"},
+    {ekExtract, "EXTRACT"},
+    {ekLastAutoinc, "LASTAUTOINC"},
+    {ekMimeToBin, "MIMETOBIN"},
+    {ekRowNum, "ROWNUM"},
+    {ekDud, "DUD"},
+    {ekAcos, "ACOS"},
+    {ekAsin, "ASIN"},
+    {ekAtan, "ATAN"},
+    {ekCeil, "CEIL"},
+    {ekCos, "COS"},
+    {ekExp, "EXP"},
+    {ekFloor, "FLOOR"},
+    {ekLog, "LOG"},
+    {ekPower, "POWER"},
+    {ekRand, "RAND"},
+    {ekRound, "ROUND"},
+    {ekSign, "SIGN"},
+    {ekSin, "SIN"},
+    {ekSqr, "SQR"},
+    {ekSqrt, "SQRT"},
+};
+
+}  // namespace
+
 std::string ExprKindName(TDUDExprKind kind) {
-  switch (kind) {
-    case ekEqual: return "=";
-    case ekNotEqual: return "<>";
-    case ekGreater: return ">";
-    case ekLess: return "<";
-    case ekGreaterOrEqual: return ">=";
-    case ekLessOrEqual: return "<=";
-    case ekNot: return "NOT";
-    case ekAnd: return "AND";
-    case ekOr: return "OR";
-    case ekIn: return "IN";
-    case ekNotIn: return "NOT IN";
-    case ekExists: return "EXISTS";
-    case ekBetween: return "BETWEEN";
-    case ekNotBetween: return "NOT BETWEEN";
-    case ekLike: return "LIKE";
-    case ekNotLike: return "NOT LIKE";
-    case ekIsNull: return "IS NULL";
-    case ekIsNotNull: return "IS NOT NULL";
-    case ekAdd: return "+";
-    case ekNegate: return "-";
-    case ekMultiply: return "*";
-    case ekDivide: return "/";
-    case ekConcat: return "||";
-    case ekUpper: return "UPPER";
-    case ekLower: return "LOWER";
-    case ekTrim: return "TRIM";
-    case ekLTrim: return "LTRIM";
-    case ekRTrim: return "RTRIM";
-    case ekLength: return "LENGTH";
-    case ekPos: return "POS";
-    case ekSubstring: return "SUBSTRING";
-    case ekSum: return "SUM";
-    case ekAvg: return "AVG";
-    case ekMin: return "MIN";
-    case ekMax: return "MAX";
-    case ekCount: return "COUNT";
-    case ekCountAll: return "COUNT(*)";
-    case ekNow: return "NOW";
-    case ekCurrentDate: return "CURRENT_DATE";
-    case ekCurrentTime: return "CURRENT_TIME";
-    case ekToDate: return "TODATE";
-    case ekToString: return "TOSTRING";
-    case ekExtract: return "EXTRACT";
-    case ekLastAutoinc: return "LASTAUTOINC";
-    case ekMimeToBin: return "MIMETOBIN";
-    case ekRowNum: return "ROWNUM";
-    case ekDud: return "DUD";
-    case ekAcos: return "ACOS";
-    case ekAsin: return "ASIN";
-    case ekAtan: return "ATAN";
-    case ekCeil: return "CEIL";
-    case ekCos: return "COS";
-    case ekExp: return "EXP";
-    case ekFloor: return "FLOOR";
-    case ekLog: return "LOG";
-    case ekPower: return "POWER";
-    case ekRand: return "RAND";
-    case ekRound: return "ROUND";
-    case ekSign: return "SIGN";
-    case ekSin: return "SIN";
-    case ekSqr: return "SQR";
-    case ekSqrt: return "SQRT";
-    case ekNone: break;
-  }
+  for (const KindName& entry : kKindNames)
+    if (entry.kind == kind) return entry.name;
   return "unknown";
 }
 
@@ -114,7 +125,9 @@ void TDUDExprNode::SetRecordBuffer(const uint8_t* record) {
   for (auto& operand : operands_) operand->SetRecordBuffer(record);
 }
 
-TDUDBaseFieldType TDUDExprNode::OperandBaseType(int i) const { return BaseTypeOf(Operand(i).GetDataType()); }
+TDUDBaseFieldType TDUDExprNode::OperandBaseType(int i) const {
+  return BaseTypeOf(Operand(i).GetDataType());
+}
 
 void TDUDExprNode::SetLogicalResult(bool value) {
   result_ = TDUDVariant(bftLogical);
@@ -154,7 +167,9 @@ bool TDUDExprNode::CanEvaluateIn(const TDUDExprRowSource& source) const {
   return std::ranges::all_of(operands_, [&](const auto& operand) { return operand->CanEvaluateIn(source); });
 }
 
-bool TDUDExprNode::IsJoinCondition(const TDUDExprRowSource&, const TDUDExprRowSource&) const { return false; }
+bool TDUDExprNode::IsJoinCondition(const TDUDExprRowSource&, const TDUDExprRowSource&) const {
+  return false;
+}
 
 bool TDUDExprNode::UsesOnlyTable(std::string_view table) const {
   return std::ranges::all_of(operands_, [&](const auto& operand) { return operand->UsesOnlyTable(table); });

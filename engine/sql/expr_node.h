@@ -24,24 +24,75 @@ class TDUDLocalCursor;
 enum TDUDExprKind : uint8_t {
   ekNone = 0,
   // comparisons
-  ekEqual = 1, ekNotEqual = 2, ekGreater = 3, ekLess = 4, ekGreaterOrEqual = 5, ekLessOrEqual = 6,
+  ekEqual = 1,
+  ekNotEqual = 2,
+  ekGreater = 3,
+  ekLess = 4,
+  ekGreaterOrEqual = 5,
+  ekLessOrEqual = 6,
   // boolean
-  ekNot = 7, ekAnd = 8, ekOr = 9, ekIn = 10, ekNotIn = 11, ekExists = 12, ekBetween = 13, ekNotBetween = 14,
-  ekLike = 15, ekNotLike = 16, ekIsNull = 17, ekIsNotNull = 18,
+  ekNot = 7,
+  ekAnd = 8,
+  ekOr = 9,
+  ekIn = 10,
+  ekNotIn = 11,
+  ekExists = 12,
+  ekBetween = 13,
+  ekNotBetween = 14,
+  ekLike = 15,
+  ekNotLike = 16,
+  ekIsNull = 17,
+  ekIsNotNull = 18,
   // arithmetic
-  ekAdd = 21, ekNegate = 22, ekMultiply = 23, ekDivide = 24,
+  ekAdd = 21,
+  ekNegate = 22,
+  ekMultiply = 23,
+  ekDivide = 24,
   // string functions
-  ekConcat = 25, ekUpper = 26, ekLower = 27, ekTrim = 28, ekLTrim = 29, ekRTrim = 30, ekLength = 31, ekPos = 32,
+  ekConcat = 25,
+  ekUpper = 26,
+  ekLower = 27,
+  ekTrim = 28,
+  ekLTrim = 29,
+  ekRTrim = 30,
+  ekLength = 31,
+  ekPos = 32,
   ekSubstring = 33,
   // aggregates
-  ekSum = 34, ekAvg = 35, ekMin = 36, ekMax = 37, ekCount = 38, ekCountAll = 39,
+  ekSum = 34,
+  ekAvg = 35,
+  ekMin = 36,
+  ekMax = 37,
+  ekCount = 38,
+  ekCountAll = 39,
   // date functions
-  ekNow = 40, ekCurrentDate = 41, ekCurrentTime = 42, ekToDate = 43, ekToString = 44, ekExtract = 45,
+  ekNow = 40,
+  ekCurrentDate = 41,
+  ekCurrentTime = 42,
+  ekToDate = 43,
+  ekToString = 44,
+  ekExtract = 45,
   // system and BLOB
-  ekLastAutoinc = 47, ekMimeToBin = 48, ekRowNum = 49,
+  ekLastAutoinc = 47,
+  ekMimeToBin = 48,
+  ekRowNum = 49,
   // mathematical functions (DUD is the magnitude)
-  ekDud = 50, ekAcos = 51, ekAsin = 52, ekAtan = 53, ekCeil = 54, ekCos = 55, ekExp = 56, ekFloor = 57, ekLog = 58,
-  ekPower = 59, ekRand = 60, ekRound = 61, ekSign = 62, ekSin = 63, ekSqr = 64, ekSqrt = 65,
+  ekDud = 50,
+  ekAcos = 51,
+  ekAsin = 52,
+  ekAtan = 53,
+  ekCeil = 54,
+  ekCos = 55,
+  ekExp = 56,
+  ekFloor = 57,
+  ekLog = 58,
+  ekPower = 59,
+  ekRand = 60,
+  ekRound = 61,
+  ekSign = 62,
+  ekSin = 63,
+  ekSqr = 64,
+  ekSqrt = 65,
 };
 
 // The text of a kind in messages ("=", "AND", "SUM" ...); "unknown" for a value without one.
@@ -93,7 +144,8 @@ class TDUDExprNode {
 
   // Resolves column references: in `primary`, else in `secondary`; a reference marked as outer in
   // `outer` (the enclosing query's current row). Any source may be absent.
-  virtual void BindToOperators(TDUDExprRowSource* primary, TDUDExprRowSource* secondary, TDUDExprRowSource* outer);
+  virtual void BindToOperators(TDUDExprRowSource* primary, TDUDExprRowSource* secondary,
+                               TDUDExprRowSource* outer);
   // Resolves column references against the fields of the cursor's table (a dataset filter); outer
   // references that the table lacks are resolved in `outer`.
   virtual void BindToCursor(TDUDLocalCursor& cursor, TDUDExprRowSource* outer);

@@ -5,9 +5,12 @@
 namespace dud {
 
 TDUDExprNodeAggregated::TDUDExprNodeAggregated(TDUDExprKind kind, TDUDExprNodePtr argument, bool distinct)
-    : TDUDExprNode(kind, argument ? MakeOperands(std::move(argument)) : TDUDExprNodes{}), distinct_(distinct) {}
+    : TDUDExprNode(kind, argument ? MakeOperands(std::move(argument)) : TDUDExprNodes{}),
+      distinct_(distinct) {}
 
-void TDUDExprNodeAggregated::RaiseUnknownKind() const { RaiseError(30134, ExprKindName(Kind())); }
+void TDUDExprNodeAggregated::RaiseUnknownKind() const {
+  RaiseError(30134, ExprKindName(Kind()));
+}
 
 void TDUDExprNodeAggregated::ResetAggregate() {
   count_ = 0;
@@ -23,7 +26,9 @@ void TDUDExprNodeAggregated::Accumulate() {
   const TDUDVariant& value = ValueOf(0);
   if (value.IsNull()) return;
   switch (Kind()) {
-    case ekCount: ++count_; break;
+    case ekCount:
+      ++count_;
+      break;
     case ekSum:
       if (!IsNumericBaseType(value.DataType())) RaiseError(30132, "SUM");
       // The total is kept in the declared type, so that a sum of INTEGER values may pass INTEGER's
@@ -45,7 +50,8 @@ void TDUDExprNodeAggregated::Accumulate() {
       if (value_.IsNull() || (Kind() == ekMin ? order < 0 : order > 0)) value_ = value;
       break;
     }
-    default: RaiseUnknownKind();
+    default:
+      RaiseUnknownKind();
   }
 }
 
@@ -65,7 +71,8 @@ const TDUDVariant& TDUDExprNodeAggregated::GetValue() {
     case ekMax:
       result_ = value_.IsNull() ? TDUDVariant(BaseTypeOf(GetDataType())) : value_;
       break;
-    default: RaiseUnknownKind();
+    default:
+      RaiseUnknownKind();
   }
   return result_;
 }
@@ -73,14 +80,19 @@ const TDUDVariant& TDUDExprNodeAggregated::GetValue() {
 TDUDAdvancedFieldType TDUDExprNodeAggregated::GetDataType() const {
   switch (Kind()) {
     case ekCount:
-    case ekCountAll: return aftInteger;
-    case ekAvg: return aftFloat;
+    case ekCountAll:
+      return aftInteger;
+    case ekAvg:
+      return aftFloat;
     case ekSum: {
       const TDUDAdvancedFieldType type = Operand(0).GetDataType();
       const TDUDBaseFieldType base = BaseTypeOf(type);
-      return base == bftSingle || base == bftFloat || base == bftExtended || base == bftCurrency ? type : aftLargeInt;
+      return base == bftSingle || base == bftFloat || base == bftExtended || base == bftCurrency
+                 ? type
+                 : aftLargeInt;
     }
-    default: return Operand(0).GetDataType();
+    default:
+      return Operand(0).GetDataType();
   }
 }
 

@@ -1,6 +1,7 @@
+#include "engine/sql/expr_node_aggregate.h"
+
 #include <gtest/gtest.h>
 
-#include "engine/sql/expr_node_aggregate.h"
 #include "engine/sql/expr_node_arithmetic.h"
 #include "engine/sql/testing/expr_builders.h"
 #include "engine/sql/testing/expr_row_table.h"
@@ -12,7 +13,11 @@ namespace {
 class ExprNodeAggregate : public ::testing::Test {
  protected:
   ExprNodeAggregate()
-      : lines("L", {{"NUMMER", aftInteger}, {"PRIJS", aftCurrency}, {"AANTAL", aftSmallInt}, {"ARTIKEL", aftString, 20}},
+      : lines("L",
+              {{"NUMMER", aftInteger},
+               {"PRIJS", aftCurrency},
+               {"AANTAL", aftSmallInt},
+               {"ARTIKEL", aftString, 20}},
               {{Int(1), Cur(2.5), Small(2), Str("koffie")},
                {Int(2), Null(bftCurrency), Small(1), Str("Thee")},
                {Int(3), Cur(1.25), Null(bftSmallInt), Null(bftString)},
@@ -62,7 +67,8 @@ TEST_F(ExprNodeAggregate, ValuesOverGroupsWithNullsAndEmptyGroups) {
   };
   for (const Case& c : cases) {
     auto node = Aggregate(c.kind, c.column);
-    const std::string label = ExprKindName(c.kind) + "(" + (c.column ? c.column : "*") + ") over " + std::to_string(c.rows);
+    const std::string label =
+        ExprKindName(c.kind) + "(" + (c.column ? c.column : "*") + ") over " + std::to_string(c.rows);
     EXPECT_TRUE(SameValue(Over(*node, c.rows), c.expected)) << label;
     EXPECT_EQ(node->GetDataType(), c.declared) << label;
   }

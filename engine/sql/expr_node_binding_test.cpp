@@ -25,7 +25,8 @@ std::unique_ptr<TDUDExprNodeField> Field(std::string table, std::string column) 
 class ExprNodeOperatorBinding : public ::testing::Test {
  protected:
   RowTable orders{"O", {{"NUMMER", aftInteger}, {"TAFEL", aftString, 10}}, {{Int(7), Str("T3")}}};
-  RowTable lines{"L", {{"NUMMER", aftInteger}, {"ORDERNR", aftInteger}, {"ARTIKEL", aftString, 20}},
+  RowTable lines{"L",
+                 {{"NUMMER", aftInteger}, {"ORDERNR", aftInteger}, {"ARTIKEL", aftString, 20}},
                  {{Int(1), Int(7), Str("koffie")}, {Int(2), Int(7), Str("thee")}}};
   RowTable outer{"Q", {{"LIMIET", aftSmallInt}}, {{Small(2)}}};
 };
@@ -68,7 +69,8 @@ TEST_F(ExprNodeOperatorBinding, UnboundReferencesAndTypes) {
 // WHERE L.NUMMER <= :limit AND ARTIKEL LIKE 't%' over the lines, row by row.
 TEST_F(ExprNodeOperatorBinding, ATreeEvaluatesEachRow) {
   TDUDExprNodeBoolean where(
-      ekAnd, MakeOperands(std::make_unique<TDUDExprNodeComparison>(ekLessOrEqual, Column("L", "NUMMER"), Const(Int(2)), false),
+      ekAnd, MakeOperands(std::make_unique<TDUDExprNodeComparison>(ekLessOrEqual, Column("L", "NUMMER"),
+                                                                   Const(Int(2)), false),
                           Op<TDUDExprNodeBoolean>(ekLike, Column("", "ARTIKEL"), Const(Str("t%")))));
   where.BindToOperators(&lines, nullptr, nullptr);
   std::vector<bool> passed;
@@ -87,12 +89,15 @@ TEST_F(ExprNodeOperatorBinding, JoinConditions) {
   EXPECT_TRUE(equal(ekEqual, "", "ORDERNR", "O", "NUMMER").IsJoinCondition(orders, lines));
   EXPECT_FALSE(equal(ekLess, "O", "NUMMER", "L", "ORDERNR").IsJoinCondition(orders, lines));
   EXPECT_FALSE(equal(ekEqual, "L", "NUMMER", "L", "ORDERNR").IsJoinCondition(orders, lines));
-  EXPECT_FALSE(TDUDExprNodeComparison(ekEqual, Column("O", "NUMMER"), Const(Int(1)), false).IsJoinCondition(orders, lines));
+  EXPECT_FALSE(TDUDExprNodeComparison(ekEqual, Column("O", "NUMMER"), Const(Int(1)), false)
+                   .IsJoinCondition(orders, lines));
   std::string message;
-  EXPECT_EQ(RaisedCode([&] { equal(ekEqual, "", "NUMMER", "L", "ORDERNR").IsJoinCondition(orders, lines); }, &message),
+  EXPECT_EQ(RaisedCode([&] { equal(ekEqual, "", "NUMMER", "L", "ORDERNR").IsJoinCondition(orders, lines); },
+                       &message),
             10404);
   EXPECT_NE(message.find("Ambiguous field reference to 'NUMMER'"), std::string::npos) << message;
-  EXPECT_EQ(RaisedCode([&] { equal(ekEqual, "L", "ORDERNR", "", "NUMMER").IsJoinCondition(orders, lines); }), 10405);
+  EXPECT_EQ(RaisedCode([&] { equal(ekEqual, "L", "ORDERNR", "", "NUMMER").IsJoinCondition(orders, lines); }),
+            10405);
   EXPECT_TRUE(equal(ekEqual, "O", "NUMMER", "o", "TAFEL").UsesOnlyTable("o"));
 }
 
@@ -143,11 +148,12 @@ TEST_F(ExprNodeCursorBinding, ReadsFieldsFromTheRecordImage) {
   // (AANTAL > 1 OR ARTIKEL = 'thee') AND NOTE LIKE '%ijs' is false, NULL and true.
   TDUDExprNodeBoolean filter(
       ekAnd,
-      MakeOperands(
-          Op<TDUDExprNodeBoolean>(
-              ekOr, std::make_unique<TDUDExprNodeComparison>(ekGreater, Column("", "aantal"), Const(Int(1)), false),
-              std::make_unique<TDUDExprNodeComparison>(ekEqual, Column("", "ARTIKEL"), Const(WStr("thee")), true)),
-          Op<TDUDExprNodeBoolean>(ekLike, Column("", "NOTE"), Const(Str("%ijs")))));
+      MakeOperands(Op<TDUDExprNodeBoolean>(ekOr,
+                                           std::make_unique<TDUDExprNodeComparison>(
+                                               ekGreater, Column("", "aantal"), Const(Int(1)), false),
+                                           std::make_unique<TDUDExprNodeComparison>(
+                                               ekEqual, Column("", "ARTIKEL"), Const(WStr("thee")), true)),
+                   Op<TDUDExprNodeBoolean>(ekLike, Column("", "NOTE"), Const(Str("%ijs")))));
   filter.BindToCursor(cursor, nullptr);
   filter.SetOptions(true, false);
   filter.Prepare();
@@ -172,7 +178,9 @@ TEST_F(ExprNodeCursorBinding, ReadsFieldsFromTheRecordImage) {
   EXPECT_EQ(article->GetDataSize(), 20);
   EXPECT_EQ(note->GetDataType(), aftMemo);
   EXPECT_EQ(cursor.CurrentBuffer, buffer);  // reading the memo leaves the cursor's buffer
-  EXPECT_EQ(Op<TDUDExprNodeStringFunction>(ekLength, Const(TDUDVariant(note->Result())))->GetValue().AsInteger(), 8);
+  EXPECT_EQ(
+      Op<TDUDExprNodeStringFunction>(ekLength, Const(TDUDVariant(note->Result())))->GetValue().AsInteger(),
+      8);
 }
 
 TEST_F(ExprNodeCursorBinding, UnknownFieldsAndOuterReferences) {
@@ -194,12 +202,11 @@ TEST_F(ExprNodeCursorBinding, UnknownFieldsAndOuterReferences) {
 
 TEST_F(ExprNodeCursorBinding, LastAutoincAndRowNum) {
   std::string message;
-  EXPECT_EQ(RaisedCode(
-                [&] {
-                  TDUDExprNodeSystem(testDb.database.SessionName(), testDb.Name(), table, "PRIJS", true);
-                },
-                &message),
-            30337);
+  EXPECT_EQ(
+      RaisedCode(
+          [&] { TDUDExprNodeSystem(testDb.database.SessionName(), testDb.Name(), table, "PRIJS", true); },
+          &message),
+      30337);
   TDUDExprNodeSystem last(testDb.database.SessionName(), testDb.Name(), table, "id", true);
   EXPECT_EQ(last.GetDataType(), aftAutoinc);
   EXPECT_EQ(RaisedCode([&] { last.GetValue(); }), 30012);  // this session drew none yet

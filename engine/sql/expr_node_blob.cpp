@@ -6,7 +6,8 @@
 
 namespace dud {
 
-TDUDExprNodeBlob::TDUDExprNodeBlob(TDUDExprNodePtr text) : TDUDExprNode(ekMimeToBin, MakeOperands(std::move(text))) {}
+TDUDExprNodeBlob::TDUDExprNodeBlob(TDUDExprNodePtr text)
+    : TDUDExprNode(ekMimeToBin, MakeOperands(std::move(text))) {}
 
 const TDUDVariant& TDUDExprNodeBlob::GetValue() {
   const TDUDVariant& text = ValueOf(0);

@@ -20,17 +20,32 @@ const TDUDVariant& TDUDExprNodeBoolean::GetValue() {
       }
       break;
     }
-    case ekAnd: EvaluateAnd(); break;
-    case ekOr: EvaluateOr(); break;
+    case ekAnd:
+      EvaluateAnd();
+      break;
+    case ekOr:
+      EvaluateOr();
+      break;
     case ekIn:
-    case ekNotIn: EvaluateIn(); break;
+    case ekNotIn:
+      EvaluateIn();
+      break;
     case ekBetween:
-    case ekNotBetween: EvaluateBetween(); break;
+    case ekNotBetween:
+      EvaluateBetween();
+      break;
     case ekLike:
-    case ekNotLike: EvaluateLike(); break;
-    case ekIsNull: SetLogicalResult(ValueOf(0).IsNull()); break;
-    case ekIsNotNull: SetLogicalResult(!ValueOf(0).IsNull()); break;
-    default: RaiseError(30116, ExprKindName(Kind()));
+    case ekNotLike:
+      EvaluateLike();
+      break;
+    case ekIsNull:
+      SetLogicalResult(ValueOf(0).IsNull());
+      break;
+    case ekIsNotNull:
+      SetLogicalResult(!ValueOf(0).IsNull());
+      break;
+    default:
+      RaiseError(30116, ExprKindName(Kind()));
   }
   if (Kind() == ekNotIn || Kind() == ekNotBetween || Kind() == ekNotLike) Negate();
   return result_;

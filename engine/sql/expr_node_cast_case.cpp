@@ -18,7 +18,8 @@ TDUDAdvancedFieldType CastTarget(std::string_view typeName) {
 }  // namespace
 
 TDUDExprNodeCast::TDUDExprNodeCast(TDUDExprNodePtr value, TDUDAdvancedFieldType target, TDUDExprNodePtr size)
-    : TDUDExprNode(ekNone, size ? MakeOperands(std::move(value), std::move(size)) : MakeOperands(std::move(value))),
+    : TDUDExprNode(ekNone,
+                   size ? MakeOperands(std::move(value), std::move(size)) : MakeOperands(std::move(value))),
       target_(target) {}
 
 TDUDExprNodeCast::TDUDExprNodeCast(TDUDExprNodePtr value, std::string_view typeName, TDUDExprNodePtr size)
@@ -54,7 +55,8 @@ TDUDExprNodes TDUDExprNodeCase::Flatten(TDUDExprNodePtr input, std::vector<TDUDC
   return operands;
 }
 
-std::unique_ptr<TDUDExprNodeCase> TDUDExprNodeCase::Simple(TDUDExprNodePtr input, std::vector<TDUDCaseBranch> branches,
+std::unique_ptr<TDUDExprNodeCase> TDUDExprNodeCase::Simple(TDUDExprNodePtr input,
+                                                           std::vector<TDUDCaseBranch> branches,
                                                            TDUDExprNodePtr elseValue) {
   const int count = static_cast<int>(branches.size());
   const bool hasElse = elseValue != nullptr;
@@ -71,7 +73,8 @@ std::unique_ptr<TDUDExprNodeCase> TDUDExprNodeCase::Searched(std::vector<TDUDCas
 }
 
 std::unique_ptr<TDUDExprNodeCase> TDUDExprNodeCase::Coalesce(TDUDExprNodes arguments) {
-  return std::unique_ptr<TDUDExprNodeCase>(new TDUDExprNodeCase(Form::kCoalesce, std::move(arguments), 0, false));
+  return std::unique_ptr<TDUDExprNodeCase>(
+      new TDUDExprNodeCase(Form::kCoalesce, std::move(arguments), 0, false));
 }
 
 std::vector<int> TDUDExprNodeCase::ResultOperands() const {
@@ -122,7 +125,9 @@ const TDUDVariant& TDUDExprNodeCase::GetValue() {
   return result_;
 }
 
-TDUDAdvancedFieldType TDUDExprNodeCase::GetDataType() const { return CommonOperandType(ResultOperands()); }
+TDUDAdvancedFieldType TDUDExprNodeCase::GetDataType() const {
+  return CommonOperandType(ResultOperands());
+}
 
 int32_t TDUDExprNodeCase::GetDataSize() const {
   int32_t size = 0;

@@ -60,7 +60,8 @@ class TDUDExprNodeCase : public TDUDExprNode {
  private:
   enum class Form { kSimple, kSearched, kCoalesce };
   TDUDExprNodeCase(Form form, TDUDExprNodes operands, int branchCount, bool hasElse);
-  static TDUDExprNodes Flatten(TDUDExprNodePtr input, std::vector<TDUDCaseBranch> branches, TDUDExprNodePtr elseValue);
+  static TDUDExprNodes Flatten(TDUDExprNodePtr input, std::vector<TDUDCaseBranch> branches,
+                               TDUDExprNodePtr elseValue);
 
   // The operands that can be the result.
   std::vector<int> ResultOperands() const;

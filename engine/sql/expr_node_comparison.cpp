@@ -15,7 +15,8 @@ bool IsAnsiStringColumn(TDUDExprNode& node) {
 
 void NarrowWideConstant(TDUDExprNode& node) {
   auto* constant = dynamic_cast<TDUDExprNodeConst*>(&node);
-  if (constant != nullptr && IsWideStringBaseType(constant->Value().DataType())) constant->Value().ConvertTo(bftString);
+  if (constant != nullptr && IsWideStringBaseType(constant->Value().DataType()))
+    constant->Value().ConvertTo(bftString);
 }
 
 }  // namespace
@@ -39,18 +40,32 @@ const TDUDVariant& TDUDExprNodeComparison::GetValue() {
   }
   const int order = left.CompareOrder(right, Partial(), CaseInsensitive());
   switch (Kind()) {
-    case ekEqual: SetLogicalResult(order == 0); break;
-    case ekNotEqual: SetLogicalResult(order != 0); break;
-    case ekGreater: SetLogicalResult(order > 0); break;
-    case ekLess: SetLogicalResult(order < 0); break;
-    case ekGreaterOrEqual: SetLogicalResult(order >= 0); break;
-    case ekLessOrEqual: SetLogicalResult(order <= 0); break;
-    default: RaiseError(30117, ExprKindName(Kind()));
+    case ekEqual:
+      SetLogicalResult(order == 0);
+      break;
+    case ekNotEqual:
+      SetLogicalResult(order != 0);
+      break;
+    case ekGreater:
+      SetLogicalResult(order > 0);
+      break;
+    case ekLess:
+      SetLogicalResult(order < 0);
+      break;
+    case ekGreaterOrEqual:
+      SetLogicalResult(order >= 0);
+      break;
+    case ekLessOrEqual:
+      SetLogicalResult(order <= 0);
+      break;
+    default:
+      RaiseError(30117, ExprKindName(Kind()));
   }
   return result_;
 }
 
-bool TDUDExprNodeComparison::IsJoinCondition(const TDUDExprRowSource& left, const TDUDExprRowSource& right) const {
+bool TDUDExprNodeComparison::IsJoinCondition(const TDUDExprRowSource& left,
+                                             const TDUDExprRowSource& right) const {
   if (Kind() != ekEqual) return false;
   const auto* a = dynamic_cast<const TDUDExprNodeField*>(&Operand(0));
   const auto* b = dynamic_cast<const TDUDExprNodeField*>(&Operand(1));

@@ -12,16 +12,24 @@
 
 namespace dud {
 
-TDUDExprNodeConst::TDUDExprNodeConst(TDUDVariant value) : TDUDExprNode(ekNone, {}) { result_ = std::move(value); }
+TDUDExprNodeConst::TDUDExprNodeConst(TDUDVariant value) : TDUDExprNode(ekNone, {}) {
+  result_ = std::move(value);
+}
 
-TDUDAdvancedFieldType TDUDExprNodeConst::GetDataType() const { return DeclaredTypeOf(result_.DataType()); }
+TDUDAdvancedFieldType TDUDExprNodeConst::GetDataType() const {
+  return DeclaredTypeOf(result_.DataType());
+}
 
-int32_t TDUDExprNodeConst::GetDataSize() const { return IsStringBaseType(result_.DataType()) ? std::max(result_.StringLength(), 0) : 0; }
+int32_t TDUDExprNodeConst::GetDataSize() const {
+  return IsStringBaseType(result_.DataType()) ? std::max(result_.StringLength(), 0) : 0;
+}
 
 TDUDExprNodeField::TDUDExprNodeField(std::string table, std::string column)
     : TDUDExprNode(ekNone, {}), table_(std::move(table)), column_(std::move(column)) {}
 
-std::string TDUDExprNodeField::QualifiedName() const { return table_.empty() ? column_ : table_ + "." + column_; }
+std::string TDUDExprNodeField::QualifiedName() const {
+  return table_.empty() ? column_ : table_ + "." + column_;
+}
 
 void TDUDExprNodeField::BindToSource(TDUDExprRowSource& source, int column) {
   source_ = &source;
@@ -48,7 +56,8 @@ void TDUDExprNodeField::BindToCursor(TDUDLocalCursor& cursor, TDUDExprRowSource*
     const std::vector<int> columns = outer->FindColumns(table_, column_);
     if (columns.size() == 1) return BindToSource(*outer, columns.front());
   }
-  if (fieldNo < 0) fieldNo = cursor.VisibleFieldDefs.Item(CursorVisibleFieldIndex(cursor, column_)).PhysicalFieldIndex;
+  if (fieldNo < 0)
+    fieldNo = cursor.VisibleFieldDefs.Item(CursorVisibleFieldIndex(cursor, column_)).PhysicalFieldIndex;
   source_ = nullptr;
   columnNo_ = -1;
   cursor_ = &cursor;
@@ -127,6 +136,8 @@ bool TDUDExprNodeField::CanEvaluateIn(const TDUDExprRowSource& source) const {
   return outer_ || source.Resolves(table_, column_);
 }
 
-bool TDUDExprNodeField::UsesOnlyTable(std::string_view table) const { return AsciiEqualIgnoringCase(table_, table); }
+bool TDUDExprNodeField::UsesOnlyTable(std::string_view table) const {
+  return AsciiEqualIgnoringCase(table_, table);
+}
 
 }  // namespace dud

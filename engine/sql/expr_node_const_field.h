@@ -44,7 +44,8 @@ class TDUDExprNodeField : public TDUDExprNode {
   const TDUDVariant& GetValue() override;
   // One match in `primary`, else one in `secondary`; an outer reference then in `outer`; 30197
   // when nothing binds it.
-  void BindToOperators(TDUDExprRowSource* primary, TDUDExprRowSource* secondary, TDUDExprRowSource* outer) override;
+  void BindToOperators(TDUDExprRowSource* primary, TDUDExprRowSource* secondary,
+                       TDUDExprRowSource* outer) override;
   // The table's field of that name, else its visible field (30115); an outer reference the table
   // lacks binds to `outer`.
   void BindToCursor(TDUDLocalCursor& cursor, TDUDExprRowSource* outer) override;

@@ -17,7 +17,8 @@ DateTimeStamp CurrentStamp() {
 
 }  // namespace
 
-TDUDExprNodeDateFunction::TDUDExprNodeDateFunction(TDUDExprKind kind) : TDUDExprNode(kind, {}), formater_("") {}
+TDUDExprNodeDateFunction::TDUDExprNodeDateFunction(TDUDExprKind kind)
+    : TDUDExprNode(kind, {}), formater_("") {}
 
 TDUDExprNodeDateFunction::TDUDExprNodeDateFunction(TDUDExprKind kind, TDUDExprNodePtr operand,
                                                    std::string_view pattern)
@@ -40,15 +41,20 @@ const TDUDVariant& TDUDExprNodeDateFunction::GetValue() {
       result_ = TDUDVariant(bftTime);
       result_.SetTime(CurrentStamp().time);
       break;
-    case ekToDate: ToDate(ValueOf(0)); break;
+    case ekToDate:
+      ToDate(ValueOf(0));
+      break;
     case ekToString: {
       const TDUDVariant& value = ValueOf(0);
       result_ = TDUDVariant(bftString);
       if (!value.IsNull()) result_.SetString(formater_.FormatValue(value));
       break;
     }
-    case ekExtract: Extract(ValueOf(0)); break;
-    default: RaiseError(30130, ExprKindName(Kind()));
+    case ekExtract:
+      Extract(ValueOf(0));
+      break;
+    default:
+      RaiseError(30130, ExprKindName(Kind()));
   }
   return result_;
 }
@@ -77,28 +83,39 @@ void TDUDExprNodeDateFunction::Extract(const TDUDVariant& value) {
   int part = 0;
   if (part_ == TDUDExtractPart::Year || part_ == TDUDExtractPart::Month || part_ == TDUDExtractPart::Day) {
     const CivilDate date = CivilFromDayNumber(value.AsDate());
-    part = part_ == TDUDExtractPart::Year ? static_cast<int>(date.year)
+    part = part_ == TDUDExtractPart::Year    ? static_cast<int>(date.year)
            : part_ == TDUDExtractPart::Month ? date.month
-                                              : date.day;
+                                             : date.day;
   } else {
     const int32_t seconds = value.AsTime() / 1000;
-    part = part_ == TDUDExtractPart::Hour ? seconds / 3600 : part_ == TDUDExtractPart::Minute ? seconds / 60 % 60 : seconds % 60;
+    part = part_ == TDUDExtractPart::Hour     ? seconds / 3600
+           : part_ == TDUDExtractPart::Minute ? seconds / 60 % 60
+                                              : seconds % 60;
   }
   result_.SetWord(static_cast<uint16_t>(part));
 }
 
 TDUDAdvancedFieldType TDUDExprNodeDateFunction::GetDataType() const {
   switch (Kind()) {
-    case ekNow: return aftDateTime;
-    case ekCurrentDate: return aftDate;
-    case ekCurrentTime: return aftTime;
-    case ekToDate: return formater_.ResultType();
-    case ekToString: return aftString;
-    case ekExtract: return aftWord;
-    default: return TDUDExprNode::GetDataType();
+    case ekNow:
+      return aftDateTime;
+    case ekCurrentDate:
+      return aftDate;
+    case ekCurrentTime:
+      return aftTime;
+    case ekToDate:
+      return formater_.ResultType();
+    case ekToString:
+      return aftString;
+    case ekExtract:
+      return aftWord;
+    default:
+      return TDUDExprNode::GetDataType();
   }
 }
 
-int32_t TDUDExprNodeDateFunction::GetDataSize() const { return Kind() == ekToString ? formater_.MaxLength() : 0; }
+int32_t TDUDExprNodeDateFunction::GetDataSize() const {
+  return Kind() == ekToString ? formater_.MaxLength() : 0;
+}
 
 }  // namespace dud

@@ -27,9 +27,11 @@ void Check(Case& c) {
 
 TEST(ExprNodeArithmetic, OperatorsAndFunctions) {
   Case cases[] = {
-      {"sum of terms", Op<Arith>(ekAdd, Const(Int(1)), Const(Int(2)), Const(Float(0.5))), Float(3.5), aftFloat},
+      {"sum of terms", Op<Arith>(ekAdd, Const(Int(1)), Const(Int(2)), Const(Float(0.5))), Float(3.5),
+       aftFloat},
       {"string first concatenates", Op<Arith>(ekAdd, Const(Str("5")), Const(Int(3))), Str("53"), aftString},
-      {"NULL is unknown", Op<Arith>(ekAdd, Const(Int(1)), Const(Null(bftInteger))), Null(bftInteger), aftInteger},
+      {"NULL is unknown", Op<Arith>(ekAdd, Const(Int(1)), Const(Null(bftInteger))), Null(bftInteger),
+       aftInteger},
       {"negation", Op<Arith>(ekNegate, Const(Int(4))), Int(-4), aftInteger},
       {"product", Op<Arith>(ekMultiply, Const(Int(6)), Const(Int(7))), Int(42), aftInteger},
       {"integer quotient", Op<Arith>(ekDivide, Const(Int(7)), Const(Int(2))), Int(3), aftInteger},
@@ -70,15 +72,19 @@ TEST(ExprNodeArithmetic, ErrorsOfTheValueTypeAndUnknownKinds) {
   EXPECT_EQ(RaisedCode([] { Op<Arith>(ekDivide, Const(Int(1)), Const(Int(0)))->GetValue(); }), 30128);
   EXPECT_EQ(RaisedCode([] { Op<Arith>(ekCeil, Const(Float(1e12)))->GetValue(); }) != 0, true);
   EXPECT_EQ(RaisedCode([] { Op<Arith>(ekConcat, Const(Int(1)))->GetValue(); }), 30121);
-  EXPECT_EQ(RaisedCode([] { Op<Arith>(ekAdd, Const(Int(1)), Const(TDUDVariant(bftBlob)))->GetDataType(); }), 30283);
+  EXPECT_EQ(RaisedCode([] { Op<Arith>(ekAdd, Const(Int(1)), Const(TDUDVariant(bftBlob)))->GetDataType(); }),
+            30283);
 }
 
 TEST(ExprNodeString, Functions) {
   Case cases[] = {
-      {"concatenation", Op<StrFn>(ekConcat, Const(Str("x")), Const(Int(1)), Const(Str("y"))), Str("x1y"), aftString},
-      {"NULL adds nothing", Op<StrFn>(ekConcat, Const(Null(bftString)), Const(Int(1)), Const(Null(bftInteger)), Const(Int(2))),
+      {"concatenation", Op<StrFn>(ekConcat, Const(Str("x")), Const(Int(1)), Const(Str("y"))), Str("x1y"),
+       aftString},
+      {"NULL adds nothing",
+       Op<StrFn>(ekConcat, Const(Null(bftString)), Const(Int(1)), Const(Null(bftInteger)), Const(Int(2))),
        Str("12"), aftString},
-      {"wide concatenation", Op<StrFn>(ekConcat, Const(Str("a")), Const(WStr("Ω"))), WStr("aΩ"), aftWideString},
+      {"wide concatenation", Op<StrFn>(ekConcat, Const(Str("a")), Const(WStr("Ω"))), WStr("aΩ"),
+       aftWideString},
       {"UPPER", Op<StrFn>(ekUpper, Const(Str("café"))), Str("CAFÉ"), aftString},
       {"LOWER wide", Op<StrFn>(ekLower, Const(WStr("ΩMEGA"))), WStr("ωmega"), aftWideString},
       {"UPPER NULL", Op<StrFn>(ekUpper, Const(Null(bftString))), Null(bftString), aftString},
@@ -93,14 +99,17 @@ TEST(ExprNodeString, Functions) {
       {"POS absent", Op<StrFn>(ekPos, Const(Str("d")), Const(Str("abc"))), Int(0), aftInteger},
       {"POS mixed", Op<StrFn>(ekPos, Const(WStr("Ω")), Const(Str("abc"))), Int(0), aftInteger},
       {"POS mixed found", Op<StrFn>(ekPos, Const(Str("b")), Const(WStr("aΩb"))), Int(3), aftInteger},
-      {"SUBSTRING", Op<StrFn>(ekSubstring, Const(Str("abcdef")), Const(Int(2)), Const(Int(3))), Str("bcd"), aftString},
-      {"SUBSTRING FROM", Op<StrFn>(ekSubstring, Const(Str("abcdef")), Const(Int(3))), Str("cdef"), aftString},
-      {"SUBSTRING past the end", Op<StrFn>(ekSubstring, Const(Str("abc")), Const(Int(2)), Const(Int(9))), Str("bc"),
+      {"SUBSTRING", Op<StrFn>(ekSubstring, Const(Str("abcdef")), Const(Int(2)), Const(Int(3))), Str("bcd"),
        aftString},
-      {"SUBSTRING from before the start", Op<StrFn>(ekSubstring, Const(Str("abc")), Const(Int(0)), Const(Int(2))),
-       Str("a"), aftString},
-      {"SUBSTRING beyond", Op<StrFn>(ekSubstring, Const(Str("abc")), Const(Int(5))), Null(bftString), aftString},
-      {"SUBSTRING of NULL", Op<StrFn>(ekSubstring, Const(Null(bftString)), Const(Int(1))), Null(bftString), aftString},
+      {"SUBSTRING FROM", Op<StrFn>(ekSubstring, Const(Str("abcdef")), Const(Int(3))), Str("cdef"), aftString},
+      {"SUBSTRING past the end", Op<StrFn>(ekSubstring, Const(Str("abc")), Const(Int(2)), Const(Int(9))),
+       Str("bc"), aftString},
+      {"SUBSTRING from before the start",
+       Op<StrFn>(ekSubstring, Const(Str("abc")), Const(Int(0)), Const(Int(2))), Str("a"), aftString},
+      {"SUBSTRING beyond", Op<StrFn>(ekSubstring, Const(Str("abc")), Const(Int(5))), Null(bftString),
+       aftString},
+      {"SUBSTRING of NULL", Op<StrFn>(ekSubstring, Const(Null(bftString)), Const(Int(1))), Null(bftString),
+       aftString},
   };
   for (Case& c : cases) Check(c);
   EXPECT_EQ(RaisedCode([] { Op<StrFn>(ekSum, Const(Str("a")))->GetValue(); }), 30131);
@@ -121,11 +130,14 @@ TEST(ExprNodeString, DeclaredSizes) {
 
 TEST(ExprNodeCast, ConvertsAndCutsStrings) {
   Case cases[] = {
-      {"CHAR(3)", std::make_unique<TDUDExprNodeCast>(Const(Int(12345)), "char", Const(Int(3))), Str("123"), aftChar},
+      {"CHAR(3)", std::make_unique<TDUDExprNodeCast>(Const(Int(12345)), "char", Const(Int(3))),
+       Make(bftChar, &TDUDVariant::SetString, std::string_view("123")), aftChar},
       {"no size", std::make_unique<TDUDExprNodeCast>(Const(Int(12345)), "VARCHAR"), Str("12345"), aftString},
       {"to a number", std::make_unique<TDUDExprNodeCast>(Const(Str("42")), "INTEGER"), Int(42), aftInteger},
-      {"to a date", std::make_unique<TDUDExprNodeCast>(Const(Str("2007-03-05")), "DATE"), Date(2007, 3, 5), aftDate},
-      {"NULL", std::make_unique<TDUDExprNodeCast>(Const(Null(bftInteger)), "MONEY"), Null(bftCurrency), aftCurrency},
+      {"to a date", std::make_unique<TDUDExprNodeCast>(Const(Str("2007-03-05")), "DATE"), Date(2007, 3, 5),
+       aftDate},
+      {"NULL", std::make_unique<TDUDExprNodeCast>(Const(Null(bftInteger)), "MONEY"), Null(bftCurrency),
+       aftCurrency},
   };
   for (Case& c : cases) Check(c);
   EXPECT_EQ(TDUDExprNodeCast(Const(Int(1)), "STRING", Const(Int(3))).GetDataSize(), 3);
@@ -147,24 +159,31 @@ std::vector<TDUDCaseBranch> Branches(std::vector<std::pair<TDUDVariant, TDUDVari
 TEST(ExprNodeCase, SimpleSearchedAndCoalesce) {
   Case cases[] = {
       {"simple, second branch",
-       TDUDExprNodeCase::Simple(Const(Str("b")), Branches({{Str("A"), Int(1)}, {Str("B"), Int(2)}}), Const(Int(9))),
+       TDUDExprNodeCase::Simple(Const(Str("b")), Branches({{Str("A"), Int(1)}, {Str("B"), Int(2)}}),
+                                Const(Int(9))),
        Int(2), aftInteger},
-      {"simple, ELSE", TDUDExprNodeCase::Simple(Const(Str("c")), Branches({{Str("a"), Int(1)}}), Const(Float(9.5))),
+      {"simple, ELSE",
+       TDUDExprNodeCase::Simple(Const(Str("c")), Branches({{Str("a"), Int(1)}}), Const(Float(9.5))),
        Float(9.5), aftFloat},
-      {"simple, no ELSE", TDUDExprNodeCase::Simple(Const(Str("c")), Branches({{Str("a"), Int(1)}})), Null(bftInteger),
-       aftInteger},
+      {"simple, no ELSE", TDUDExprNodeCase::Simple(Const(Str("c")), Branches({{Str("a"), Int(1)}})),
+       Null(bftInteger), aftInteger},
       {"simple, NULL equals NULL",
-       TDUDExprNodeCase::Simple(Const(Null(bftInteger)), Branches({{Int(0), Str("zero")}, {Null(bftInteger), Str("none")}})),
+       TDUDExprNodeCase::Simple(Const(Null(bftInteger)),
+                                Branches({{Int(0), Str("zero")}, {Null(bftInteger), Str("none")}})),
        Str("none"), aftString},
       {"searched, first true",
-       TDUDExprNodeCase::Searched(
-           Branches({{Null(bftLogical), Int(1)}, {Logical(false), Int(2)}, {Logical(true), Int(3)}, {Logical(true), Int(4)}})),
+       TDUDExprNodeCase::Searched(Branches({{Null(bftLogical), Int(1)},
+                                            {Logical(false), Int(2)},
+                                            {Logical(true), Int(3)},
+                                            {Logical(true), Int(4)}})),
        Int(3), aftInteger},
-      {"searched, ELSE", TDUDExprNodeCase::Searched(Branches({{Logical(false), Int(1)}}), Const(Int(7))), Int(7),
-       aftInteger},
-      {"COALESCE", TDUDExprNodeCase::Coalesce(MakeOperands(Const(Null(bftInteger)), Const(Int(2)), Const(Float(3)))),
+      {"searched, ELSE", TDUDExprNodeCase::Searched(Branches({{Logical(false), Int(1)}}), Const(Int(7))),
+       Int(7), aftInteger},
+      {"COALESCE",
+       TDUDExprNodeCase::Coalesce(MakeOperands(Const(Null(bftInteger)), Const(Int(2)), Const(Float(3)))),
        Int(2), aftFloat},
-      {"COALESCE of NULLs", TDUDExprNodeCase::Coalesce(MakeOperands(Const(Null(bftInteger)), Const(Null(bftString)))),
+      {"COALESCE of NULLs",
+       TDUDExprNodeCase::Coalesce(MakeOperands(Const(Null(bftInteger)), Const(Null(bftString)))),
        Null(bftString), aftString},
   };
   for (Case& c : cases) Check(c);
@@ -173,7 +192,9 @@ TEST(ExprNodeCase, SimpleSearchedAndCoalesce) {
 TEST(ExprNodeDate, ExtractToStringToDate) {
   const TDUDVariant moment = Stamp(Day(2007, 3, 5), Ms(14, 7, 9));
   using Part = TDUDExtractPart;
-  auto extract = [&](Part part, const TDUDVariant& value) { return std::make_unique<TDUDExprNodeDateFunction>(part, Const(value)); };
+  auto extract = [&](Part part, const TDUDVariant& value) {
+    return std::make_unique<TDUDExprNodeDateFunction>(part, Const(value));
+  };
   auto pattern = [](TDUDExprKind kind, const TDUDVariant& value, const char* text) {
     return std::make_unique<TDUDExprNodeDateFunction>(kind, Const(value), text);
   };
@@ -186,7 +207,8 @@ TEST(ExprNodeDate, ExtractToStringToDate) {
       {"SECOND", extract(Part::Second, moment), Word(9), aftWord},
       {"YEAR of text", extract(Part::Year, Str("2007-03-05")), Word(2007), aftWord},
       {"NULL", extract(Part::Day, Null(bftDate)), Null(bftWord), aftWord},
-      {"TOSTRING", pattern(ekToString, moment, "YYYY-MM-DD HH24:NN:SS"), Str("2007-03-05 14:07:09"), aftString},
+      {"TOSTRING", pattern(ekToString, moment, "YYYY-MM-DD HH24:NN:SS"), Str("2007-03-05 14:07:09"),
+       aftString},
       {"TOSTRING NULL", pattern(ekToString, Null(bftDate), "YYYY"), Null(bftString), aftString},
       {"TODATE date", pattern(ekToDate, Str("05/03/07"), "DD/MM/YY"), Date(2007, 3, 5), aftDate},
       {"TODATE time", pattern(ekToDate, Str("01:30 PM"), "HH:NN AMPM"), Time(13, 30, 0), aftTime},
@@ -196,7 +218,7 @@ TEST(ExprNodeDate, ExtractToStringToDate) {
   };
   for (Case& c : cases) Check(c);
   EXPECT_EQ(pattern(ekToString, moment, "YYYY-MM-DD")->GetDataSize(), 10);
-  EXPECT_EQ(RaisedCode([&] { pattern(ekToDate, Str("12:30 PM"), "HH:NN AMPM")->GetValue(); }), 30906);
+  EXPECT_EQ(RaisedCode([&] { pattern(ekToDate, Str("25:00"), "HH24:NN")->GetValue(); }), 30906);
   EXPECT_EQ(RaisedCode([] { TDUDExprNodeDateFunction(ekRowNum).GetValue(); }), 30130);
 }
 

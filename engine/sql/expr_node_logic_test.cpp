@@ -10,10 +10,13 @@ namespace {
 using Bool = TDUDExprNodeBoolean;
 const std::optional<bool> kNull = std::nullopt;
 
-TDUDVariant Truth3(std::optional<bool> value) { return value ? Logical(*value) : Null(bftLogical); }
+TDUDVariant Truth3(std::optional<bool> value) {
+  return value ? Logical(*value) : Null(bftLogical);
+}
 
 TDUDExprNodePtr Compare(TDUDExprKind kind, TDUDVariant left, TDUDVariant right, bool ordering) {
-  return std::make_unique<TDUDExprNodeComparison>(kind, Const(std::move(left)), Const(std::move(right)), ordering);
+  return std::make_unique<TDUDExprNodeComparison>(kind, Const(std::move(left)), Const(std::move(right)),
+                                                  ordering);
 }
 
 TEST(ExprNodeComparison, NullRulesOfTheTwoModes) {
@@ -71,18 +74,10 @@ TEST(ExprNodeBoolean, ThreeValuedLogic) {
     std::vector<std::optional<bool>> operands;
     std::optional<bool> expected;
   } cases[] = {
-      {ekNot, {kNull}, kNull},
-      {ekNot, {true}, false},
-      {ekAnd, {kNull, false}, false},
-      {ekAnd, {false, kNull}, false},
-      {ekAnd, {kNull, true}, kNull},
-      {ekAnd, {true, true, true}, true},
-      {ekOr, {kNull, true}, true},
-      {ekOr, {kNull, false}, kNull},
-      {ekOr, {false, false}, false},
-      {ekIsNull, {kNull}, true},
-      {ekIsNull, {false}, false},
-      {ekIsNotNull, {kNull}, false},
+      {ekNot, {kNull}, kNull},        {ekNot, {true}, false},        {ekAnd, {kNull, false}, false},
+      {ekAnd, {false, kNull}, false}, {ekAnd, {kNull, true}, kNull}, {ekAnd, {true, true, true}, true},
+      {ekOr, {kNull, true}, true},    {ekOr, {kNull, false}, kNull}, {ekOr, {false, false}, false},
+      {ekIsNull, {kNull}, true},      {ekIsNull, {false}, false},    {ekIsNotNull, {kNull}, false},
   };
   for (const Case& c : cases) {
     TDUDExprNodes operands;
@@ -126,32 +121,23 @@ TEST(ExprNodeBoolean, Like) {
     bool caseInsensitive;
     std::optional<bool> expected;
   } cases[] = {
-      {Str("abc"), Str("a%"), false, true},
-      {Str("abc"), Str("_b_"), false, true},
-      {Str("abc"), Str("%"), false, true},
-      {Str("ABC"), Str("a%"), false, false},
-      {Str("ABC"), Str("a%"), true, true},
-      {Str("abc"), Str("abc%%"), false, false},
-      {Str("abc"), Str("abc%"), false, true},
-      {Str("abc"), Str("a%c"), false, true},
-      {Str("ac"), Str("a%c"), false, true},
-      {Str("abcbc"), Str("a%bc"), false, true},
-      {Str("abd"), Str("a%c"), false, false},
-      {Str("abc"), Str("ab"), false, false},
-      {Str("ab"), Str("abc"), false, false},
-      {Str("abc"), Str("__"), false, false},
-      {Str("a%c"), Str("a%c"), false, true},
-      {Str("Ärger"), Str("ä%"), true, true},
-      {WStr("Ω-tje"), Str("ω%"), true, true},
-      {WStr("Ω-tje"), Str("_-%e"), false, true},
-      {Int(12345), Str("12%"), false, true},
-      {Null(bftString), Str("%"), false, kNull},
+      {Str("abc"), Str("a%"), false, true},        {Str("abc"), Str("_b_"), false, true},
+      {Str("abc"), Str("%"), false, true},         {Str("ABC"), Str("a%"), false, false},
+      {Str("ABC"), Str("a%"), true, true},         {Str("abc"), Str("abc%%"), false, false},
+      {Str("abc"), Str("abc%"), false, true},      {Str("abc"), Str("a%c"), false, true},
+      {Str("ac"), Str("a%c"), false, true},        {Str("abcbc"), Str("a%bc"), false, true},
+      {Str("abd"), Str("a%c"), false, false},      {Str("abc"), Str("ab"), false, false},
+      {Str("ab"), Str("abc"), false, false},       {Str("abc"), Str("__"), false, false},
+      {Str("a%c"), Str("a%c"), false, true},       {Str("Ärger"), Str("ä%"), true, true},
+      {WStr("Ω-tje"), WStr("ω%"), true, true},     {WStr("Ω-tje"), Str("_-%e"), false, true},
+      {Int(12345), Str("12%"), false, true},       {Null(bftString), Str("%"), false, kNull},
       {Str("abc"), Null(bftString), false, kNull},
   };
   for (const Case& c : cases) {
     Bool like(ekLike, MakeOperands(Const(c.text), Const(c.pattern)));
     like.SetOptions(c.caseInsensitive, false);
-    EXPECT_EQ(Truth(like), c.expected) << c.text.AsString() << " LIKE " << (c.pattern.IsNull() ? "NULL" : c.pattern.AsString());
+    EXPECT_EQ(Truth(like), c.expected)
+        << c.text.AsString() << " LIKE " << (c.pattern.IsNull() ? "NULL" : c.pattern.AsString());
     Bool notLike(ekNotLike, MakeOperands(Const(c.text), Const(c.pattern)));
     notLike.SetOptions(c.caseInsensitive, false);
     EXPECT_EQ(Truth(notLike), c.expected ? std::optional<bool>(!*c.expected) : kNull);

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
 #include <type_traits>
 #include <utility>
-#include <string>
 
 #include "engine/dataset/errors.h"
 #include "platform/os/locale.h"
@@ -33,14 +33,21 @@ Text Mapped(TDUDExprKind kind, const Text& text) {
   const os::Locale& locale = os::EngineLocale();
   switch (kind) {
     case ekUpper:
-      if constexpr (std::is_same_v<Text, std::string>) return locale.UpperAnsi(text);
-      else return locale.Upper(text);
+      if constexpr (std::is_same_v<Text, std::string>)
+        return locale.UpperAnsi(text);
+      else
+        return locale.Upper(text);
     case ekLower:
-      if constexpr (std::is_same_v<Text, std::string>) return locale.LowerAnsi(text);
-      else return locale.Lower(text);
-    case ekTrim: return Trimmed(text, true, true);
-    case ekLTrim: return Trimmed(text, true, false);
-    default: return Trimmed(text, false, true);
+      if constexpr (std::is_same_v<Text, std::string>)
+        return locale.LowerAnsi(text);
+      else
+        return locale.Lower(text);
+    case ekTrim:
+      return Trimmed(text, true, true);
+    case ekLTrim:
+      return Trimmed(text, true, false);
+    default:
+      return Trimmed(text, false, true);
   }
 }
 
@@ -60,21 +67,30 @@ TDUDExprNodeStringFunction::TDUDExprNodeStringFunction(TDUDExprKind kind, TDUDEx
 
 const TDUDVariant& TDUDExprNodeStringFunction::GetValue() {
   switch (Kind()) {
-    case ekConcat: Concatenate(); break;
+    case ekConcat:
+      Concatenate();
+      break;
     case ekUpper:
     case ekLower:
     case ekTrim:
     case ekLTrim:
-    case ekRTrim: MapText(); break;
+    case ekRTrim:
+      MapText();
+      break;
     case ekLength: {
       const TDUDVariant& text = ValueOf(0);
       result_ = TDUDVariant(bftInteger);
       result_.SetInteger(text.IsNull() ? 0 : AsText(text).StringLength());
       break;
     }
-    case ekPos: Position(); break;
-    case ekSubstring: Substring(); break;
-    default: RaiseError(30131, ExprKindName(Kind()));
+    case ekPos:
+      Position();
+      break;
+    case ekSubstring:
+      Substring();
+      break;
+    default:
+      RaiseError(30131, ExprKindName(Kind()));
   }
   return result_;
 }
@@ -129,14 +145,17 @@ void TDUDExprNodeStringFunction::Substring() {
   const TDUDBaseFieldType type = IsWideStringBaseType(text.DataType()) ? bftWideString : bftString;
   result_ = TDUDVariant(type);
   if (text.IsNull() || start.IsNull() || (hasLength && ValueOf(2).IsNull())) return;
-  const std::optional<int64_t> length = hasLength ? std::optional<int64_t>(ValueOf(2).AsLargeInt()) : std::nullopt;
+  const std::optional<int64_t> length =
+      hasLength ? std::optional<int64_t>(ValueOf(2).AsLargeInt()) : std::nullopt;
   if (type == bftWideString) {
     const std::u16string whole = text.AsWideString();
-    const auto [offset, count] = SubstringSpan(static_cast<int64_t>(whole.size()), start.AsLargeInt(), length);
+    const auto [offset, count] =
+        SubstringSpan(static_cast<int64_t>(whole.size()), start.AsLargeInt(), length);
     result_.SetWideString(std::u16string_view(whole).substr(offset, count));
   } else {
     const std::string whole = text.AsAnsiString();
-    const auto [offset, count] = SubstringSpan(static_cast<int64_t>(whole.size()), start.AsLargeInt(), length);
+    const auto [offset, count] =
+        SubstringSpan(static_cast<int64_t>(whole.size()), start.AsLargeInt(), length);
     result_.SetAnsiString(std::string_view(whole).substr(offset, count));
   }
 }
@@ -150,10 +169,13 @@ TDUDAdvancedFieldType TDUDExprNodeStringFunction::GetDataType() const {
 
 int32_t TDUDExprNodeStringFunction::GetDataSize() const {
   switch (Kind()) {
-    case ekConcat: return TDUDExprNode::GetDataSize();
+    case ekConcat:
+      return TDUDExprNode::GetDataSize();
     case ekLength:
-    case ekPos: return 0;
-    default: return Operand(0).GetDataSize();
+    case ekPos:
+      return 0;
+    default:
+      return Operand(0).GetDataSize();
   }
 }
 

@@ -9,7 +9,8 @@ namespace dud {
 TDUDExprNodeSystem::TDUDExprNodeSystem() : TDUDExprNode(ekRowNum, {}) {}
 
 TDUDExprNodeSystem::TDUDExprNodeSystem(const std::string& sessionName, const std::string& databaseName,
-                                       const std::string& tableName, const std::string& columnName, bool inMemory)
+                                       const std::string& tableName, const std::string& columnName,
+                                       bool inMemory)
     : TDUDExprNode(ekLastAutoinc, {}), table_(std::make_unique<TDUDTable>()), columnName_(columnName) {
   table_->SetSessionName(sessionName);
   if (inMemory) {
@@ -37,7 +38,8 @@ const TDUDVariant& TDUDExprNodeSystem::GetValue() {
       result_ = TDUDVariant(BaseTypeOf(columnType_));
       result_.SetLargeInt(table_->LastAutoincValue(columnName_));
       break;
-    default: RaiseError(30338, ExprKindName(Kind()));
+    default:
+      RaiseError(30338, ExprKindName(Kind()));
   }
   return result_;
 }

@@ -17,8 +17,8 @@ class TDUDExprNodeSystem : public TDUDExprNode {
   TDUDExprNodeSystem();
   // LASTAUTOINC: opens the table read-only in the session's database, or in the in-memory database
   // when `inMemory`; a column the table lacks raises 30337.
-  TDUDExprNodeSystem(const std::string& sessionName, const std::string& databaseName, const std::string& tableName,
-                     const std::string& columnName, bool inMemory);
+  TDUDExprNodeSystem(const std::string& sessionName, const std::string& databaseName,
+                     const std::string& tableName, const std::string& columnName, bool inMemory);
   ~TDUDExprNodeSystem() override;
 
   // ROWNUM counts up with every evaluation. LASTAUTOINC gives the value in the column's type (30012

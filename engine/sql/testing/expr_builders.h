@@ -13,7 +13,9 @@
 
 namespace dud::testing {
 
-inline TDUDExprNodePtr Const(TDUDVariant value) { return std::make_unique<TDUDExprNodeConst>(std::move(value)); }
+inline TDUDExprNodePtr Const(TDUDVariant value) {
+  return std::make_unique<TDUDExprNodeConst>(std::move(value));
+}
 inline TDUDExprNodePtr Column(std::string table, std::string column) {
   return std::make_unique<TDUDExprNodeField>(std::move(table), std::move(column));
 }

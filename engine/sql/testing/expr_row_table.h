@@ -28,7 +28,9 @@ class RowTable : public TDUDExprRowSource {
       if (AsciiEqualIgnoringCase(columns_[i].name, column)) found.push_back(static_cast<int>(i));
     return found;
   }
-  TDUDAdvancedFieldType ColumnType(int column) const override { return columns_.at(static_cast<size_t>(column)).type; }
+  TDUDAdvancedFieldType ColumnType(int column) const override {
+    return columns_.at(static_cast<size_t>(column)).type;
+  }
   int32_t ColumnSize(int column) const override { return columns_.at(static_cast<size_t>(column)).size; }
   // Borrows the row's bytes, as an operator does while it stands on the row.
   void GetColumnValue(TDUDVariant& value, int column) override {
