@@ -167,6 +167,12 @@ bool TDUDExprNode::CanEvaluateIn(const TDUDExprRowSource& source) const {
   return std::ranges::all_of(operands_, [&](const auto& operand) { return operand->CanEvaluateIn(source); });
 }
 
+bool TDUDExprNode::CanUseIndexColumn(int, TDUDIndexUseContext&) { return false; }
+
+bool TDUDExprNode::AddScanConditions(TDUDScanSearchConditionArray&, TDUDIndexUseContext&) { return false; }
+
+bool TDUDExprNode::AddScanConditionValue(uint8_t*, int, TDUDIndexUseContext&) { return false; }
+
 bool TDUDExprNode::IsJoinCondition(const TDUDExprRowSource&, const TDUDExprRowSource&) const {
   return false;
 }

@@ -20,6 +20,8 @@
 namespace dud {
 
 class TDUDLocalCursor;
+class TDUDScanSearchConditionArray;
+struct TDUDIndexUseContext;
 
 enum TDUDExprKind : uint8_t {
   ekNone = 0,
@@ -163,6 +165,18 @@ class TDUDExprNode {
   // Whether every column reference can be read inside the source (aggregates only in a grouping
   // source).
   virtual bool CanEvaluateIn(const TDUDExprRowSource& source) const;
+  // Index use while the records of one table are searched (expr_index_use.h). Whether this node,
+  // as a condition of the search, can bound the column at `position` of the context's index; it
+  // may evaluate constants and outer references, so it is asked anew for every search.
+  virtual bool CanUseIndexColumn(int position, TDUDIndexUseContext& context);
+  // For a node usable at the index's first column: appends the conditions on the index it gives.
+  // Returns whether they express the node exactly (a record meets them exactly when the node is
+  // true), rather than only admitting every record for which it is true.
+  virtual bool AddScanConditions(TDUDScanSearchConditionArray& conditions, TDUDIndexUseContext& context);
+  // For an equality usable at `position`: writes its value for that column into the key (a record
+  // image of the table). Returns whether the key column expresses the node exactly.
+  virtual bool AddScanConditionValue(uint8_t* key, int position, TDUDIndexUseContext& context);
+
   // Whether this is an equi-join between the two inputs (= between two columns, one in each).
   virtual bool IsJoinCondition(const TDUDExprRowSource& left, const TDUDExprRowSource& right) const;
   // Whether every column reference names the table (or alias).

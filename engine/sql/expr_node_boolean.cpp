@@ -2,6 +2,7 @@
 
 #include "engine/dataset/errors.h"
 #include "engine/sql/common_type.h"
+#include "engine/sql/expr_index_use_context.h"
 #include "engine/sql/expr_like.h"
 
 namespace dud {
@@ -122,6 +123,33 @@ void TDUDExprNodeBoolean::EvaluateLike() {
   } else {
     SetLogicalResult(LikeMatchesAnsi(value.AsAnsiString(), pattern.AsAnsiString(), CaseInsensitive()));
   }
+}
+
+}  // namespace dud
+
+namespace dud {
+
+bool TDUDExprNodeBoolean::CanUseIndexColumn(int position, TDUDIndexUseContext& context) {
+  const bool nullTest = Kind() == ekIsNull || (Kind() == ekIsNotNull && position == 0);
+  return nullTest && IndexedFieldNo(Operand(0), position, context) >= 0;
+}
+
+bool TDUDExprNodeBoolean::AddScanConditions(TDUDScanSearchConditionArray& conditions,
+                                            TDUDIndexUseContext& context) {
+  if (!CanUseIndexColumn(0, context)) return false;
+  if (Kind() == ekIsNull) {
+    conditions.Add(IndexCondition(scEqual, NullKey(context.Table), context));
+  } else {
+    conditions.Add(NotNullCondition(context));
+  }
+  return true;
+}
+
+bool TDUDExprNodeBoolean::AddScanConditionValue(uint8_t* key, int position, TDUDIndexUseContext& context) {
+  const int fieldNo = IndexedFieldNo(Operand(0), position, context);
+  if (Kind() != ekIsNull || fieldNo < 0) return false;
+  StoreKeyValue(key, fieldNo, TDUDVariant(), context.Table);
+  return true;
 }
 
 }  // namespace dud

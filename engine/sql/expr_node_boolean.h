@@ -18,6 +18,13 @@ class TDUDExprNodeBoolean : public TDUDExprNode {
   const TDUDVariant& GetValue() override;
   TDUDAdvancedFieldType GetDataType() const override { return aftLogical; }
 
+  // IS NULL and IS NOT NULL of a column of the scanned table: IS NULL is an equality with NULL
+  // (at any position), IS NOT NULL the bound just above NULL (first position only). Every other
+  // kind serves no index.
+  bool CanUseIndexColumn(int position, TDUDIndexUseContext& context) override;
+  bool AddScanConditions(TDUDScanSearchConditionArray& conditions, TDUDIndexUseContext& context) override;
+  bool AddScanConditionValue(uint8_t* key, int position, TDUDIndexUseContext& context) override;
+
  private:
   void EvaluateAnd();
   void EvaluateOr();

@@ -1,7 +1,9 @@
 #include "engine/sql/expr_node_comparison.h"
 
 #include "engine/dataset/errors.h"
+#include "engine/sql/expr_index_use_context.h"
 #include "engine/sql/expr_node_const_field.h"
+#include "engine/storage/table_data.h"
 
 namespace dud {
 namespace {
@@ -77,6 +79,75 @@ bool TDUDExprNodeComparison::IsJoinCondition(const TDUDExprRowSource& left,
   const bool bRight = right.Resolves(b->TableName(), b->ColumnName());
   if (bLeft && bRight) RaiseError(10405, b->QualifiedName());
   return (aLeft && bRight) || (aRight && bLeft);
+}
+
+}  // namespace dud
+
+namespace dud {
+
+std::optional<TDUDExprNodeComparison::IndexBound> TDUDExprNodeComparison::IndexBoundAt(int position,
+                                                                                      TDUDIndexUseContext& context) {
+  if (Partial()) return std::nullopt;
+  for (const int side : {0, 1}) {
+    const uint8_t comparison = ScanComparisonOf(Kind(), side == 1);
+    if (comparison == scNone || (position > 0 && comparison != scEqual)) return std::nullopt;
+    TDUDExprNode* column = &Operand(side);
+    const bool caseMapped = column->Kind() == ekUpper || column->Kind() == ekLower;
+    if (caseMapped) {
+      if (column->OperandCount() != 1) continue;
+      column = &column->Operand(0);
+    }
+    TDUDExprNode& other = Operand(1 - side);
+    const int fieldNo = IndexedFieldNo(*column, position, context);
+    if (fieldNo < 0 || !IsSearchConstant(other)) continue;
+    const TDUDFieldDef& field = context.Table.FieldManager().Fields().Item(fieldNo);
+    const bool indexIgnoresCase = context.Index.Columns[static_cast<size_t>(position)].CaseInsensitive;
+    if (caseMapped) {
+      // UPPER(col) = 'ABC' holds for 'abc' too: only an index blind to case finds every such record.
+      const bool text = field.BaseType() == bftString || field.BaseType() == bftWideString;
+      if (!text || !indexIgnoresCase) continue;
+    } else if (IsStringBaseType(field.BaseType()) && indexIgnoresCase != CaseInsensitive()) {
+      continue;
+    }
+    const TDUDVariant& constant = other.GetValue();
+    if (constant.IsNull() && !orderingMode_) continue;
+    std::optional<TDUDVariant> value = KeyValueFor(constant, field);
+    if (!value) continue;
+    return IndexBound{fieldNo, caseMapped, comparison, std::move(*value)};
+  }
+  return std::nullopt;
+}
+
+bool TDUDExprNodeComparison::CanUseIndexColumn(int position, TDUDIndexUseContext& context) {
+  return IndexBoundAt(position, context).has_value();
+}
+
+bool TDUDExprNodeComparison::AddScanConditions(TDUDScanSearchConditionArray& conditions,
+                                               TDUDIndexUseContext& context) {
+  const std::optional<IndexBound> bound = IndexBoundAt(0, context);
+  if (!bound) return false;
+  uint8_t comparison = bound->comparison;
+  // A case-sensitive comparison of UPPER(col) orders like the case-blind index only up to case:
+  // a strict bound becomes inclusive so that no record equal but for case is left out.
+  if (bound->caseMapped && !CaseInsensitive()) {
+    if (comparison == scLess) comparison = scLessOrEqual;
+    if (comparison == scGreater) comparison = scGreaterOrEqual;
+  }
+  std::vector<uint8_t> key = NullKey(context.Table);
+  StoreKeyValue(key.data(), bound->fieldNo, bound->value, context.Table);
+  const bool descending = context.Index.Columns.front().Descending;
+  conditions.Add(IndexCondition(KeyOrderComparison(comparison, descending), std::move(key), context));
+  // The index puts NULL below every value; outside ordering mode NULL meets no comparison.
+  const bool admitsNull = comparison == scLess || comparison == scLessOrEqual;
+  if (admitsNull && !orderingMode_) conditions.Add(NotNullCondition(context));
+  return !bound->caseMapped;
+}
+
+bool TDUDExprNodeComparison::AddScanConditionValue(uint8_t* key, int position, TDUDIndexUseContext& context) {
+  const std::optional<IndexBound> bound = IndexBoundAt(position, context);
+  if (!bound) return false;
+  StoreKeyValue(key, bound->fieldNo, bound->value, context.Table);
+  return !bound->caseMapped;
 }
 
 }  // namespace dud

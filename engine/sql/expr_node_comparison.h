@@ -4,6 +4,8 @@
 // false.
 #pragma once
 
+#include <optional>
+
 #include "engine/sql/expr_node.h"
 
 namespace dud {
@@ -23,7 +25,29 @@ class TDUDExprNodeComparison : public TDUDExprNode {
   // inputs raises 10404 (left operand) or 10405 (right operand).
   bool IsJoinCondition(const TDUDExprRowSource& left, const TDUDExprRowSource& right) const override;
 
+  // A column of the scanned table (or UPPER/LOWER of one) against a constant or an outer reference:
+  // never "<>" nor partial; after the first position only "="; a string column's case handling must
+  // be the index column's (UPPER/LOWER needs a case-insensitive index column, which then admits a
+  // superset of the records); the constant must convert to the column's type without changing any
+  // comparison; a NULL constant only in ordering mode (elsewhere the comparison is never true).
+  bool CanUseIndexColumn(int position, TDUDIndexUseContext& context) override;
+  // One bound, or "=", in key order; without ordering mode "<" and "<=" also exclude NULL.
+  bool AddScanConditions(TDUDScanSearchConditionArray& conditions, TDUDIndexUseContext& context) override;
+  bool AddScanConditionValue(uint8_t* key, int position, TDUDIndexUseContext& context) override;
+
  private:
+  // The comparison read as a bound on an index column.
+  struct IndexBound {
+    int fieldNo;
+    // The column is read through UPPER or LOWER.
+    bool caseMapped;
+    // The scan comparison with the column on the left, on values (not yet on key order).
+    uint8_t comparison;
+    // The constant in the column's type.
+    TDUDVariant value;
+  };
+  std::optional<IndexBound> IndexBoundAt(int position, TDUDIndexUseContext& context);
+
   bool orderingMode_;
 };
 

@@ -64,6 +64,10 @@ void TDUDExprNodeField::BindToCursor(TDUDLocalCursor& cursor, TDUDExprRowSource*
   fieldNo_ = fieldNo;
 }
 
+int TDUDExprNodeField::FieldNoIn(const TDUDTableData& table) const {
+  return cursor_ != nullptr && cursor_->TableData() == &table ? fieldNo_ : -1;
+}
+
 const TDUDVariant& TDUDExprNodeField::GetValue() {
   if (source_ != nullptr) {
     source_->GetColumnValue(result_, columnNo_);

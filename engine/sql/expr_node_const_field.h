@@ -8,6 +8,8 @@
 
 namespace dud {
 
+class TDUDTableData;
+
 class TDUDExprNodeConst : public TDUDExprNode {
  public:
   explicit TDUDExprNodeConst(TDUDVariant value);
@@ -39,6 +41,8 @@ class TDUDExprNodeField : public TDUDExprNode {
   // The bound source and its column number (none and -1 when bound to a cursor or unbound).
   TDUDExprRowSource* BoundSource() const { return source_; }
   int ColumnNumber() const { return columnNo_; }
+  // The field of `table` the reference reads when it is bound to a cursor on that table; else -1.
+  int FieldNoIn(const TDUDTableData& table) const;
 
   // 30196 while bound to nothing (or to a cursor without a record buffer).
   const TDUDVariant& GetValue() override;
