@@ -37,7 +37,9 @@ class IndexUse {
     }
   }
 
-  bool EveryConjunctExact() const { return std::ranges::all_of(exact_, [](bool exact) { return exact; }); }
+  bool EveryConjunctExact() const {
+    return std::ranges::all_of(exact_, [](bool exact) { return exact; });
+  }
 
  private:
   // Takes equalities on the index's following columns into the key of an equality on its first
@@ -49,7 +51,8 @@ class IndexUse {
     const int columns = static_cast<int>(context.Index.Columns.size());
     for (int position = 1; position < columns; ++position) {
       size_t next = 0;
-      while (next < conjuncts_.size() && (used[next] || !conjuncts_[next]->CanUseIndexColumn(position, context)))
+      while (next < conjuncts_.size() &&
+             (used[next] || !conjuncts_[next]->CanUseIndexColumn(position, context)))
         ++next;
       if (next == conjuncts_.size()) break;
       used[next] = true;

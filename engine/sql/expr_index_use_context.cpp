@@ -19,14 +19,22 @@ struct IntegerRange {
 
 std::optional<IntegerRange> IntegerRangeOf(TDUDBaseFieldType type) {
   switch (type) {
-    case bftShortInt: return IntegerRange{INT8_MIN, INT8_MAX};
-    case bftSmallInt: return IntegerRange{INT16_MIN, INT16_MAX};
-    case bftInteger: return IntegerRange{INT32_MIN, INT32_MAX};
-    case bftLargeInt: return IntegerRange{INT64_MIN, INT64_MAX};
-    case bftByte: return IntegerRange{0, UINT8_MAX};
-    case bftWord: return IntegerRange{0, UINT16_MAX};
-    case bftCardinal: return IntegerRange{0, UINT32_MAX};
-    default: return std::nullopt;
+    case bftShortInt:
+      return IntegerRange{INT8_MIN, INT8_MAX};
+    case bftSmallInt:
+      return IntegerRange{INT16_MIN, INT16_MAX};
+    case bftInteger:
+      return IntegerRange{INT32_MIN, INT32_MAX};
+    case bftLargeInt:
+      return IntegerRange{INT64_MIN, INT64_MAX};
+    case bftByte:
+      return IntegerRange{0, UINT8_MAX};
+    case bftWord:
+      return IntegerRange{0, UINT16_MAX};
+    case bftCardinal:
+      return IntegerRange{0, UINT32_MAX};
+    default:
+      return std::nullopt;
   }
 }
 
@@ -43,11 +51,16 @@ bool WidensExactly(TDUDBaseFieldType from, TDUDBaseFieldType to) {
     return false;
   }
   switch (from) {
-    case bftSingle: return to == bftFloat || to == bftExtended;
-    case bftFloat: return to == bftExtended;
-    case bftDate: return to == bftDateTime;  // midnight of the day
-    case bftChar: return to == bftString;
-    default: return false;
+    case bftSingle:
+      return to == bftFloat || to == bftExtended;
+    case bftFloat:
+      return to == bftExtended;
+    case bftDate:
+      return to == bftDateTime;  // midnight of the day
+    case bftChar:
+      return to == bftString;
+    default:
+      return false;
   }
 }
 
@@ -61,7 +74,8 @@ int IndexedFieldNo(const TDUDExprNode& node, int position, const TDUDIndexUseCon
   const int fieldNo = field->FieldNoIn(context.Table);
   if (fieldNo < 0) return -1;
   const TDUDFieldDef& def = context.Table.FieldManager().Fields().Item(fieldNo);
-  return AsciiEqualIgnoringCase(def.Name, index.Columns[static_cast<size_t>(position)].FieldName) ? fieldNo : -1;
+  return AsciiEqualIgnoringCase(def.Name, index.Columns[static_cast<size_t>(position)].FieldName) ? fieldNo
+                                                                                                  : -1;
 }
 
 bool IsSearchConstant(const TDUDExprNode& node) {
@@ -110,23 +124,34 @@ void StoreKeyValue(uint8_t* key, int fieldNo, const TDUDVariant& value, const TD
 
 uint8_t ScanComparisonOf(TDUDExprKind kind, bool swapped) {
   switch (kind) {
-    case ekEqual: return scEqual;
-    case ekLess: return swapped ? scGreater : scLess;
-    case ekGreater: return swapped ? scLess : scGreater;
-    case ekLessOrEqual: return swapped ? scGreaterOrEqual : scLessOrEqual;
-    case ekGreaterOrEqual: return swapped ? scLessOrEqual : scGreaterOrEqual;
-    default: return scNone;
+    case ekEqual:
+      return scEqual;
+    case ekLess:
+      return swapped ? scGreater : scLess;
+    case ekGreater:
+      return swapped ? scLess : scGreater;
+    case ekLessOrEqual:
+      return swapped ? scGreaterOrEqual : scLessOrEqual;
+    case ekGreaterOrEqual:
+      return swapped ? scLessOrEqual : scGreaterOrEqual;
+    default:
+      return scNone;
   }
 }
 
 uint8_t KeyOrderComparison(uint8_t comparison, bool descending) {
   if (!descending) return comparison;
   switch (comparison) {
-    case scLess: return scGreater;
-    case scGreater: return scLess;
-    case scLessOrEqual: return scGreaterOrEqual;
-    case scGreaterOrEqual: return scLessOrEqual;
-    default: return comparison;
+    case scLess:
+      return scGreater;
+    case scGreater:
+      return scLess;
+    case scLessOrEqual:
+      return scGreaterOrEqual;
+    case scGreaterOrEqual:
+      return scLessOrEqual;
+    default:
+      return comparison;
   }
 }
 

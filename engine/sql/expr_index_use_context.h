@@ -57,6 +57,7 @@ uint8_t KeyOrderComparison(uint8_t comparison, bool descending);
 // The condition on the index's first column that exactly the records holding a value there meet.
 TDUDScanSearchCondition NotNullCondition(const TDUDIndexUseContext& context);
 // An index condition on the context's index, owning its key.
-TDUDScanSearchCondition IndexCondition(uint8_t comparison, std::vector<uint8_t> key, const TDUDIndexUseContext& context);
+TDUDScanSearchCondition IndexCondition(uint8_t comparison, std::vector<uint8_t> key,
+                                       const TDUDIndexUseContext& context);
 
 }  // namespace dud

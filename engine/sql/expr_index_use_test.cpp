@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <functional>
 #include <random>
 
@@ -27,19 +26,28 @@ namespace {
 
 constexpr int kN = 1, kS = 2, kD = 3;
 
-TDUDExprNodePtr Compare(TDUDExprKind kind, TDUDExprNodePtr left, TDUDExprNodePtr right, bool ordering = false) {
+TDUDExprNodePtr Compare(TDUDExprKind kind, TDUDExprNodePtr left, TDUDExprNodePtr right,
+                        bool ordering = false) {
   return std::make_unique<TDUDExprNodeComparison>(kind, std::move(left), std::move(right), ordering);
 }
-TDUDExprNodePtr Col(const char* name) { return Column("", name); }
-TDUDExprNodePtr Mapped(TDUDExprKind kind, const char* name) { return Op<TDUDExprNodeStringFunction>(kind, Col(name)); }
-TDUDExprNodePtr NullTest(TDUDExprKind kind, const char* name) { return Op<TDUDExprNodeBoolean>(kind, Col(name)); }
+TDUDExprNodePtr Col(const char* name) {
+  return Column("", name);
+}
+TDUDExprNodePtr Mapped(TDUDExprKind kind, const char* name) {
+  return Op<TDUDExprNodeStringFunction>(kind, Col(name));
+}
+TDUDExprNodePtr NullTest(TDUDExprKind kind, const char* name) {
+  return Op<TDUDExprNodeBoolean>(kind, Col(name));
+}
 // LIMIET of the enclosing query's row.
 TDUDExprNodePtr Outer() {
   auto limit = std::make_unique<TDUDExprNodeField>("Q", "LIMIET");
   limit->SetOuterReference(true);
   return limit;
 }
-TDUDExprNodePtr And(TDUDExprNodes operands) { return std::make_unique<TDUDExprNodeBoolean>(ekAnd, std::move(operands)); }
+TDUDExprNodePtr And(TDUDExprNodes operands) {
+  return std::make_unique<TDUDExprNodeBoolean>(ekAnd, std::move(operands));
+}
 
 // A table of ID, N (INTEGER), S (STRING(30)) and D (SMALLINT) with unique, non-unique, two-column,
 // case-sensitive, case-insensitive and descending indexes, behind an engine cursor that condition
@@ -126,9 +134,16 @@ class TreeSearch : public TDUDSearchExpression {
 };
 
 // Texts alike in the 20 characters the indexes keep, alike but for case, and with accents.
-const std::vector<const char*> kTexts = {"Spaghetti bolognese groot", "Spaghetti bolognese klein",
-                                         "SPAGHETTI BOLOGNESE GROOT", "spaghetti bolognese", "Thee", "thee",
-                                         "Café", "CAFÉ", "Zwarte koffie", "appel"};
+const std::vector<const char*> kTexts = {"Spaghetti bolognese groot",
+                                         "Spaghetti bolognese klein",
+                                         "SPAGHETTI BOLOGNESE GROOT",
+                                         "spaghetti bolognese",
+                                         "Thee",
+                                         "thee",
+                                         "Café",
+                                         "CAFÉ",
+                                         "Zwarte koffie",
+                                         "appel"};
 
 // ---------------------------------------------------------------------------------------------
 // The conditions each kind of conjunct gives.
@@ -151,64 +166,165 @@ std::string Describe(IndexUseTable& t, const TDUDScanSearchCondition& c) {
 TEST(ExprIndexUse, DerivedConditionsPerConjunct) {
   const auto bigText = std::string(31, 'x');
   const std::vector<DeriveCase> cases = {
-      {"N = 3", [] { return Compare(ekEqual, Col("N"), Const(Int(3))); }, false, false, {"N =1", "N_S =1"}, true},
-      {"3 > N excludes NULL", [] { return Compare(ekGreater, Const(Int(3)), Col("n")); }, false, false,
-       {"N <1", "N >1", "N_S <1", "N_S >1"}, true},
-      {"N < 3 in ordering mode", [] { return Compare(ekLess, Col("N"), Const(Int(3)), true); }, false, false,
-       {"N <1", "N_S <1"}, true},
-      {"D >= 2 on a descending column", [] { return Compare(ekGreaterOrEqual, Col("D"), Const(Small(2))); }, false,
-       false, {"D <=1"}, true},
-      {"D <= 2 on a descending column", [] { return Compare(ekLessOrEqual, Col("D"), Const(Small(2))); }, false,
-       false, {"D >=1", "D <1"}, true},
+      {"N = 3",
+       [] { return Compare(ekEqual, Col("N"), Const(Int(3))); },
+       false,
+       false,
+       {"N =1", "N_S =1"},
+       true},
+      {"3 > N excludes NULL",
+       [] { return Compare(ekGreater, Const(Int(3)), Col("n")); },
+       false,
+       false,
+       {"N <1", "N >1", "N_S <1", "N_S >1"},
+       true},
+      {"N < 3 in ordering mode",
+       [] { return Compare(ekLess, Col("N"), Const(Int(3)), true); },
+       false,
+       false,
+       {"N <1", "N_S <1"},
+       true},
+      {"D >= 2 on a descending column",
+       [] { return Compare(ekGreaterOrEqual, Col("D"), Const(Small(2))); },
+       false,
+       false,
+       {"D <=1"},
+       true},
+      {"D <= 2 on a descending column",
+       [] { return Compare(ekLessOrEqual, Col("D"), Const(Small(2))); },
+       false,
+       false,
+       {"D >=1", "D <1"},
+       true},
       {"N = 3 AND S = x, case-insensitive",
-       [] { return And(MakeOperands(Compare(ekEqual, Col("N"), Const(Int(3))), Compare(ekEqual, Col("S"), Const(Str("thee"))))); },
-       true, false, {"N =1", "N_S =2", "S_CI =1"}, true},
+       [] {
+         return And(MakeOperands(Compare(ekEqual, Col("N"), Const(Int(3))),
+                                 Compare(ekEqual, Col("S"), Const(Str("thee")))));
+       },
+       true,
+       false,
+       {"N =1", "N_S =2", "S_CI =1"},
+       true},
       {"N = 3 AND S = x, case-sensitive",
-       [] { return And(MakeOperands(Compare(ekEqual, Col("N"), Const(Int(3))), Compare(ekEqual, Col("S"), Const(Str("thee"))))); },
-       false, false, {"N =1", "N_S =1", "S_CS =1"}, true},
+       [] {
+         return And(MakeOperands(Compare(ekEqual, Col("N"), Const(Int(3))),
+                                 Compare(ekEqual, Col("S"), Const(Str("thee")))));
+       },
+       false,
+       false,
+       {"N =1", "N_S =1", "S_CS =1"},
+       true},
       {"nested AND with a range on the second column",
        [] {
          return And(MakeOperands(And(MakeOperands(Compare(ekEqual, Col("N"), Const(Int(3))))),
                                  Compare(ekGreater, Col("S"), Const(Str("a")))));
        },
-       true, false, {"N =1", "N_S =1", "S_CI >1"}, true},
+       true,
+       false,
+       {"N =1", "N_S =1", "S_CI >1"},
+       true},
       {"IS NULL on both columns",
-       [] { return And(MakeOperands(NullTest(ekIsNull, "S"), NullTest(ekIsNull, "N"))); }, false, false,
-       {"N =1", "N_S =2", "S_CS =1", "S_CI =1"}, true},
+       [] { return And(MakeOperands(NullTest(ekIsNull, "S"), NullTest(ekIsNull, "N"))); },
+       false,
+       false,
+       {"N =1", "N_S =2", "S_CS =1", "S_CI =1"},
+       true},
       {"IS NOT NULL only at the first column",
-       [] { return And(MakeOperands(Compare(ekEqual, Col("N"), Const(Int(1))), NullTest(ekIsNotNull, "S"))); },
-       false, false, {"N =1", "N_S =1", "S_CS >1", "S_CI >1"}, true},
-      {"N = NULL is never true", [] { return Compare(ekEqual, Col("N"), Const(Null(bftInteger))); }, false, false,
-       {}, false},
-      {"N = NULL in ordering mode is IS NULL", [] { return Compare(ekEqual, Col("N"), Const(Null(bftInteger)), true); },
-       false, false, {"N =1", "N_S =1"}, true},
-      {"an outer reference", [] { return Compare(ekEqual, Col("N"), Outer()); }, false, false,
-       {"N =1", "N_S =1"}, true},
-      {"N = 2.0 converts exactly", [] { return Compare(ekEqual, Col("N"), Const(Float(2.0))); }, false, false,
-       {"N =1", "N_S =1"}, true},
+       [] {
+         return And(MakeOperands(Compare(ekEqual, Col("N"), Const(Int(1))), NullTest(ekIsNotNull, "S")));
+       },
+       false,
+       false,
+       {"N =1", "N_S =1", "S_CS >1", "S_CI >1"},
+       true},
+      {"N = NULL is never true",
+       [] { return Compare(ekEqual, Col("N"), Const(Null(bftInteger))); },
+       false,
+       false,
+       {},
+       false},
+      {"N = NULL in ordering mode is IS NULL",
+       [] { return Compare(ekEqual, Col("N"), Const(Null(bftInteger)), true); },
+       false,
+       false,
+       {"N =1", "N_S =1"},
+       true},
+      {"an outer reference",
+       [] { return Compare(ekEqual, Col("N"), Outer()); },
+       false,
+       false,
+       {"N =1", "N_S =1"},
+       true},
+      {"N = 2.0 converts exactly",
+       [] { return Compare(ekEqual, Col("N"), Const(Float(2.0))); },
+       false,
+       false,
+       {"N =1", "N_S =1"},
+       true},
       {"UPPER needs a case-blind index and is still evaluated",
-       [] { return Compare(ekEqual, Mapped(ekUpper, "S"), Const(Str("THEE"))); }, false, false, {"S_CI =1"}, false},
+       [] { return Compare(ekEqual, Mapped(ekUpper, "S"), Const(Str("THEE"))); },
+       false,
+       false,
+       {"S_CI =1"},
+       false},
       {"a strict bound on LOWER becomes inclusive",
-       [] { return Compare(ekLess, Mapped(ekLower, "S"), Const(Str("m"))); }, false, false,
-       {"S_CI <=1", "S_CI >1"}, false},
+       [] { return Compare(ekLess, Mapped(ekLower, "S"), Const(Str("m"))); },
+       false,
+       false,
+       {"S_CI <=1", "S_CI >1"},
+       false},
       {"a conjunct without index keeps the search evaluating",
-       [] { return And(MakeOperands(Compare(ekEqual, Col("N"), Const(Int(3))), Compare(ekLess, Col("ID"), Col("N")))); },
-       false, false, {"N =1", "N_S =1"}, false},
+       [] {
+         return And(
+             MakeOperands(Compare(ekEqual, Col("N"), Const(Int(3))), Compare(ekLess, Col("ID"), Col("N"))));
+       },
+       false,
+       false,
+       {"N =1", "N_S =1"},
+       false},
       {"<>", [] { return Compare(ekNotEqual, Col("N"), Const(Int(3))); }, false, false, {}, false},
       {"OR",
-       [] { return Op<TDUDExprNodeBoolean>(ekOr, Compare(ekEqual, Col("N"), Const(Int(3))), Compare(ekEqual, Col("N"), Const(Int(4)))); },
-       false, false, {}, false},
-      {"NOT", [] { return Op<TDUDExprNodeBoolean>(ekNot, Compare(ekEqual, Col("N"), Const(Int(3)))); }, false, false,
-       {}, false},
+       [] {
+         return Op<TDUDExprNodeBoolean>(ekOr, Compare(ekEqual, Col("N"), Const(Int(3))),
+                                        Compare(ekEqual, Col("N"), Const(Int(4))));
+       },
+       false,
+       false,
+       {},
+       false},
+      {"NOT",
+       [] { return Op<TDUDExprNodeBoolean>(ekNot, Compare(ekEqual, Col("N"), Const(Int(3)))); },
+       false,
+       false,
+       {},
+       false},
       {"partial", [] { return Compare(ekEqual, Col("S"), Const(Str("th"))); }, false, true, {}, false},
-      {"a function of the column", [] { return Compare(ekEqual, Op<TDUDExprNodeArithmetic>(ekAdd, Col("N"), Const(Int(0))), Const(Int(3))); },
-       false, false, {}, false},
-      {"N = 2.5 has no integer key", [] { return Compare(ekEqual, Col("N"), Const(Float(2.5))); }, false, false, {},
+      {"a function of the column",
+       [] {
+         return Compare(ekEqual, Op<TDUDExprNodeArithmetic>(ekAdd, Col("N"), Const(Int(0))), Const(Int(3)));
+       },
+       false,
+       false,
+       {},
        false},
-      {"N = '5' compares as text", [] { return Compare(ekEqual, Col("N"), Const(Str("5"))); }, false, false, {},
+      {"N = 2.5 has no integer key",
+       [] { return Compare(ekEqual, Col("N"), Const(Float(2.5))); },
+       false,
+       false,
+       {},
        false},
-      {"a constant longer than the column", [=] { return Compare(ekEqual, Col("S"), Const(Str(bigText))); }, false,
-       false, {}, false},
+      {"N = '5' compares as text",
+       [] { return Compare(ekEqual, Col("N"), Const(Str("5"))); },
+       false,
+       false,
+       {},
+       false},
+      {"a constant longer than the column",
+       [=] { return Compare(ekEqual, Col("S"), Const(Str(bigText))); },
+       false,
+       false,
+       {},
+       false},
   };
   IndexUseTable t(Storage::Memory);
   for (const DeriveCase& c : cases) {
@@ -225,7 +341,8 @@ TEST(ExprIndexUse, DerivedConditionsPerConjunct) {
 
 TEST(ExprIndexUse, ATemporaryIndexServesOnlyItsSession) {
   IndexUseTable t(Storage::Memory);
-  const std::string temporary = t.cursor.AddTemporaryIndex({"ID"}, {true}, {false});  // PK serves no descending order
+  const std::string temporary =
+      t.cursor.AddTemporaryIndex({"ID"}, {true}, {false});  // PK serves no descending order
   const int32_t temporaryID = t.IndexID(temporary);
   TDUDExprNodePtr tree = Compare(ekEqual, Col("ID"), Const(Int(5)));
   t.Bind(*tree, false, false);
@@ -266,7 +383,8 @@ class RandomTrees {
     static const char* const kColumns[] = {"ID", "N", "S", "D"};
     const char* column = kColumns[Below(4)];
     if (Below(6) == 0) return NullTest(Below(2) == 0 ? ekIsNull : ekIsNotNull, column);
-    static const TDUDExprKind kKinds[] = {ekEqual, ekNotEqual, ekLess, ekGreater, ekLessOrEqual, ekGreaterOrEqual};
+    static const TDUDExprKind kKinds[] = {ekEqual,   ekNotEqual,    ekLess,
+                                          ekGreater, ekLessOrEqual, ekGreaterOrEqual};
     const TDUDExprKind kind = kKinds[Below(6)];
     TDUDExprNodePtr side = Col(column);
     if (std::string(column) == "S" && Below(3) == 0) side = Mapped(Below(2) == 0 ? ekUpper : ekLower, "S");
@@ -283,12 +401,17 @@ class RandomTrees {
       return Const(Str(text));
     }
     if (column == "ID") return Const(Int(Below(90)));
-    if (column == "D") return Const(Below(2) == 0 ? Small(static_cast<int16_t>(Below(7) - 3)) : Int(Below(7) - 3));
+    if (column == "D")
+      return Const(Below(2) == 0 ? Small(static_cast<int16_t>(Below(7) - 3)) : Int(Below(7) - 3));
     switch (Below(6)) {
-      case 0: return Outer();
-      case 1: return Const(Float(Below(20) / 2.0));
-      case 2: return Const(Large(Below(10)));
-      default: return Const(Int(Below(12) - 1));
+      case 0:
+        return Outer();
+      case 1:
+        return Const(Float(Below(20) / 2.0));
+      case 2:
+        return Const(Large(Below(10)));
+      default:
+        return Const(Int(Below(12) - 1));
     }
   }
 
@@ -302,10 +425,14 @@ TEST_P(ExprIndexUseSearch, FindsWhatAFullScanFinds) {
   RandomTrees random(GetParam() == Storage::Disk ? 11 : 12);
   t.cursor.BeginBatch();
   for (int i = 0; i < 80; ++i) {
-    const std::optional<int32_t> n = random.Below(6) == 0 ? std::nullopt : std::optional<int32_t>(random.Below(10));
-    const char* s = random.Below(6) == 0 ? nullptr : kTexts[static_cast<size_t>(random.Below(static_cast<int>(kTexts.size())))];
-    const std::optional<int16_t> d =
-        random.Below(5) == 0 ? std::nullopt : std::optional<int16_t>(static_cast<int16_t>(random.Below(7) - 3));
+    const std::optional<int32_t> n =
+        random.Below(6) == 0 ? std::nullopt : std::optional<int32_t>(random.Below(10));
+    const char* s = random.Below(6) == 0
+                        ? nullptr
+                        : kTexts[static_cast<size_t>(random.Below(static_cast<int>(kTexts.size())))];
+    const std::optional<int16_t> d = random.Below(5) == 0
+                                         ? std::nullopt
+                                         : std::optional<int16_t>(static_cast<int16_t>(random.Below(7) - 3));
     t.Insert(n, s, d);
   }
   t.cursor.CommitBatch();
@@ -332,7 +459,8 @@ TEST_P(ExprIndexUseSearch, FindsWhatAFullScanFinds) {
 
     std::vector<RecordID> found;
     RecordID id;
-    for (bool fromEnd = true; t.Table().SearchRecords(t.cursor, &search, id, forwards, fromEnd); fromEnd = false) {
+    for (bool fromEnd = true; t.Table().SearchRecords(t.cursor, &search, id, forwards, fromEnd);
+         fromEnd = false) {
       found.push_back(id);
       t.cursor.CurrentRecordID = id;
       t.cursor.AtBOF = t.cursor.AtEOF = false;
@@ -374,18 +502,28 @@ TEST(ExprIndexUse, ARangeSparesReads) {
       {"=", [] { return Compare(ekEqual, Col("N"), Const(Int(1000))); }, false, true},
       {"> on the right", [] { return Compare(ekLess, Const(Int(999)), Col("N")); }, false, true},
       {">= and <=",
-       [] { return And(MakeOperands(Compare(ekGreaterOrEqual, Col("N"), Const(Int(1000))), Compare(ekLessOrEqual, Col("N"), Const(Int(1002))))); },
+       [] {
+         return And(MakeOperands(Compare(ekGreaterOrEqual, Col("N"), Const(Int(1000))),
+                                 Compare(ekLessOrEqual, Col("N"), Const(Int(1002)))));
+       },
        false, true},
       {"IS NULL", [] { return NullTest(ekIsNull, "D"); }, false, true},
       {"a two-column = prefix",
-       [] { return And(MakeOperands(Compare(ekEqual, Col("S"), Const(Str("Plantje"))), Compare(ekEqual, Col("N"), Const(Int(5))))); },
+       [] {
+         return And(MakeOperands(Compare(ekEqual, Col("S"), Const(Str("Plantje"))),
+                                 Compare(ekEqual, Col("N"), Const(Int(5)))));
+       },
        false, true},
       {"a descending column", [] { return Compare(ekGreater, Col("D"), Const(Small(0))); }, false, true},
       {"<>", [] { return Compare(ekNotEqual, Col("N"), Const(Int(5))); }, false, false},
       {"OR",
-       [] { return Op<TDUDExprNodeBoolean>(ekOr, Compare(ekEqual, Col("N"), Const(Int(1000))), Compare(ekEqual, Col("N"), Const(Int(1001)))); },
+       [] {
+         return Op<TDUDExprNodeBoolean>(ekOr, Compare(ekEqual, Col("N"), Const(Int(1000))),
+                                        Compare(ekEqual, Col("N"), Const(Int(1001))));
+       },
        false, false},
-      {"NOT", [] { return Op<TDUDExprNodeBoolean>(ekNot, Compare(ekEqual, Col("D"), Const(Small(0)))); }, false, false},
+      {"NOT", [] { return Op<TDUDExprNodeBoolean>(ekNot, Compare(ekEqual, Col("D"), Const(Small(0)))); },
+       false, false},
       {"partial", [] { return Compare(ekEqual, Col("S"), Const(Str("Plant"))); }, true, false},
   };
   IndexUseTable t(Storage::Memory);
@@ -400,7 +538,8 @@ TEST(ExprIndexUse, ARangeSparesReads) {
   for (const ReadsCase& c : cases) {
     SCOPED_TRACE(c.what);
     TDUDExprNodePtr tree = And(MakeOperands(
-        c.condition(), Op<TDUDExprNodeBoolean>(ekOr, Compare(ekGreater, Col("ID"), Const(Int(0))), NullTest(ekIsNull, "ID"))));
+        c.condition(), Op<TDUDExprNodeBoolean>(ekOr, Compare(ekGreater, Col("ID"), Const(Int(0))),
+                                               NullTest(ekIsNull, "ID"))));
     t.Bind(*tree, true, c.partial);
     TreeSearch search(*tree, t.cursor);
     t.cursor.CurrentIndexID = -1;

@@ -125,9 +125,6 @@ void TDUDExprNodeBoolean::EvaluateLike() {
   }
 }
 
-}  // namespace dud
-
-namespace dud {
 
 bool TDUDExprNodeBoolean::CanUseIndexColumn(int position, TDUDIndexUseContext& context) {
   const bool nullTest = Kind() == ekIsNull || (Kind() == ekIsNotNull && position == 0);

@@ -81,9 +81,6 @@ bool TDUDExprNodeComparison::IsJoinCondition(const TDUDExprRowSource& left,
   return (aLeft && bRight) || (aRight && bLeft);
 }
 
-}  // namespace dud
-
-namespace dud {
 
 std::optional<TDUDExprNodeComparison::IndexBound> TDUDExprNodeComparison::IndexBoundAt(int position,
                                                                                       TDUDIndexUseContext& context) {
