@@ -2,6 +2,7 @@
 // Both find the first record, in the cursor's order, that passes the cursor's range and filter;
 // found, the cursor stands on it with the record in CurrentBuffer, else it stays where it was.
 #include "engine/dataset/local_cursor.h"
+#include "engine/sql/expr_cursor_field.h"
 #include "engine/storage/field_types.h"
 #include "engine/storage/table_data.h"
 
@@ -36,11 +37,7 @@ bool TDUDLocalCursor::Locate(const std::vector<std::string>& fieldNames, const s
                              bool caseInsensitive, bool partial) {
   if (fieldNames.size() != values.size()) RaiseError(30112, fieldNames.size(), values.size());
   std::vector<int> fields;
-  for (const std::string& name : fieldNames) {
-    const int index = VisibleFieldDefs.IndexOfName(name);
-    if (index < 0) RaiseError(30115, name);
-    fields.push_back(index);
-  }
+  for (const std::string& name : fieldNames) fields.push_back(CursorVisibleFieldIndex(*this, name));
   TableAccess access(*this);
   const bool found = OpenedTable().Locate(*this, [&](const uint8_t* record, RecordID) {
     for (size_t k = 0; k < fields.size(); ++k) {

@@ -1,0 +1,31 @@
+// Three-valued logic and predicates: NOT, AND, OR; IN and NOT IN over a list of values; BETWEEN
+// and NOT BETWEEN; LIKE and NOT LIKE; IS NULL and IS NOT NULL. Results are LOGICAL or NULL.
+//
+// Operands: NOT one; AND and OR any number; IN the tested value and then the list; BETWEEN the
+// value, the low and the high bound; LIKE the value and the pattern; IS NULL the value.
+#pragma once
+
+#include "engine/sql/expr_node.h"
+
+namespace dud {
+
+class TDUDExprNodeBoolean : public TDUDExprNode {
+ public:
+  TDUDExprNodeBoolean(TDUDExprKind kind, TDUDExprNodes operands);
+
+  // 30116 for a kind this node does not evaluate; LIKE over operands without a string common type
+  // raises 30120.
+  const TDUDVariant& GetValue() override;
+  TDUDAdvancedFieldType GetDataType() const override { return aftLogical; }
+
+ private:
+  void EvaluateAnd();
+  void EvaluateOr();
+  void EvaluateIn();
+  void EvaluateBetween();
+  void EvaluateLike();
+  // Inverts a LOGICAL result; NULL stays NULL.
+  void Negate();
+};
+
+}  // namespace dud
