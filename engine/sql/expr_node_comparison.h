@@ -24,6 +24,10 @@ class TDUDExprNodeComparison : public TDUDExprNode {
   bool IsJoinCondition(const TDUDExprRowSource& left, const TDUDExprRowSource& right) const override;
 
  private:
+  // A partial comparison's constant is a prefix: the other value is compared over the prefix's
+  // length, and whole when it is shorter, since it cannot begin with the prefix then.
+  bool ComparesByPrefix(const TDUDVariant& left, const TDUDVariant& right) const;
+
   bool orderingMode_;
 };
 
