@@ -70,7 +70,6 @@ class TDUDLocalCursor : public TDUDCursor {
   // The dataset's record filter (OnFilterRecord), asked about the records that pass the filter
   // expression; none: every such record passes.
   void SetRecordCallback(TDUDRecordFilter callback);
-  bool HasFilterExpression() const { return filter_ != nullptr; }
   // Unequal counts of names and values raise 30112, an unknown field name 30115. A scan of the
   // records in the cursor's order.
   bool Locate(const std::vector<std::string>& fieldNames, const std::vector<TDUDVariant>& values,
