@@ -86,13 +86,13 @@ void TDUDDataSet::ApplyFilter() {
     cursor.SetFilter(Filter(), FilterOptions().caseInsensitive, !FilterOptions().noPartialCompare);
   }
   // Asked while Filtered: the handler may be assigned or replaced at any time.
-  cursor.FilterCallback = [this](const uint8_t* record, RecordID id) { return FilterAccepts(record, id); };
+  cursor.SetRecordCallback([this](const uint8_t* record, RecordID id) { return FilterAccepts(record, id); });
 }
 
 void TDUDDataSet::CancelFilter() {
   TDUDLocalCursor& cursor = *Cursor();
   cursor.ClearFilter();
-  cursor.FilterCallback = nullptr;
+  cursor.SetRecordCallback(nullptr);
 }
 
 void TDUDDataSet::SetFiltered(bool filtered) {

@@ -121,6 +121,7 @@ void TDUDLocalCursor::OpenTable(const TDUDFieldDefs&, const TDUDIndexDefs&, cons
 void TDUDLocalCursor::CloseTable() {
   if (!Opened()) return;
   FreeBlobs(false);
+  ClearFilter();  // bound to this opening's fields
   {
     TableAccess access(*this);
     table_->DisconnectCursor(*this);
@@ -291,14 +292,6 @@ void TDUDLocalCursor::First() {
 void TDUDLocalCursor::Last() {
   AtBOF = false;
   AtEOF = true;
-}
-
-void TDUDLocalCursor::SetFilter(const std::string&, bool, bool) {
-  RaiseError(30919);  // filter expressions arrive with the expression parser and record search
-}
-
-bool TDUDLocalCursor::LocateValue(const std::string&, const TDUDVariant&, int) {
-  RaiseError(30350);  // searching arrives with the record-search machinery
 }
 
 int64_t TDUDLocalCursor::LastAutoincValue(int fieldIndex) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/dataset/cursor.h"
+#include "engine/sql/expression.h"
 
 namespace dud {
 
@@ -61,15 +62,22 @@ class TDUDLocalCursor : public TDUDCursor {
   void DeleteRecord() override;
   void SortByFields(const std::vector<std::string>& fieldNames, const std::vector<bool>& descending,
                     const std::vector<bool>& caseInsensitive) override;
-  // Filter expressions need the expression parser: a filter text raises 30919 until then.
+  // Parses the text (TDUDExpression::ParseFilter) into the filter expression that every record
+  // must satisfy to pass the cursor. A text that does not parse raises and leaves no filter
+  // expression (the previous one is dropped too).
   void SetFilter(const std::string& filterText, bool caseInsensitive, bool partialCompare) override;
-  void ClearFilter() override {}
+  void ClearFilter() override;
+  // The dataset's record filter (OnFilterRecord), asked about the records that pass the filter
+  // expression; none: every such record passes.
+  void SetRecordCallback(TDUDRecordFilter callback);
   // Unequal counts of names and values raise 30112, an unknown field name 30115. A scan of the
   // records in the cursor's order.
   bool Locate(const std::vector<std::string>& fieldNames, const std::vector<TDUDVariant>& values,
               bool caseInsensitive, bool partial) override;
   // 1 equal, 3 greater, 5 greater or equal, on the search key (SetSearchKey).
   bool FindKey(int searchMode) override;
+  // The first record, in the cursor's order, whose field compares with the value as `option` says:
+  // 1 =, 2 <, 3 >, 4 <=, 5 >= (30973 for another option).
   bool LocateValue(const std::string& fieldName, const TDUDVariant& value, int option) override;
   // A field index outside the visible fields raises 10110; a second writable stream on a field
   // raises 10423.
@@ -136,11 +144,15 @@ class TDUDLocalCursor : public TDUDCursor {
   void TakeFoundRecord();
   void ReleaseEditLocks();
   void RunPost(bool isInsert);
+  // FilterCallback: the filter expression, then the record callback; none when neither is set.
+  void InstallFilterCallback();
 
   TDUDDatabaseData* database_ = nullptr;
   TDUDTableData* table_ = nullptr;
   std::vector<std::unique_ptr<TDUDLocalBLOBStream>> blobs_;
   bool inBatch_ = false;
+  std::unique_ptr<TDUDExpression> filter_;
+  TDUDRecordFilter recordCallback_;
 };
 
 }  // namespace dud

@@ -229,11 +229,11 @@ TEST_P(TableKeysTest, FiltersThroughTheRecordEvent) {
   EXPECT_EQ(Article(), "Cola");
   EXPECT_TRUE(lines.FindNext());
   EXPECT_EQ(Article(), "Thee");
-  // Filter texts need the expression parser: a clear error, and the dataset stays unfiltered.
-  lines.SetFilter("ARTIKEL = 'Cola'");
-  EXPECT_NE(ErrorOf([&] { lines.SetFiltered(true); }).find("Not implemented yet"), std::string::npos);
-  EXPECT_FALSE(lines.Filtered());
-  EXPECT_EQ(lines.RecordCount(), 5);
+  // The filter text and the handler together: a record must pass both.
+  lines.SetFilter("Ordernr = 2");
+  lines.SetFiltered(true);
+  EXPECT_EQ(lines.RecordCount(), 1);
+  EXPECT_EQ(Articles(), (std::vector<std::string>{"Cola"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Storages, TableKeysTest, ::testing::Values(Storage::Disk, Storage::Memory),

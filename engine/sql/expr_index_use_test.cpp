@@ -13,6 +13,7 @@
 #include "engine/sql/expr_node_boolean.h"
 #include "engine/sql/expr_node_comparison.h"
 #include "engine/sql/expr_node_string.h"
+#include "engine/sql/expression.h"
 #include "engine/sql/testing/expr_builders.h"
 #include "engine/sql/testing/expr_row_table.h"
 #include "engine/storage/record_buffer.h"
@@ -355,6 +356,30 @@ TEST(ExprIndexUse, ATemporaryIndexServesOnlyItsSession) {
   };
   EXPECT_TRUE(usesTemporary(t.cursor.SessionID()));
   EXPECT_FALSE(usesTemporary(t.cursor.SessionID() + 1));
+}
+
+// A parsed filter offers the record search the same conditions, through the search interface.
+TEST(ExprIndexUse, AParsedFilterOffersItsIndexConditions) {
+  IndexUseTable t(Storage::Memory);
+  const auto derive = [&](const char* text, bool& sufficient) {
+    TDUDExpression filter;
+    filter.ParseFilter(t.cursor, text, false, false);
+    TDUDSearchExpression& search = filter;
+    TDUDScanSearchConditionArray out;
+    sufficient = search.DeriveIndexConditions(t.Table(), out);
+    std::string conditions;
+    for (int i = 0; i < out.Count(); ++i)
+      if (out.Item(i).IsIndexCondition())
+        conditions += t.IndexName(out.Item(i).IndexID) + ":" + std::to_string(out.Item(i).Comparison) + " ";
+    return conditions;
+  };
+  bool sufficient = false;
+  EXPECT_NE(derive("N = 3", sufficient).find("N:1 "), std::string::npos);
+  EXPECT_TRUE(sufficient);
+  EXPECT_NE(derive("n = 3 and s > 'a' and s <> 'b'", sufficient).find("N:1 "), std::string::npos);
+  EXPECT_FALSE(sufficient);  // "<>" is left to the records
+  EXPECT_EQ(derive("N = 3 or D = 2", sufficient), "");
+  EXPECT_FALSE(sufficient);
 }
 
 // ---------------------------------------------------------------------------------------------

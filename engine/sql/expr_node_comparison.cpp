@@ -40,7 +40,7 @@ const TDUDVariant& TDUDExprNodeComparison::GetValue() {
     SetLogicalResult(false);
     return result_;
   }
-  const int order = left.CompareOrder(right, Partial(), CaseInsensitive());
+  const int order = left.CompareOrder(right, ComparesByPrefix(left, right), CaseInsensitive());
   switch (Kind()) {
     case ekEqual:
       SetLogicalResult(order == 0);
@@ -64,6 +64,14 @@ const TDUDVariant& TDUDExprNodeComparison::GetValue() {
       RaiseError(30117, ExprKindName(Kind()));
   }
   return result_;
+}
+
+bool TDUDExprNodeComparison::ComparesByPrefix(const TDUDVariant& left, const TDUDVariant& right) const {
+  if (!Partial()) return false;
+  const bool prefixOnRight = dynamic_cast<const TDUDExprNodeConst*>(&Operand(1)) != nullptr;
+  const TDUDVariant& prefix = prefixOnRight ? right : left;
+  const TDUDVariant& other = prefixOnRight ? left : right;
+  return other.StringLength() >= prefix.StringLength();
 }
 
 bool TDUDExprNodeComparison::IsJoinCondition(const TDUDExprRowSource& left,

@@ -47,6 +47,9 @@ class TDUDExprNodeComparison : public TDUDExprNode {
     TDUDVariant value;
   };
   std::optional<IndexBound> IndexBoundAt(int position, TDUDIndexUseContext& context);
+  // A partial comparison's constant is a prefix: the other value is compared over the prefix's
+  // length, and whole when it is shorter, since it cannot begin with the prefix then.
+  bool ComparesByPrefix(const TDUDVariant& left, const TDUDVariant& right) const;
 
   bool orderingMode_;
 };

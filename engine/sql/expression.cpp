@@ -1,0 +1,183 @@
+#include "engine/sql/expression.h"
+
+#include <utility>
+
+#include "engine/dataset/errors.h"
+#include "engine/dataset/local_cursor.h"
+#include "engine/sql/expr_node_boolean.h"
+#include "engine/sql/expr_node_comparison.h"
+#include "engine/sql/expr_index_use.h"
+#include "engine/sql/expr_node_const_field.h"
+#include "engine/sql/expression_parser.h"
+#include "engine/sql/lexer.h"
+
+namespace dud {
+namespace {
+
+bool IsAnd(const TDUDExprNode* node) {
+  return node != nullptr && node->Kind() == ekAnd && dynamic_cast<const TDUDExprNodeBoolean*>(node) != nullptr;
+}
+
+}  // namespace
+
+TDUDExpression::TDUDExpression() = default;
+TDUDExpression::~TDUDExpression() = default;
+
+void TDUDExpression::ParseCondition(const TDUDQueryContext* query, TDUDLexer& lexer) { Parse(query, lexer, true); }
+
+void TDUDExpression::ParseValue(const TDUDQueryContext* query, TDUDLexer& lexer) { Parse(query, lexer, false); }
+
+void TDUDExpression::Parse(const TDUDQueryContext* query, TDUDLexer& lexer, bool condition) {
+  root_.reset();
+  condition_ = condition;
+  TDUDExpressionParser parser(lexer, query, caseInsensitive_, partial_);
+  root_ = condition ? parser.ReadCondition() : parser.ReadValue();
+  if (condition) FlattenRootAnd();
+}
+
+void TDUDExpression::ParseFilter(TDUDLocalCursor& cursor, const std::string& text, bool partial,
+                                 bool caseInsensitive) {
+  root_.reset();
+  TDUDLexer lexer(text, nullptr);
+  if (lexer.CommandCount() == 0) RaiseError(30119);
+  lexer.NextCommand();
+  partial_ = partial;
+  caseInsensitive_ = caseInsensitive;
+  ParseCondition(nullptr, lexer);
+  // The filter is the whole text: a token after the condition, or a second command, is an error.
+  TToken rest;
+  if (lexer.GetCurrentToken(rest) || (lexer.NextCommand() && lexer.GetCurrentToken(rest))) {
+    root_.reset();
+    RaiseError(30971, rest.Text, rest.Line, rest.Column);
+  }
+  try {
+    root_->BindToCursor(cursor, nullptr);
+    searchSessionID_ = cursor.SessionID();
+    root_->Prepare();
+  } catch (...) {
+    root_.reset();
+    throw;
+  }
+}
+
+void TDUDExpression::BuildFieldComparison(TDUDLocalCursor& cursor, const std::string& fieldName,
+                                          const TDUDVariant& value, TDUDExprKind comparison) {
+  root_.reset();
+  condition_ = true;
+  // Ordering mode as the parser chooses it for a column against this constant.
+  const bool ordering = value.IsNull() || IsStringBaseType(value.DataType()) || IsDateTimeBaseType(value.DataType());
+  auto node = std::make_unique<TDUDExprNodeComparison>(
+      comparison, std::make_unique<TDUDExprNodeField>(std::string(), fieldName),
+      std::make_unique<TDUDExprNodeConst>(value), ordering);
+  node->SetOptions(caseInsensitive_, partial_ && IsStringBaseType(value.DataType()));
+  node->BindToCursor(cursor, nullptr);
+  searchSessionID_ = cursor.SessionID();
+  node->Prepare();
+  root_ = std::move(node);
+}
+
+TDUDExprNode& TDUDExpression::CheckedRoot() const {
+  if (!root_) RaiseError(30110);
+  return *root_;
+}
+
+TDUDVariant TDUDExpression::GetValue(bool nullAllowed) {
+  TDUDVariant value = CheckedRoot().GetValue();
+  if (condition_ && value.IsNull() && !nullAllowed) value.SetLogical(false);
+  return value;
+}
+
+bool TDUDExpression::IsTrue() {
+  const TDUDVariant& value = CheckedRoot().GetValue();
+  return !value.IsNull() && value.AsLogical();
+}
+
+bool TDUDExpression::Evaluate(const uint8_t* record, RecordID) {
+  if (IsEmpty()) return true;
+  root_->SetRecordBuffer(record);
+  return IsTrue();
+}
+
+bool TDUDExpression::DeriveIndexConditions(const TDUDTableData& table, TDUDScanSearchConditionArray& out) {
+  if (IsEmpty()) return false;
+  return dud::DeriveIndexConditions(*root_, table, searchSessionID_, out);
+}
+
+bool TDUDExpression::IsAggregate() const { return root_ && root_->IsAggregate(); }
+
+void TDUDExpression::ResetAggregate() {
+  if (root_) root_->ResetAggregate();
+}
+
+void TDUDExpression::Accumulate() {
+  if (root_) root_->Accumulate();
+}
+
+void TDUDExpression::BindToOperators(TDUDExprRowSource* primary, TDUDExprRowSource* secondary,
+                                     TDUDExprRowSource* outer) {
+  if (root_) root_->BindToOperators(primary, secondary, outer);
+}
+
+void TDUDExpression::BindToCursor(TDUDLocalCursor& cursor, TDUDExprRowSource* outer) {
+  if (!root_) return;
+  root_->BindToCursor(cursor, outer);
+  searchSessionID_ = cursor.SessionID();
+}
+
+void TDUDExpression::SetRecordBuffer(const uint8_t* record) {
+  if (root_) root_->SetRecordBuffer(record);
+}
+
+TDUDAdvancedFieldType TDUDExpression::GetDataType() const { return CheckedRoot().GetDataType(); }
+
+int32_t TDUDExpression::GetDataSize() const { return root_ ? root_->GetDataSize() : 0; }
+
+bool TDUDExpression::CanEvaluateIn(const TDUDExprRowSource& source) const {
+  return !root_ || root_->CanEvaluateIn(source);
+}
+
+bool TDUDExpression::UsesOnlyTable(std::string_view table) const { return !root_ || root_->UsesOnlyTable(table); }
+
+bool TDUDExpression::IsEmpty() const { return !root_ || (IsAnd(root_.get()) && root_->OperandCount() == 0); }
+
+bool TDUDExpression::IsField() const { return dynamic_cast<const TDUDExprNodeField*>(root_.get()) != nullptr; }
+
+void TDUDExpression::GetFieldName(std::string& table, std::string& field) const {
+  const auto* column = dynamic_cast<const TDUDExprNodeField*>(root_.get());
+  if (column == nullptr) RaiseError(30198);
+  table = column->TableName();
+  field = column->ColumnName();
+}
+
+void TDUDExpression::AddConjunct(TDUDExpression& other) {
+  if (other.IsEmpty()) {
+    other.root_.reset();
+    return;
+  }
+  if (IsEmpty()) {
+    root_ = std::move(other.root_);
+  } else {
+    if (!IsAnd(root_.get())) root_ = std::make_unique<TDUDExprNodeBoolean>(ekAnd, MakeOperands(std::move(root_)));
+    root_->Operands().push_back(std::move(other.root_));
+  }
+  condition_ = true;
+  FlattenRootAnd();
+}
+
+void TDUDExpression::FlattenRootAnd() {
+  if (!IsAnd(root_.get())) return;
+  TDUDExprNodes flat;
+  for (TDUDExprNodePtr& operand : root_->Operands()) {
+    if (!IsAnd(operand.get())) {
+      flat.push_back(std::move(operand));
+      continue;
+    }
+    for (TDUDExprNodePtr& inner : operand->Operands()) flat.push_back(std::move(inner));
+  }
+  root_->Operands() = std::move(flat);
+  // An AND just taken apart may have held ANDs of its own.
+  for (const TDUDExprNodePtr& operand : root_->Operands())
+    if (IsAnd(operand.get())) return FlattenRootAnd();
+}
+
+}  // namespace dud
