@@ -54,6 +54,15 @@ size_t FieldTextLength(const char* text, size_t size) {
   return static_cast<size_t>(std::find(text, text + size, '\0') - text);
 }
 
+// The length of a field's text when all of it is printable ASCII; size + 1 otherwise.
+size_t PrintableFieldTextLength(const char* text, size_t size) {
+  for (size_t i = 0; i < size; ++i) {
+    if (text[i] == '\0') return i;
+    if (!IsPrintableAscii(text[i])) return size + 1;
+  }
+  return size;
+}
+
 void RankCharacters(const os::Locale& locale, bool ignoreCase, std::array<uint8_t, 128>& ranks) {
   std::vector<char> chars;
   for (unsigned c = kFirstPrintable; c <= kLastPrintable; ++c) chars.push_back(static_cast<char>(c));
@@ -150,29 +159,9 @@ int CompareAnsiCollatedFields(const char* a, const char* b, size_t size, bool ig
     size_t i = 0;
     while (i < size && a[i] == b[i] && IsPrintableAscii(a[i])) ++i;
     if (i == size || (a[i] == '\0' && b[i] == '\0')) return 0;
-    // One pass over the rest does what AsciiWeights::Compare does on the two texts, and finds
-    // their ends and whether both are printable throughout (else the locale decides): the first
-    // difference in the case-blind order decides, then the shorter text, then the first
-    // difference in case.
-    size_t endA = size, endB = size;
-    int order = 0, caseOrder = 0;
-    for (; i < size; ++i) {
-      const auto x = static_cast<unsigned char>(i < endA ? a[i] : 0);
-      const auto y = static_cast<unsigned char>(i < endB ? b[i] : 0);
-      if (x == 0 && i < endA) endA = i;
-      if (y == 0 && i < endB) endB = i;
-      if (x == 0 && y == 0) break;
-      if ((x != 0 && !IsPrintableAscii(static_cast<char>(x))) || (y != 0 && !IsPrintableAscii(static_cast<char>(y))))
-        return CompareAnsiCollated({a, FieldTextLength(a, size)}, {b, FieldTextLength(b, size)}, ignoreCase);
-      if (order != 0 || x == y || x == 0 || y == 0) continue;
-      if (weights.caseless[x] != weights.caseless[y])
-        order = weights.caseless[x] < weights.caseless[y] ? -1 : 1;
-      else if (caseOrder == 0 && !ignoreCase && weights.exact[x] != weights.exact[y])
-        caseOrder = weights.exact[x] < weights.exact[y] ? -1 : 1;
-    }
-    if (order != 0) return order;
-    if (endA != endB) return endA < endB ? -1 : 1;
-    return caseOrder;
+    const size_t rest = size - i;
+    const size_t lengthA = PrintableFieldTextLength(a + i, rest), lengthB = PrintableFieldTextLength(b + i, rest);
+    if (lengthA <= rest && lengthB <= rest) return weights.Compare({a + i, lengthA}, {b + i, lengthB}, ignoreCase);
   }
   return CompareAnsiCollated({a, FieldTextLength(a, size)}, {b, FieldTextLength(b, size)}, ignoreCase);
 }
