@@ -113,16 +113,24 @@ std::unique_ptr<AsciiWeights> Derive(const os::Locale& locale) {
 }
 
 // Locale objects live as long as the process, so their addresses identify them.
-const AsciiWeights& WeightsFor(const os::Locale& locale) {
-  static std::atomic<const AsciiWeights*> last{nullptr};
-  if (const AsciiWeights* weights = last.load(std::memory_order_acquire); weights && weights->locale == &locale)
+const AsciiWeights& DeriveWeightsFor(const os::Locale& locale);
+
+std::atomic<const AsciiWeights*> lastWeights{nullptr};
+
+// Every comparison asks; nearly always for the locale asked for last.
+inline const AsciiWeights& WeightsFor(const os::Locale& locale) {
+  if (const AsciiWeights* weights = lastWeights.load(std::memory_order_acquire); weights && weights->locale == &locale)
     return *weights;
+  return DeriveWeightsFor(locale);
+}
+
+const AsciiWeights& DeriveWeightsFor(const os::Locale& locale) {
   static std::mutex mutex;
   static std::vector<std::unique_ptr<AsciiWeights>> derived;
   std::lock_guard lock(mutex);
   auto it = std::find_if(derived.begin(), derived.end(), [&](const auto& w) { return w->locale == &locale; });
   if (it == derived.end()) it = derived.insert(derived.end(), Derive(locale));
-  last.store(it->get(), std::memory_order_release);
+  lastWeights.store(it->get(), std::memory_order_release);
   return **it;
 }
 

@@ -56,21 +56,25 @@ bool TDUDBTreeRecordIndex::ReadFullKey(int32_t sessionID, RecordID id, std::vect
 }
 
 int TDUDBTreeRecordIndex::CompareWithRecords(int32_t sessionID, const uint8_t* keyA, const uint8_t* valueA,
-                                             const uint8_t* keyB, const uint8_t* valueB, SearchedFullKey& searched) {
+                                             const uint8_t* keyB, const uint8_t* valueB) {
   bool truncatedTie = false;
   const int c = key_.Compare(keyA, keyB, -1, truncatedTie);
   if (c != 0 || !truncatedTie || valueA == nullptr || valueB == nullptr) return c;
   // The stored keys tie on a truncated part: the records decide.
   const RecordID idB = DecodeRecordID(valueB);
   const int64_t changeCounter = table_.RecordManager()->ChangeCounter();
-  if (searched.id != idB || searched.changeCounter != changeCounter) {
+  const uint64_t pageGeneration = pages_.ChangeGeneration();
+  SearchedFullKey& searched = searched_;
+  if (searched.sessionID != sessionID || searched.id != idB || searched.changeCounter != changeCounter ||
+      searched.pageGeneration != pageGeneration) {
     searched.found = ReadFullKey(sessionID, idB, searched.key);
+    searched.sessionID = sessionID;
     searched.id = idB;
     searched.changeCounter = changeCounter;
+    searched.pageGeneration = pageGeneration;
   }
-  std::vector<uint8_t> fullA;
-  if (!searched.found || !ReadFullKey(sessionID, DecodeRecordID(valueA), fullA)) return 0;
-  return key_.CompareFull(fullA.data(), searched.key.data());
+  if (!searched.found || !ReadFullKey(sessionID, DecodeRecordID(valueA), fullA_)) return 0;
+  return key_.CompareFull(fullA_.data(), searched.key.data());
 }
 
 int TDUDBTreeRecordIndex::CompareRecordKeys(const uint8_t* record, const uint8_t* key, int columns) const {
@@ -88,9 +92,8 @@ int32_t TDUDBTreeRecordIndex::RootPageNo() const {
 TDUDBTree TDUDBTreeRecordIndex::Tree(int32_t sessionID) {
   return TDUDBTree(
       pages_, sessionID, RootPageNo(), key_.KeySize(), kValueSize,
-      [this, sessionID, searched = std::make_shared<SearchedFullKey>()](const uint8_t* a, const uint8_t* va,
-                                                                        const uint8_t* b, const uint8_t* vb) {
-        return CompareWithRecords(sessionID, a, va, b, vb, *searched);
+      [this, sessionID](const uint8_t* a, const uint8_t* va, const uint8_t* b, const uint8_t* vb) {
+        return CompareWithRecords(sessionID, a, va, b, vb);
       },
       CompareRecordIDValues);
 }
@@ -127,13 +130,13 @@ void TDUDBTreeRecordIndex::DropIndex(int32_t sessionID) {
 void TDUDBTreeRecordIndex::ClearIndex(int32_t sessionID) { Tree(sessionID).Clear(); }
 
 void TDUDBTreeRecordIndex::InsertKey(int32_t sessionID, const uint8_t* record, RecordID id) {
-  std::vector<uint8_t> key(key_.KeySize());
+  TDUDKeyBuffer key(key_.KeySize());
   key_.Build(record, key.data());
   Tree(sessionID).Insert(key.data(), EntryValue(id).data());
 }
 
 void TDUDBTreeRecordIndex::DeleteKey(int32_t sessionID, const uint8_t* record, RecordID id, int32_t missingCode) {
-  std::vector<uint8_t> key(key_.KeySize());
+  TDUDKeyBuffer key(key_.KeySize());
   key_.Build(record, key.data());
   if (Tree(sessionID).Delete(key.data(), EntryValue(id).data())) return;
   if (missingCode == 20027) RaiseError(20027);
@@ -196,7 +199,7 @@ bool TDUDBTreeRecordIndex::FindEntry(int32_t sessionID, RecordID id, TDUDIndexPo
   }
   std::vector<uint8_t> current;
   if (!ReadRecord(sessionID, id, current)) return false;
-  std::vector<uint8_t> key(key_.KeySize());
+  TDUDKeyBuffer key(key_.KeySize());
   key_.Build(current.data(), key.data());
   return tree.Find(key.data(), value.data(), path);
 }
@@ -221,7 +224,7 @@ TDUDBTree TDUDBTreeRecordIndex::PrefixTree(int32_t sessionID, int columns) {
 }
 
 int64_t TDUDBTreeRecordIndex::GetRecNo(int32_t sessionID, const uint8_t* record, RecordID id) {
-  std::vector<uint8_t> key(key_.KeySize());
+  TDUDKeyBuffer key(key_.KeySize());
   key_.Build(record, key.data());
   TDUDBTree tree = Tree(sessionID);
   TDUDKeyPath path;
@@ -243,13 +246,13 @@ int64_t TDUDBTreeRecordIndex::EntryCount(int32_t sessionID) { return Tree(sessio
 
 bool TDUDBTreeRecordIndex::IsUnique(int32_t sessionID, const uint8_t* record, RecordID self) {
   if (!definition_.Unique && !definition_.Primary) return true;
-  std::vector<uint8_t> key(key_.KeySize()), full(static_cast<size_t>(key_.FullKeySize()));
+  TDUDKeyBuffer key(key_.KeySize()), entryKey(key_.KeySize());
   key_.Build(record, key.data());
-  key_.BuildFull(record, full.data());
   TDUDBTree tree = Tree(sessionID);
   TDUDKeyPath path;
   if (!tree.FindFirstNotBelow(key.data(), path)) return true;
-  std::vector<uint8_t> entryKey(key_.KeySize()), otherFull(full.size()), other;
+  // Full keys only for entries that tie on a truncated part.
+  std::vector<uint8_t> full, otherFull, other;
   uint8_t value[kValueSize];
   do {
     tree.ReadEntry(path, entryKey.data(), value);
@@ -259,6 +262,11 @@ bool TDUDBTreeRecordIndex::IsUnique(int32_t sessionID, const uint8_t* record, Re
     if (id == self) continue;
     if (!truncatedTie) return false;
     if (ReadRecord(sessionID, id, other)) {
+      if (full.empty()) {
+        full.resize(static_cast<size_t>(key_.FullKeySize()));
+        otherFull.resize(full.size());
+        key_.BuildFull(record, full.data());
+      }
       key_.BuildFull(other.data(), otherFull.data());
       if (key_.CompareFull(otherFull.data(), full.data()) == 0) return false;
     }

@@ -74,11 +74,13 @@ class TDUDBTreeRecordIndex {
   // The root page; raises 20119 for an index without one.
   int32_t RootPageNo() const;
   // The full key of a record that a search looks for. Every comparison of the search that reaches
-  // the records needs it, so it is built once and kept while neither the record nor the table's
-  // records change.
+  // the records needs it, so it is built once and kept while the session sees the same records:
+  // neither the table's records nor any page changed since.
   struct SearchedFullKey {
-    int64_t changeCounter = -1;  // none built yet
+    int32_t sessionID = -1;
     RecordID id;
+    int64_t changeCounter = -1;  // none built yet
+    uint64_t pageGeneration = 0;
     bool found = false;
     std::vector<uint8_t> key;
   };
@@ -89,12 +91,16 @@ class TDUDBTreeRecordIndex {
   // Orders two entries; keys that tie on a truncated part are decided by the records' full keys,
   // the B side (the searched one) taken from the search's `searched`.
   int CompareWithRecords(int32_t sessionID, const uint8_t* keyA, const uint8_t* valueA, const uint8_t* keyB,
-                         const uint8_t* valueB, SearchedFullKey& searched);
+                         const uint8_t* valueB);
 
   TDUDTableData& table_;
   TDUDPageManager& pages_;
   TDUDIndexDef definition_;
   TDUDIndexKey key_;
+  // Kept here rather than per tree: trees are made for every search, and sharing the key between
+  // a tree's copies would cost an allocation each time.
+  SearchedFullKey searched_;
+  std::vector<uint8_t> fullA_;
 };
 
 }  // namespace dud

@@ -79,6 +79,7 @@ void TDUDDiskRecordManager::EmptyTable(int32_t sessionID) {
     pageNo = next;
   }
   pageIndex_.Clear(sessionID);
+  pagesWithRoom_.clear();
   recordCount_ = 0;
   changeCounter_ = 0;
 }
@@ -98,7 +99,18 @@ int32_t TDUDDiskRecordManager::PageForInsert(int32_t sessionID) {
     RecordPage page(pages_, sessionID, last.pageNo, kAnyPageType);
     if (Owned(*page) && FreeSlot(page->Data()) >= 0) return last.pageNo;
   }
-  return pageIndex_.FindPageWithRoom(sessionID, perPage_);
+  const int32_t freedByDeletes = PageWithRoomFromDeletes(sessionID);
+  return freedByDeletes >= 0 ? freedByDeletes : pageIndex_.FindPageWithRoom(sessionID, perPage_);
+}
+
+int32_t TDUDDiskRecordManager::PageWithRoomFromDeletes(int32_t sessionID) {
+  while (!pagesWithRoom_.empty()) {
+    const int32_t pageNo = *pagesWithRoom_.begin();
+    const std::optional<int32_t> count = pageIndex_.Count(sessionID, pageNo);
+    if (count && *count < perPage_) return pageNo;
+    pagesWithRoom_.erase(pagesWithRoom_.begin());
+  }
+  return -1;
 }
 
 void TDUDDiskRecordManager::KeepInsertPage(int32_t sessionID) {
@@ -128,7 +140,10 @@ bool TDUDDiskRecordManager::InsertRecord(int32_t sessionID, const uint8_t* recor
   ++recordCount_;
   ++changeCounter_;
   newID = RecordID{page->PageNo(), static_cast<uint16_t>(slot)};
-  if (count < perPage_) insertPage_ = {sessionID, page->PageNo(), changeCounter_, 0, false};
+  if (count < perPage_)
+    insertPage_ = {sessionID, page->PageNo(), changeCounter_, 0, false};
+  else
+    pagesWithRoom_.erase(page->PageNo());
   return true;
 }
 
@@ -161,7 +176,12 @@ bool TDUDDiskRecordManager::DeleteRecord(int32_t sessionID, RecordID id) {
   }
   --recordCount_;
   ++changeCounter_;
-  if (remaining == 0) pages_.FreePage(sessionID, id.PageNo);
+  if (remaining == 0) {
+    pages_.FreePage(sessionID, id.PageNo);
+    pagesWithRoom_.erase(id.PageNo);
+  } else {
+    pagesWithRoom_.insert(id.PageNo);
+  }
   pageIndex_.SetCount(sessionID, id.PageNo, remaining);
   return true;
 }

@@ -5,6 +5,7 @@
 // pages that hold records, with their record counts.
 #pragma once
 
+#include <set>
 #include <vector>
 
 #include "engine/dataset/table_definitions.h"
@@ -72,9 +73,12 @@ class TDUDDiskRecordManager : public TDUDBaseRecordManager {
     uint64_t pageGeneration = 0;
     bool kept = false;
   };
-  // The kept page of the session's last insert when it still has room, else the page index's
-  // page with room; -1 when there is none.
+  // The kept page of the session's last insert when it still has room, else a page deletes left
+  // with room, else the page index's page with room; -1 when there is none.
   int32_t PageForInsert(int32_t sessionID);
+  // The lowest page that deletes left with room, as far as the session's page index says (pages
+  // that no longer have room for it are forgotten); -1 when there is none.
+  int32_t PageWithRoomFromDeletes(int32_t sessionID);
 
   TDUDPageManager& pages_;
   TDUDFieldDefs fields_;
@@ -84,6 +88,12 @@ class TDUDDiskRecordManager : public TDUDBaseRecordManager {
   int32_t bitmapSize_;
   std::vector<uint8_t> image_;
   InsertPage insertPage_;
+  // Pages that gained room by deletes. The page index is searched for room only at its ends, so
+  // without this a table whose deletes are spread over its pages would keep growing while its
+  // pages stand half empty. Kept in memory only, as a hint: each page is checked against the page
+  // index before use, so pages filled or freed since (by any session or process, or by a
+  // rollback) are passed over.
+  std::set<int32_t> pagesWithRoom_;
 };
 
 }  // namespace dud

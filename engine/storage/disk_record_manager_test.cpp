@@ -194,6 +194,42 @@ TEST_F(DiskRecordManagerTest, ConsecutiveInsertsFillAPageTakenFromTheMiddle) {
   EXPECT_EQ(pages.size(), 3u);
 }
 
+// Deletes spread over the middle of a table leave its pages half full, away from the ends of the
+// page index: inserts fill those pages again before the table takes new ones, and a page whose
+// room a rollback took back is passed over.
+TEST_F(DiskRecordManagerTest, InsertsFillPagesThatDeletesLeftWithRoom) {
+  const int32_t perPage = records->RecordsPerPage();
+  std::vector<RecordID> ids;
+  for (int i = 0; i < 20 * perPage; ++i) ids.push_back(Insert(i));  // the page index has several leaves
+  store.ApplyChanges(kSession);
+  std::set<int32_t> tablePages;
+  for (const RecordID& id : ids) tablePages.insert(id.PageNo);
+  // Every second record of the middle pages; the first and last pages stay full.
+  std::vector<RecordID> freed;
+  for (int i = 2 * perPage; i < 18 * perPage; i += 2) {
+    ASSERT_TRUE(records->DeleteRecord(kSession, ids[static_cast<size_t>(i)]));
+    freed.push_back(ids[static_cast<size_t>(i)]);
+  }
+  store.ApplyChanges(kSession);
+  std::set<RecordID> reused;
+  for (size_t i = 0; i < freed.size(); ++i) {
+    const RecordID id = Insert(1000 + static_cast<int64_t>(i));
+    EXPECT_EQ(tablePages.count(id.PageNo), 1u) << "new page " << id.PageNo << " at insert " << i;
+    reused.insert(id);
+  }
+  EXPECT_EQ(reused, std::set<RecordID>(freed.begin(), freed.end()));
+  EXPECT_EQ(tablePages.count(Insert(1).PageNo), 0u);  // now every page is full
+  store.ApplyChanges(kSession);
+
+  // Room a rolled-back delete made is not room.
+  ASSERT_TRUE(records->DeleteRecord(kSession, ids[5 * static_cast<size_t>(perPage)]));
+  store.CancelChanges(kSession);
+  records->SetCounters(records->RecordCount() + 1, records->ChangeCounter() + 1);
+  const RecordID after = Insert(2);
+  EXPECT_NE(after.PageNo, ids[5 * static_cast<size_t>(perPage)].PageNo);
+  EXPECT_EQ(Walk(true).size(), ids.size() + 2);
+}
+
 // A record id whose page became another kind of page, or that names no page of the store, is a
 // record that is gone: not found, not changed, and no error.
 TEST_F(DiskRecordManagerTest, RecordsOfPagesTakenForOtherUsesAreGone) {

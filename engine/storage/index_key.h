@@ -5,12 +5,31 @@
 // part whole, for deciding between keys that are equal as truncated.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
 #include "engine/dataset/table_definitions.h"
 
 namespace dud {
+
+// Room for one key image: on the stack for the usual short keys, on the heap for long ones, so
+// that building a key for a search does not allocate.
+class TDUDKeyBuffer {
+ public:
+  explicit TDUDKeyBuffer(size_t size) : size_(size) {
+    if (size > inline_.size()) heap_.resize(size);
+  }
+  TDUDKeyBuffer(const TDUDKeyBuffer&) = delete;
+  TDUDKeyBuffer& operator=(const TDUDKeyBuffer&) = delete;
+  uint8_t* data() { return size_ > inline_.size() ? heap_.data() : inline_.data(); }
+  size_t size() const { return size_; }
+
+ private:
+  std::array<uint8_t, 256> inline_;
+  std::vector<uint8_t> heap_;
+  size_t size_;
+};
 
 class TDUDIndexKey {
  public:
