@@ -9,7 +9,8 @@
 //   E+ E- e+ e-  scientific notation, the exponent's digits given by the 0s that follow;
 //                 "+" always shows the exponent's sign, "-" only a negative one
 //   "..." '...'  literal text; any other character is literal too
-// Integer digits beyond the mask's placeholders are printed in front of the first one.
+// Integer digits beyond the mask's placeholders are printed in front of the first one. A value is
+// rounded to the digits shown, an exact half to even (as the till rounds money).
 #pragma once
 
 #include <string>
