@@ -44,7 +44,8 @@ void TRepGenerator::PrintBand(TRepBand* band, bool asPageFooter) {
   if (band == nullptr) return;
   if (band->AlignToBottom()) {
     if (band->BandType() == rbSummary && !report_.HasOption(LastPageFooter)) pageFooterSize_ = 0;
-    const int bottom = static_cast<int>(std::lround(PageBottom() - band->Size().NativeHeight() - pageFooterSize_));
+    // Rounded up the page, so that the band still fits where it is aligned.
+    const int bottom = static_cast<int>(std::floor(PageBottom() - band->Size().NativeHeight() - pageFooterSize_));
     if (currentY_ < bottom) currentY_ = bottom;
   }
   bool print = band->Enabled();

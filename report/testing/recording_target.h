@@ -43,7 +43,7 @@ class TRecordingTarget : public TRepPrinterTarget {
   void NewPage() override;
   void EndDocument() override { events.push_back("end"); }
   void AbortDocument() override { events.push_back("abort"); }
-  bool Cancelled() const override { return cancelAfterProgressCalls >= 0 && progressCalls_ > cancelAfterProgressCalls; }
+  bool Cancelled() const override { return cancelAfterProgressCalls >= 0 && progressCalls_ >= cancelAfterProgressCalls; }
   void Progress(int percent) override {
     ++progressCalls_;
     progress.push_back(percent);
