@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include "platform/db/memory_rows_dataset.h"
 #include "report/db_text.h"
 #include "report/report.h"
@@ -132,7 +130,7 @@ TEST_F(ReceiptReport, EmptyDatasetPrintsTitleEmptyDetailAndSummaryOnlyWithPrintI
 
 TEST_F(ReceiptReport, LaterPagesBeginWithThePageHeaderThenTheColumnHeader) {
   AddBandWithLabel(rbPageHeader, 60, "Kop");
-  TRepBand& footer = AddBandWithLabel(rbPageFooter, 50, "Voet");
+  AddBandWithLabel(rbPageFooter, 50, "Voet");
   AddLines(60);
   std::vector<int> pageNumbers;
   report.OnStartPage = [&pageNumbers](TRepReport& r) {
@@ -151,7 +149,6 @@ TEST_F(ReceiptReport, LaterPagesBeginWithThePageHeaderThenTheColumnHeader) {
   EXPECT_EQ(YOf(pages[0], "Voet"), 2970 - 100 - 50);
   EXPECT_EQ(YOf(pages[1], "Voet"), 2970 - 100 - 50);
   EXPECT_FALSE(pages[2].HasText("Voet"));
-  (void)footer;
 
   // With both options the first page has its header and the last its footer.
   report.SetOptions({FirstPageHeader, LastPageFooter});
