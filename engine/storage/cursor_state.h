@@ -53,7 +53,7 @@ class TDUDFilterCallback {
     return *this;
   }
   explicit operator bool() const { return static_cast<bool>(filter_); }
-  operator const TDUDRecordFilter&() const { return filter_; }
+  const TDUDRecordFilter& Function() const { return filter_; }
   bool operator()(const uint8_t* record, RecordID id) const { return filter_(record, id); }
   uint64_t Generation() const { return generation_; }
 
