@@ -9,7 +9,9 @@
 
 namespace dud {
 
-bool TDUDTableData::UsesRecordBitmap(const TDUDCursorState& cursor) { return static_cast<bool>(cursor.FilterCallback); }
+bool TDUDTableData::UsesRecordBitmap(const TDUDCursorState& cursor) {
+  return static_cast<bool>(cursor.FilterCallback);
+}
 
 bool TDUDTableData::RecordBitmapMatches(const TDUDCursorState& cursor) const {
   const TDUDRecordBitmap& bitmap = cursor.RecordBitmap;
@@ -46,8 +48,9 @@ bool TDUDTableData::CatchUpRecordBitmap(TDUDCursorState& cursor) {
   // Positions in an index shift with any change; and every change since the bitmap was built
   // must be one the table noted, each counted once.
   if (bitmap.IndexOrdered || changesOf_ != recordManager_.get() || bitmap.ChangeCounter > now) return false;
-  auto from = std::find_if(changes_.begin(), changes_.end(),
-                           [&](const RecordChange& change) { return change.changeCounter > bitmap.ChangeCounter; });
+  auto from = std::find_if(changes_.begin(), changes_.end(), [&](const RecordChange& change) {
+    return change.changeCounter > bitmap.ChangeCounter;
+  });
   if (now - bitmap.ChangeCounter != changes_.end() - from) return false;
   for (auto change = from; change != changes_.end(); ++change)
     if (change->changeCounter != bitmap.ChangeCounter + 1 + (change - from)) return false;
@@ -110,7 +113,8 @@ RecordID TDUDTableData::RecordOfBit(TDUDCursorState& cursor, const TDUDRecordBit
 }
 
 TDUDGetRecordResult TDUDTableData::NextSetRecord(TDUDCursorState& cursor, const TDUDRecordBitmap& bitmap,
-                                                 bool forwards, bool fromEnd, RecordID& found, TDUDKeyPath& path) {
+                                                 bool forwards, bool fromEnd, RecordID& found,
+                                                 TDUDKeyPath& path) {
   int64_t from = forwards ? -1 : bitmap.Bits.BitCount();
   if (!fromEnd) {
     from = BitOfRecord(cursor, bitmap, cursor.CurrentRecordID, path);
@@ -134,7 +138,8 @@ TDUDGetRecordResult TDUDTableData::GetRecordByBitmap(TDUDCursorState& cursor, bo
     return forwards ? grEOF : grBOF;
   }
   std::vector<uint8_t> record;
-  if (cursor.CurrentBuffer != nullptr && !ReadStoredRecord(cursor.SessionID(), found, record)) return grNotFound;
+  if (cursor.CurrentBuffer != nullptr && !ReadStoredRecord(cursor.SessionID(), found, record))
+    return grNotFound;
   TakeRecord(cursor, found, record);
   if (cursor.RecordBitmap.IndexOrdered)
     indexManager_->OpenIndex(cursor.CurrentIndexID).Remember(cursor.PositionCache, found, path);
@@ -151,9 +156,11 @@ int64_t TDUDTableData::BitmapRecNo(TDUDCursorState& cursor) {
 
 void TDUDTableData::BitmapSetRecNo(TDUDCursorState& cursor, int64_t recNo) {
   TDUDKeyPath path;
-  cursor.CurrentRecordID = RecordOfBit(cursor, cursor.RecordBitmap, cursor.RecordBitmap.Bits.NthSetBit(recNo), path);
+  cursor.CurrentRecordID =
+      RecordOfBit(cursor, cursor.RecordBitmap, cursor.RecordBitmap.Bits.NthSetBit(recNo), path);
   if (cursor.RecordBitmap.IndexOrdered)
-    indexManager_->OpenIndex(cursor.CurrentIndexID).Remember(cursor.PositionCache, cursor.CurrentRecordID, path);
+    indexManager_->OpenIndex(cursor.CurrentIndexID)
+        .Remember(cursor.PositionCache, cursor.CurrentRecordID, path);
 }
 
 }  // namespace dud

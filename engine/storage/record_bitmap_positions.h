@@ -22,7 +22,8 @@ class TDUDIndexPositions {
   static int64_t Radix(const TDUDBTreeRecordIndex& index);
 
   // Numbering for a tree of the given depth.
-  TDUDIndexPositions(TDUDBTree& tree, int64_t radix, size_t depth) : tree_(tree), radix_(radix), depth_(depth) {}
+  TDUDIndexPositions(TDUDBTree& tree, int64_t radix, size_t depth)
+      : tree_(tree), radix_(radix), depth_(depth) {}
   // Numbering for the tree as it is now; Bits() tells how many bits it needs.
   TDUDIndexPositions(TDUDBTree& tree, int64_t radix);
 

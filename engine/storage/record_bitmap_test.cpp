@@ -38,13 +38,16 @@ class BitmapTable : public testing::TableDriver {
     TDUDIndexDefs indexes;
     for (const TDUDIndexDef& index : {Index("N", {{"N"}}), Index("N_S", {{"N"}, {"S", false, true, 20}})})
       indexes.Add(std::make_unique<TDUDIndexDef>(index));
-    Create("T", Defs({TDUDFieldDef("ID", aftAutoinc), TDUDFieldDef("N", aftInteger), TDUDFieldDef("S", aftString, 30)}),
+    Create("T",
+           Defs({TDUDFieldDef("ID", aftAutoinc), TDUDFieldDef("N", aftInteger),
+                 TDUDFieldDef("S", aftString, 30)}),
            {}, indexes);
   }
 
   // N mostly from a few values (duplicates), now and then NULL; S alike in its first 20 characters.
   void FillRecord(std::mt19937& random, uint8_t* record) {
-    static const std::vector<std::string> texts = {"Croque monsieur met salade", "Croque monsieur met frietjes",
+    static const std::vector<std::string> texts = {"Croque monsieur met salade",
+                                                   "Croque monsieur met frietjes",
                                                    "croque monsieur met salade", "Soep", ""};
     if (random() % 6 != 0) SetInteger(record, kN, static_cast<int32_t>(random() % 8));
     const std::string& text = texts[random() % texts.size()];
@@ -120,7 +123,8 @@ class RecordBitmapTest : public ::testing::TestWithParam<bool> {
   std::vector<Row> Ordered() {
     other->cursor.CurrentIndexID = t->cursor.CurrentIndexID;
     std::vector<Row> rows;
-    for (other->First(); other->Move(grmNext) == grFound;) rows.push_back({other->IntegerAt(kID), other->buffer});
+    for (other->First(); other->Move(grmNext) == grFound;)
+      rows.push_back({other->IntegerAt(kID), other->buffer});
     return rows;
   }
   // The ids that pass the cursor, in its order.
@@ -152,7 +156,8 @@ class RecordBitmapTest : public ::testing::TestWithParam<bool> {
     // The bitmap built on its own holds the same records.
     TDUDRecordBitmap bitmap;
     RecordID unused;
-    EXPECT_EQ(t->table->SearchRecords(t->cursor, nullptr, unused, true, true, nullptr, &bitmap, true), size > 0);
+    EXPECT_EQ(t->table->SearchRecords(t->cursor, nullptr, unused, true, true, nullptr, &bitmap, true),
+              size > 0);
     EXPECT_EQ(bitmap.Bits.SetBitCount(), size);
   }
 
@@ -201,7 +206,8 @@ TEST_P(RecordBitmapTest, FilteredNavigationCountsAndNumbersFollowTheModel) {
     if (t->cursor.CurrentIndexID == -1 || random() % 2 == 0) return range;
     const std::vector<Row> rows = Ordered();
     const auto bound = [&] {
-      return TDUDKeyBound{rows[random() % rows.size()].record, random() % 2 == 0, static_cast<int32_t>(random() % 3)};
+      return TDUDKeyBound{rows[random() % rows.size()].record, random() % 2 == 0,
+                          static_cast<int32_t>(random() % 3)};
     };
     if (random() % 3 != 0) range.Start = bound();
     if (random() % 3 != 0) range.End = bound();
@@ -333,8 +339,10 @@ TEST(IndexPositionsTest, NumberTheEntriesOfADeepTreeInKeyOrder) {
     const int64_t position = positions.Of(path);
     EXPECT_GT(position, previous);
     previous = position;
-    ASSERT_TRUE(TDUDIndexPositions(tree, TDUDIndexPositions::Radix(index), positions.Depth()).PathOf(position, back));
-    EXPECT_EQ(TDUDBTreeRecordIndex::EntryRecordID(tree, back), TDUDBTreeRecordIndex::EntryRecordID(tree, path));
+    ASSERT_TRUE(
+        TDUDIndexPositions(tree, TDUDIndexPositions::Radix(index), positions.Depth()).PathOf(position, back));
+    EXPECT_EQ(TDUDBTreeRecordIndex::EntryRecordID(tree, back),
+              TDUDBTreeRecordIndex::EntryRecordID(tree, path));
     if (TDUDBTreeRecordIndex::EntryRecordID(tree, path).PageNo % 3 != 0)
       accepted.push_back(TDUDBTreeRecordIndex::EntryRecordID(tree, path).PageNo);
   }

@@ -261,7 +261,8 @@ bool TDUDTableData::SearchRecords(TDUDCursorState& cursor, TDUDSearchExpression*
 }
 
 void TDUDTableData::MarkQualifyingRecords(TDUDCursorState& cursor, TDUDSearchExpression* expression,
-                                          const TDUDScanSearchCondition* condition, TDUDRecordBitmap& bitmap) {
+                                          const TDUDScanSearchCondition* condition,
+                                          TDUDRecordBitmap& bitmap) {
   if (GetRecordCount(cursor) == 0) return;
   TDUDSearchPlan plan = PlanRecordSearch(*this, cursor, expression, condition, true, true);
   if (plan.Contradiction) return;

@@ -218,9 +218,11 @@ class TDUDTableData {
                              const TDUDScanSearchCondition* condition, TDUDRecordBitmap& bitmap);
   // The bit of the record in the bitmap (its index position or its bit number); -1 when the
   // record has no entry in the bitmap's index.
-  int64_t BitOfRecord(TDUDCursorState& cursor, const TDUDRecordBitmap& bitmap, RecordID id, TDUDKeyPath& path);
+  int64_t BitOfRecord(TDUDCursorState& cursor, const TDUDRecordBitmap& bitmap, RecordID id,
+                      TDUDKeyPath& path);
   // The record of a set bit, with its index path for an index-ordered bitmap.
-  RecordID RecordOfBit(TDUDCursorState& cursor, const TDUDRecordBitmap& bitmap, int64_t bit, TDUDKeyPath& path);
+  RecordID RecordOfBit(TDUDCursorState& cursor, const TDUDRecordBitmap& bitmap, int64_t bit,
+                       TDUDKeyPath& path);
   // The next (or previous) set bit's record from the cursor's position (or from an end):
   // grFound, grEOF when there is none, grNotFound when the cursor's record left the index.
   TDUDGetRecordResult NextSetRecord(TDUDCursorState& cursor, const TDUDRecordBitmap& bitmap, bool forwards,
