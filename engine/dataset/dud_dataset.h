@@ -116,6 +116,8 @@ class TDUDDataSet : public db::TDataSet {
   void InternalSetToRecord(db::TRecordBuffer& buffer) override;
   void InternalGotoBookmark(const db::TBookmark& bookmark) override;
   void InternalSetRecNo(int recNo) override;
+  // A filter handler may answer differently now: the cursor asks it again.
+  void InternalRefresh() override;
   db::TBookmarkFlag GetBookmarkFlag(const db::TRecordBuffer& buffer) const override;
   void SetBookmarkFlag(db::TRecordBuffer& buffer, db::TBookmarkFlag flag) override;
   db::TBookmark GetBookmarkData(const db::TRecordBuffer& buffer) const override;

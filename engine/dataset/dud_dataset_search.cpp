@@ -95,6 +95,10 @@ void TDUDDataSet::CancelFilter() {
   cursor.SetRecordCallback(nullptr);
 }
 
+void TDUDDataSet::InternalRefresh() {
+  if (Cursor() && Filtered() && OnFilterRecord) Cursor()->RecordBitmap.Reset();
+}
+
 void TDUDDataSet::SetFiltered(bool filtered) {
   if (!Active()) {
     db::TDataSet::SetFiltered(filtered);

@@ -576,4 +576,18 @@ void TDUDBTree::CheckIntegrity() {
   }
 }
 
+bool TDUDBTree::PathOfEntries(const int32_t* entryNos, size_t depth, TDUDKeyPath& path) {
+  path.Clear();
+  int32_t pageNo = root_;
+  for (size_t level = 0; level < depth && level < kMaxDepth; ++level) {
+    Pin page(*this, pageNo);
+    const int32_t count = page->Count();
+    if (entryNos[level] < 0 || entryNos[level] >= count) return false;
+    path.Push({pageNo, entryNos[level], count});
+    if (page->IsLeaf()) return level + 1 == depth;
+    pageNo = page->Child(entryNos[level]);
+  }
+  return false;
+}
+
 }  // namespace dud

@@ -84,6 +84,9 @@ class TDUDBTree {
   int64_t PositionOf(const TDUDKeyPath& path);
   // The path of the n-th entry (from 1); false when there are fewer entries.
   bool PathAtPosition(int64_t n, TDUDKeyPath& path);
+  // The path that takes entry number entryNos[l] on level l, from the root down through `depth`
+  // levels; false when the tree has another depth or a number lies beyond its page's entries.
+  bool PathOfEntries(const int32_t* entryNos, size_t depth, TDUDKeyPath& path);
   int64_t EntryCount();
   // Frees every page but the root, which becomes an empty leaf.
   void Clear();

@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "engine/storage/bits_array.h"
 #include "engine/storage/index_position_cache.h"
 #include "engine/storage/record_id.h"
 #include "engine/storage/session_data.h"
@@ -26,6 +28,7 @@ struct TDUDKeyBound {
   int32_t FieldCount = 0;
 
   bool Present() const { return !Key.empty(); }
+  bool operator==(const TDUDKeyBound&) const = default;
 };
 
 // The records of the current index whose keys lie between Start and End.
@@ -34,10 +37,59 @@ struct TDUDCursorRange {
   TDUDKeyBound End;
 
   bool Active() const { return Start.Present() || End.Present(); }
+  bool operator==(const TDUDCursorRange&) const = default;
 };
 
 // Decides whether a record read by the table belongs to the cursor (the dataset's record filter).
 using TDUDRecordFilter = std::function<bool(const uint8_t* record, RecordID id)>;
+
+// The cursor's record filter. Every assignment counts as a new filter, so that what was worked out
+// with the one before (the record bitmap) is known to be out of date.
+class TDUDFilterCallback {
+ public:
+  TDUDFilterCallback& operator=(TDUDRecordFilter filter) {
+    filter_ = std::move(filter);
+    ++generation_;
+    return *this;
+  }
+  explicit operator bool() const { return static_cast<bool>(filter_); }
+  const TDUDRecordFilter& Function() const { return filter_; }
+  bool operator()(const uint8_t* record, RecordID id) const { return filter_(record, id); }
+  uint64_t Generation() const { return generation_; }
+
+ private:
+  TDUDRecordFilter filter_;
+  uint64_t generation_ = 0;
+};
+
+class TDUDBaseRecordManager;
+
+// The records that pass a cursor, one bit each: by record bit number (the table's RecordIDToBitNo)
+// in physical order, or by index position (record_bitmap_positions.h) when the cursor had a
+// current index. The bits answer for the restriction they were built for (index, range, filter)
+// at the record store's change counter of that moment; any other moment or restriction makes them
+// stale.
+struct TDUDRecordBitmap {
+  TDUDBitsArray Bits;
+  bool Valid = false;
+  bool IndexOrdered = false;
+  int64_t ChangeCounter = -1;
+  // What the bits answer for.
+  const TDUDBaseRecordManager* Records = nullptr;
+  int32_t IndexID = -1;
+  TDUDCursorRange Range;
+  uint64_t FilterGeneration = 0;
+  // The numbering of index positions (index-ordered bits only): the tree's depth and the radix.
+  size_t IndexDepth = 0;
+  int64_t IndexRadix = 0;
+
+  // Forgets the bits: the next use builds them again.
+  void Reset() {
+    Valid = false;
+    ChangeCounter = -1;
+    Bits.Resize(0);
+  }
+};
 
 class TDUDCursorState {
  public:
@@ -57,7 +109,9 @@ class TDUDCursorState {
   // Only records inside the range (on the current index; ignored in physical order) and accepted
   // by the filter pass the cursor: navigation, counts and record numbers see no others.
   TDUDCursorRange Range;
-  TDUDRecordFilter FilterCallback;
+  TDUDFilterCallback FilterCallback;
+  // Kept by the table for navigation, counts and record numbers through a filter.
+  TDUDRecordBitmap RecordBitmap;
   // What FindKey searches for: a record image with the key values, and how many leading index
   // columns take part (0: all).
   std::vector<uint8_t> SearchKey;

@@ -81,7 +81,7 @@ void TDUDDiskRecordManager::EmptyTable(int32_t sessionID) {
   pageIndex_.Clear(sessionID);
   pagesWithRoom_.clear();
   recordCount_ = 0;
-  changeCounter_ = 0;
+  ++changeCounter_;
 }
 
 int32_t TDUDDiskRecordManager::FreeSlot(const uint8_t* bitmap) const {

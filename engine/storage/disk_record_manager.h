@@ -47,10 +47,11 @@ class TDUDDiskRecordManager : public TDUDBaseRecordManager {
   // too, instead of a fresh page being taken for every record.
   void KeepInsertPage(int32_t sessionID);
 
-  // The counters kept in the table's counters file.
+  // The counters kept in the table's counters file. The change counter never goes back: when the
+  // file holds a lower one (the session's changes were dropped), the records changed all the same.
   void SetCounters(int64_t recordCount, int64_t changeCounter) {
     recordCount_ = recordCount;
-    changeCounter_ = changeCounter;
+    changeCounter_ = changeCounter >= changeCounter_ ? changeCounter : changeCounter_ + 1;
   }
 
  private:

@@ -1,11 +1,13 @@
 // The record search: the first record beyond the cursor's position, in the cursor's order and the
 // search direction, that passes every condition of the search. Reads either the whole table in
 // the cursor's order or one index range (see record_search_plan.h); a range on another order than
-// the cursor's is read whole and the qualifying record nearest to the cursor kept.
+// the cursor's is read whole and the qualifying record nearest to the cursor kept. Building a
+// record bitmap reads the same way from the start and marks every qualifying record.
 #include <optional>
 
 #include "engine/dataset/errors.h"
 #include "engine/storage/index_range.h"
+#include "engine/storage/record_bitmap_positions.h"
 #include "engine/storage/record_search_plan.h"
 #include "engine/storage/table_data.h"
 
@@ -42,6 +44,43 @@ class Scanner {
     return NearestInCurrentIndex();
   }
 
+  // Sets the bit of every qualifying record: by bit number in physical order, else by position
+  // in the current index. The scanner must search forwards from the start.
+  void Mark(TDUDRecordBitmap& bitmap) {
+    TDUDBitsArray& bits = bitmap.Bits;
+    const TDUDSearchRange& range = plan_.Range;
+    if (cursor_.CurrentIndexID == -1) {
+      const auto markBitNo = [&](RecordID id) {
+        bits.SetBit(table_.RecordIDToBitNo(id), true);
+        return true;
+      };
+      if (range.Present()) {
+        VisitRange(true, markBitNo);
+      } else {
+        // Records kept in memory that nothing is tested on need not be read to be counted.
+        const bool nothingToTest = plan_.Tests.Count() == 0 && !cursor_.FilterCallback;
+        VisitPhysical(!(table_.InMemory() && nothingToTest), markBitNo);
+      }
+      return;
+    }
+    TDUDBTreeRecordIndex& current = Index(cursor_.CurrentIndexID);
+    TDUDBTree tree = current.Tree(session_);
+    const TDUDIndexPositions positions(tree, bitmap.IndexRadix, bitmap.IndexDepth);
+    if (!range.Present() || range.IndexID == cursor_.CurrentIndexID) {
+      VisitInIndexOrder(range.Present() ? &range : nullptr, [&](RecordID, const TDUDKeyPath& path) {
+        bits.SetBit(positions.Of(path), true);
+        return true;
+      });
+      return;
+    }
+    TDUDKeyPath path;
+    VisitRange(true, [&](RecordID id) {
+      PathInCurrentIndex(current, tree, id, path);
+      bits.SetBit(positions.Of(path), true);
+      return true;
+    });
+  }
+
  private:
   TDUDBTreeRecordIndex& Index(int32_t indexID) { return table_.IndexManager().OpenIndex(indexID); }
 
@@ -58,20 +97,32 @@ class Scanner {
     return !cursor_.FilterCallback || cursor_.FilterCallback(record, id);
   }
 
-  std::optional<RecordID> ScanPhysical() {
+  // Visits the qualifying records in physical order, in the search direction from the cursor's
+  // position, until the visitor says stop. Without `test` every record qualifies and none is read.
+  template <class Visit>
+  void VisitPhysical(bool test, Visit visit) {
     std::vector<uint8_t> record(static_cast<size_t>(records_.RecordSize()));
     TDUDRecordRequest request;
     request.Mode = forwards_ ? grmNext : grmPrior;
     request.ID = cursor_.CurrentRecordID;
-    request.Buffer = record.data();
+    request.Buffer = test ? record.data() : nullptr;
     request.AtBOF = fromEnd_ && forwards_;
     request.AtEOF = fromEnd_ && !forwards_;
     for (;;) {
       records_.GetRecord(session_, request);
-      if (request.Result != grFound) return std::nullopt;
-      if (Passes(record.data(), request.ID)) return request.ID;
+      if (request.Result != grFound) return;
+      if ((!test || Passes(record.data(), request.ID)) && !visit(request.ID)) return;
       request.AtBOF = request.AtEOF = false;
     }
+  }
+
+  std::optional<RecordID> ScanPhysical() {
+    std::optional<RecordID> found;
+    VisitPhysical(true, [&](RecordID id) {
+      found = id;
+      return false;
+    });
+    return found;
   }
 
   // The walk of the whole range (or index) in one direction.
@@ -79,8 +130,10 @@ class Scanner {
     return TDUDIndexRange(index, records_, session_, range ? &range->Start : nullptr, range ? &range->End : nullptr);
   }
 
-  // The current index (within the range, when given) in key order from the cursor's position.
-  std::optional<RecordID> ScanInIndexOrder(const TDUDSearchRange* range) {
+  // Visits the qualifying records of the current index (within the range, when given) in key order
+  // from the cursor's position, with their paths, until the visitor says stop.
+  template <class Visit>
+  void VisitInIndexOrder(const TDUDSearchRange* range, Visit visit) {
     TDUDBTreeRecordIndex& index = Index(cursor_.CurrentIndexID);
     TDUDIndexRange walk = Walk(index, range);
     TDUDKeyPath path;
@@ -90,18 +143,26 @@ class Scanner {
       found = walk.Edge(forwards_, path, record);
     } else {
       TDUDIndexPositionCache cache = cursor_.PositionCache;
-      if (!index.FindEntry(session_, cursor_.CurrentRecordID, cache, walk.Tree(), path)) return std::nullopt;
+      if (!index.FindEntry(session_, cursor_.CurrentRecordID, cache, walk.Tree(), path)) return;
       found = walk.Step(path, forwards_, record);
       // From a place before the range's near end the walk starts at that end.
       if (found && !(forwards_ ? walk.AfterStart(record.data()) : walk.BeforeEnd(record.data())))
         found = walk.Edge(forwards_, path, record);
     }
     for (; found; found = walk.Step(path, forwards_, record)) {
-      if (!(forwards_ ? walk.BeforeEnd(record.data()) : walk.AfterStart(record.data()))) return std::nullopt;
+      if (!(forwards_ ? walk.BeforeEnd(record.data()) : walk.AfterStart(record.data()))) return;
       const RecordID id = TDUDBTreeRecordIndex::EntryRecordID(walk.Tree(), path);
-      if (Passes(record.data(), id)) return id;
+      if (Passes(record.data(), id) && !visit(id, path)) return;
     }
-    return std::nullopt;
+  }
+
+  std::optional<RecordID> ScanInIndexOrder(const TDUDSearchRange* range) {
+    std::optional<RecordID> found;
+    VisitInIndexOrder(range, [&](RecordID id, const TDUDKeyPath&) {
+      found = id;
+      return false;
+    });
+    return found;
   }
 
   // Visits the range's records in key order (forwards or backwards) until the visitor says stop.
@@ -141,6 +202,13 @@ class Scanner {
     return best;
   }
 
+  // The path of a record of the range in the current index, which holds every record.
+  void PathInCurrentIndex(TDUDBTreeRecordIndex& current, TDUDBTree& tree, RecordID id, TDUDKeyPath& path) {
+    TDUDIndexPositionCache none;
+    if (!current.FindEntry(session_, id, none, tree, path))
+      RaiseError(10387, current.Definition().ObjectID, id.PageNo, id.RecordNo);
+  }
+
   std::optional<RecordID> NearestInCurrentIndex() {
     TDUDBTreeRecordIndex& current = Index(cursor_.CurrentIndexID);
     TDUDBTree tree = current.Tree(session_);
@@ -152,9 +220,7 @@ class Scanner {
     const int direction = forwards_ ? 1 : -1;
     std::optional<RecordID> best;
     VisitRange(true, [&](RecordID id) {
-      TDUDIndexPositionCache none;
-      if (!current.FindEntry(session_, id, none, tree, path))
-        RaiseError(10387, current.Definition().ObjectID, id.PageNo, id.RecordNo);
+      PathInCurrentIndex(current, tree, id, path);
       if (!fromEnd_ && ComparePaths(path, cursorPath) * direction <= 0) return true;
       if (!best || ComparePaths(path, bestPath) * direction < 0) {
         best = id;
@@ -177,15 +243,30 @@ class Scanner {
 }  // namespace
 
 bool TDUDTableData::SearchRecords(TDUDCursorState& cursor, TDUDSearchExpression* expression, RecordID& found,
-                                  bool forwards, bool fromEnd, const TDUDScanSearchCondition* condition) {
+                                  bool forwards, bool fromEnd, const TDUDScanSearchCondition* condition,
+                                  TDUDRecordBitmap* bitmap, bool buildBitmap) {
   if (condition && condition->IndexID == -1) RaiseError(20258);
   auto guard = Lock();
+  if (bitmap && buildBitmap) return BuildRecordBitmap(cursor, expression, condition, *bitmap);
   if (GetRecordCount(cursor) == 0) return false;
+  if (bitmap && bitmap->Valid && !expression && !condition) {
+    TDUDKeyPath path;
+    return NextSetRecord(cursor, *bitmap, forwards, fromEnd, found, path) == grFound;
+  }
   TDUDSearchPlan plan = PlanRecordSearch(*this, cursor, expression, condition, forwards, fromEnd);
   if (plan.Contradiction) return false;
   const std::optional<RecordID> result = Scanner(*this, cursor, plan, forwards, fromEnd).Find();
   if (result) found = *result;
   return result.has_value();
+}
+
+void TDUDTableData::MarkQualifyingRecords(TDUDCursorState& cursor, TDUDSearchExpression* expression,
+                                          const TDUDScanSearchCondition* condition,
+                                          TDUDRecordBitmap& bitmap) {
+  if (GetRecordCount(cursor) == 0) return;
+  TDUDSearchPlan plan = PlanRecordSearch(*this, cursor, expression, condition, true, true);
+  if (plan.Contradiction) return;
+  Scanner(*this, cursor, plan, true, true).Mark(bitmap);
 }
 
 }  // namespace dud

@@ -81,7 +81,7 @@ class SearchTable : public testing::TableDriver {
   // Every record in the cursor's order, without its range and filter.
   std::vector<Row> Ordered() {
     const TDUDCursorRange range = cursor.Range;
-    TDUDRecordFilter filter = cursor.FilterCallback;
+    TDUDRecordFilter filter = cursor.FilterCallback.Function();
     cursor.Range = {};
     cursor.FilterCallback = nullptr;
     std::vector<Row> rows;

@@ -219,10 +219,11 @@ void TDUDTableData::RestAfterDelete(TDUDCursorState& cursor, std::optional<Recor
 }
 
 void TDUDTableData::InsertKeysOrUndo(int32_t sessionID, const uint8_t* record, RecordID id) {
+  NoteRecordChange(id);  // the record is in the store
   try {
     indexManager_->InsertKeys(sessionID, record, id);
   } catch (...) {
-    recordManager_->DeleteRecord(sessionID, id);
+    if (recordManager_->DeleteRecord(sessionID, id)) NoteRecordChange(id);
     throw;
   }
 }
@@ -233,9 +234,10 @@ bool TDUDTableData::UpdateWithKeys(int32_t sessionID, const uint8_t* oldRecord, 
   bool written = false;
   try {
     written = recordManager_->UpdateRecord(sessionID, newRecord, id);
+    if (written) NoteRecordChange(id);
     if (written) indexManager_->UpdateKeys(sessionID, oldRecord, newRecord, id, false);
   } catch (...) {
-    if (written) recordManager_->UpdateRecord(sessionID, oldRecord, id);
+    if (written && recordManager_->UpdateRecord(sessionID, oldRecord, id)) NoteRecordChange(id);
     written = false;
     indexManager_->UpdateKeys(sessionID, newRecord, oldRecord, id, false);
     throw;
@@ -249,6 +251,7 @@ bool TDUDTableData::DeleteWithKeys(int32_t sessionID, const uint8_t* record, Rec
   bool deleted = false;
   try {
     deleted = recordManager_->DeleteRecord(sessionID, id);
+    if (deleted) NoteRecordChange(id);
   } catch (...) {
     indexManager_->InsertKeys(sessionID, record, id);
     throw;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <functional>
 #include <mutex>
@@ -125,8 +126,19 @@ class TDUDTableData {
   // `fromEnd`), in the cursor's order and the search direction, that passes the cursor (range and
   // filter callback), satisfies the expression and meets the explicit condition, whose index must
   // be set (20258). The cursor does not move. False when there is none.
+  // With `buildBitmap`, the bitmap is built instead: cleared, sized and given the bit of every
+  // qualifying record in the cursor's order (index positions with a current index, record bit
+  // numbers without), then marked valid for the cursor's restriction; `found` is left alone and
+  // the result tells whether any record qualifies. An index whose positions would take too many
+  // bits leaves the bitmap invalid. Given a valid bitmap and nothing else to search for, the
+  // search takes the next set bit instead of reading records.
   bool SearchRecords(TDUDCursorState& cursor, TDUDSearchExpression* expression, RecordID& found, bool forwards,
-                     bool fromEnd, const TDUDScanSearchCondition* condition = nullptr);
+                     bool fromEnd, const TDUDScanSearchCondition* condition = nullptr,
+                     TDUDRecordBitmap* bitmap = nullptr, bool buildBitmap = false);
+  // Brings the cursor's record bitmap up to date for its current restriction: kept when current,
+  // caught up with the records changed since it was built when it is in physical order and the
+  // table still knows them, else built again. False when the cursor gets no bitmap.
+  bool RefreshRecordBitmap(TDUDCursorState& cursor);
   // The constraints checked for a record about to be inserted or to replace the cursor's record.
   bool CheckConstraints(TDUDCursorState& cursor, const uint8_t* record, bool raiseErrors, bool inserting);
 
@@ -188,6 +200,47 @@ class TDUDTableData {
 
   // Reads the stored record at the id into the buffer; false when there is none.
   bool ReadStoredRecord(int32_t sessionID, RecordID id, std::vector<uint8_t>& record) const;
+
+  // --- The cursor's record bitmap (record_bitmap.cpp)
+  // A filter callback makes counts and numbers a pass over the records: the bitmap keeps the
+  // answer. (A range alone is counted by positions in its index instead.)
+  static bool UsesRecordBitmap(const TDUDCursorState& cursor);
+  // Whether the bitmap answers for the cursor's restriction, changes aside.
+  bool RecordBitmapMatches(const TDUDCursorState& cursor) const;
+  // Current, or caught up with the changes since it was built; never builds.
+  bool RecordBitmapUsable(TDUDCursorState& cursor);
+  bool CatchUpRecordBitmap(TDUDCursorState& cursor);
+  bool BuildRecordBitmap(TDUDCursorState& cursor, TDUDSearchExpression* expression,
+                         const TDUDScanSearchCondition* condition, TDUDRecordBitmap& bitmap);
+  // Sets the bit of every record that passes the cursor and satisfies the expression and the
+  // condition (record_search.cpp); the bitmap is sized and numbered already.
+  void MarkQualifyingRecords(TDUDCursorState& cursor, TDUDSearchExpression* expression,
+                             const TDUDScanSearchCondition* condition, TDUDRecordBitmap& bitmap);
+  // The bit of the record in the bitmap (its index position or its bit number); -1 when the
+  // record has no entry in the bitmap's index.
+  int64_t BitOfRecord(TDUDCursorState& cursor, const TDUDRecordBitmap& bitmap, RecordID id,
+                      TDUDKeyPath& path);
+  // The record of a set bit, with its index path for an index-ordered bitmap.
+  RecordID RecordOfBit(TDUDCursorState& cursor, const TDUDRecordBitmap& bitmap, int64_t bit,
+                       TDUDKeyPath& path);
+  // The next (or previous) set bit's record from the cursor's position (or from an end):
+  // grFound, grEOF when there is none, grNotFound when the cursor's record left the index.
+  TDUDGetRecordResult NextSetRecord(TDUDCursorState& cursor, const TDUDRecordBitmap& bitmap, bool forwards,
+                                    bool fromEnd, RecordID& found, TDUDKeyPath& path);
+  TDUDGetRecordResult GetRecordByBitmap(TDUDCursorState& cursor, bool forwards);
+  int64_t BitmapRecNo(TDUDCursorState& cursor);
+  void BitmapSetRecNo(TDUDCursorState& cursor, int64_t recNo);
+  // Every successful insert, update and delete of a record is noted with the change counter it
+  // took, so that bitmaps in physical order can catch up with a few changes instead of being
+  // built again.
+  void NoteRecordChange(RecordID id);
+  struct RecordChange {
+    int64_t changeCounter;
+    RecordID id;
+  };
+  static constexpr size_t kNotedChanges = 256;
+  std::deque<RecordChange> changes_;
+  const TDUDBaseRecordManager* changesOf_ = nullptr;
 
   std::vector<TDUDCursorState*> cursors_;
   bool inMemory_;

@@ -1,8 +1,10 @@
 // Navigation through a cursor's range and filter: next and prior pass over the records that do
 // not pass the cursor, counts and record numbers count only those that do; the key search and
-// Locate go through the record search (record_search.cpp) and put the cursor on what it finds. A range on the current index is sought in the
-// B-tree and read only between its bounds; with a range alone, counts and numbers come from
-// positions in the index without reading the records in between.
+// Locate go through the record search (record_search.cpp) and put the cursor on what it finds. A
+// range on the current index is sought in the B-tree and read only between its bounds; with a
+// range alone, counts and numbers come from positions in the index without reading the records in
+// between. With a filter, counts and numbers come from the cursor's record bitmap
+// (record_bitmap.cpp), which navigation follows too while it is up to date.
 #include <algorithm>
 #include <cstring>
 
@@ -42,6 +44,7 @@ void TDUDTableData::TakeRecord(TDUDCursorState& cursor, RecordID id, const std::
 TDUDGetRecordResult TDUDTableData::GetPassingRecord(TDUDCursorState& cursor, bool forwards) {
   // Prior from before the first record, or next from after the last, finds nothing.
   if ((cursor.AtBOF && !forwards) || (cursor.AtEOF && forwards)) return forwards ? grEOF : grBOF;
+  if (UsesRecordBitmap(cursor) && RecordBitmapUsable(cursor)) return GetRecordByBitmap(cursor, forwards);
   return cursor.CurrentIndexID == -1 ? GetPassingPhysicalRecord(cursor, forwards)
                                      : GetPassingIndexRecord(cursor, forwards);
 }
@@ -151,6 +154,7 @@ int64_t TDUDTableData::RestrictedRecordCount(TDUDCursorState& cursor) {
     // A start above the end leaves the last position before the first.
     return std::max<int64_t>(0, last - first + 1);
   }
+  if (UsesRecordBitmap(cursor) && RefreshRecordBitmap(cursor)) return cursor.RecordBitmap.Bits.SetBitCount();
   int64_t count = 0;
   VisitPassing(cursor, [&count](const uint8_t*, RecordID) {
     ++count;
@@ -161,9 +165,9 @@ int64_t TDUDTableData::RestrictedRecordCount(TDUDCursorState& cursor) {
 
 int64_t TDUDTableData::RestrictedRecNo(TDUDCursorState& cursor) {
   std::vector<uint8_t> record;
-  if (!ReadStoredRecord(cursor.SessionID(), cursor.CurrentRecordID, record) ||
-      !RecordPasses(cursor, record.data(), cursor.CurrentRecordID))
-    return -1;
+  if (!ReadStoredRecord(cursor.SessionID(), cursor.CurrentRecordID, record)) return -1;
+  if (UsesRecordBitmap(cursor) && RefreshRecordBitmap(cursor)) return BitmapRecNo(cursor);
+  if (!RecordPasses(cursor, record.data(), cursor.CurrentRecordID)) return -1;
   if (CountsByPosition(cursor)) {
     int64_t last = 0;
     const int64_t first = FirstPositionInRange(cursor, last);
@@ -185,7 +189,10 @@ void TDUDTableData::RestrictedSetRecNo(TDUDCursorState& cursor, int64_t recNo) {
   const int64_t count = RestrictedRecordCount(cursor);
   if (count <= 0) return;
   const int64_t n = std::clamp<int64_t>(recNo, 1, count);
-  if (CountsByPosition(cursor)) {
+  // The count has just brought the bitmap up to date, when the cursor has one.
+  if (UsesRecordBitmap(cursor) && cursor.RecordBitmap.Valid) {
+    BitmapSetRecNo(cursor, n);
+  } else if (CountsByPosition(cursor)) {
     int64_t last = 0;
     const int64_t first = FirstPositionInRange(cursor, last);
     cursor.CurrentRecordID = indexManager_->OpenIndex(cursor.CurrentIndexID).SetRecNo(cursor.SessionID(), first + n - 1);
