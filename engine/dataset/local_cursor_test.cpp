@@ -15,6 +15,7 @@ namespace {
 
 using testing::CodeOf;
 using testing::Defs;
+using testing::Index;
 
 // A dataset's view of one cursor: the cursor, its record buffer and the copy taken when an edit
 // began, driven in the calling orders a dataset uses.
@@ -88,15 +89,6 @@ class Client {
   uint8_t* buffer = nullptr;
   std::vector<uint8_t> old;
 };
-
-TDUDIndexDef Index(const std::string& name, std::vector<TDUDIndexColumn> columns, bool unique, bool primary) {
-  TDUDIndexDef index;
-  index.Name = name;
-  index.Columns = std::move(columns);
-  index.Unique = unique;
-  index.Primary = primary;
-  return index;
-}
 
 // Order lines in the in-memory database: an auto-increment key, an article name (default
 // "Koffie", unique) and a quantity indexed descending.

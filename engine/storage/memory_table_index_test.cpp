@@ -12,17 +12,8 @@ namespace {
 
 using testing::CodeOf;
 using testing::Defs;
+using testing::Index;
 using testing::MessageOf;
-
-TDUDIndexDef Index(const std::string& name, std::vector<TDUDIndexColumn> columns, bool unique = false,
-                   bool primary = false) {
-  TDUDIndexDef index;
-  index.Name = name;
-  index.Columns = std::move(columns);
-  index.Unique = unique;
-  index.Primary = primary;
-  return index;
-}
 
 TDUDIndexDefs IndexList(std::initializer_list<TDUDIndexDef> items) {
   TDUDIndexDefs list;

@@ -17,15 +17,9 @@ namespace dud {
 namespace {
 
 using testing::Defs;
+using testing::Index;
 
 constexpr int kID = 0, kN = 1, kS = 2;
-
-TDUDIndexDef Index(const std::string& name, std::vector<TDUDIndexColumn> columns) {
-  TDUDIndexDef index;
-  index.Name = name;
-  index.Columns = std::move(columns);
-  return index;
-}
 
 struct Row {
   int64_t id;
@@ -35,9 +29,8 @@ struct Row {
 class BitmapTable : public testing::TableDriver {
  public:
   explicit BitmapTable(TDUDDatabaseData& database) : TableDriver(database) {
-    TDUDIndexDefs indexes;
-    for (const TDUDIndexDef& index : {Index("N", {{"N"}}), Index("N_S", {{"N"}, {"S", false, true, 20}})})
-      indexes.Add(std::make_unique<TDUDIndexDef>(index));
+    const TDUDIndexDefs indexes =
+        testing::Indexes({Index("N", {{"N"}}), Index("N_S", {{"N"}, {"S", false, true, 20}})});
     Create("T",
            Defs({TDUDFieldDef("ID", aftAutoinc), TDUDFieldDef("N", aftInteger),
                  TDUDFieldDef("S", aftString, 30)}),

@@ -16,16 +16,9 @@ namespace {
 
 using testing::CodeOf;
 using testing::Defs;
+using testing::Index;
 
 constexpr int kID = 0, kN = 1, kS = 2, kD = 3;
-
-TDUDIndexDef Index(const std::string& name, std::vector<TDUDIndexColumn> columns, bool primary = false) {
-  TDUDIndexDef index;
-  index.Name = name;
-  index.Columns = std::move(columns);
-  index.Unique = index.Primary = primary;
-  return index;
-}
 
 struct Row {
   RecordID id;
@@ -35,14 +28,12 @@ struct Row {
 class SearchTable : public testing::TableDriver {
  public:
   explicit SearchTable(TDUDDatabaseData& database) : TableDriver(database) {
-    TDUDIndexDefs indexes;
-    for (const TDUDIndexDef& index :
-         {Index("PK", {{"ID"}}, true), Index("N", {{"N"}}), Index("N_S", {{"N"}, {"S", false, true, 20}}),
-          Index("D", {{"D", true}})})
-      indexes.Add(std::make_unique<TDUDIndexDef>(index));
+    const TDUDIndexDefs indexes =
+        testing::Indexes({Index("PK", {{"ID"}}, true, true), Index("N", {{"N"}}),
+                          Index("N_S", {{"N"}, {"S", false, true, 20}}), Index("D", {{"D", true}})});
     Create("T",
-           Defs({TDUDFieldDef("ID", aftAutoinc), TDUDFieldDef("N", aftInteger), TDUDFieldDef("S", aftString, 30),
-                 TDUDFieldDef("D", aftSmallInt)}),
+           Defs({TDUDFieldDef("ID", aftAutoinc), TDUDFieldDef("N", aftInteger),
+                 TDUDFieldDef("S", aftString, 30), TDUDFieldDef("D", aftSmallInt)}),
            {}, indexes);
   }
   ~SearchTable() {
@@ -51,18 +42,25 @@ class SearchTable : public testing::TableDriver {
 
   void Fill(std::mt19937& random, int count) {
     // Texts alike in the 20 characters the index keeps.
-    const std::vector<std::string> texts = {"Spaghetti bolognese groot", "Spaghetti bolognese klein",
-                                            "spaghetti bolognese groot", "Thee", "thee", ""};
+    const std::vector<std::string> texts = {"Spaghetti bolognese groot",
+                                            "Spaghetti bolognese klein",
+                                            "spaghetti bolognese groot",
+                                            "Thee",
+                                            "thee",
+                                            ""};
     for (int i = 0; i < count; ++i) {
       Post([&](uint8_t* record) {
         if (random() % 7 != 0) SetInteger(record, kN, static_cast<int32_t>(random() % 10));
         const std::string& text = texts[random() % texts.size()];
         if (!text.empty()) SetFieldData(kS, Fields(), text.c_str(), record);
-        if (random() % 5 != 0) SetInteger(record, kD, static_cast<int16_t>(static_cast<int>(random() % 7) - 3));
+        if (random() % 5 != 0)
+          SetInteger(record, kD, static_cast<int16_t>(static_cast<int>(random() % 7) - 3));
       });
     }
   }
-  int32_t IndexID(const std::string& name) { return table->IndexManager().IndexDefs().FindByName(name)->ObjectID; }
+  int32_t IndexID(const std::string& name) {
+    return table->IndexManager().IndexDefs().FindByName(name)->ObjectID;
+  }
   int Compare(int32_t indexID, const uint8_t* record, const uint8_t* key, int columns) {
     return table->IndexManager().OpenIndex(indexID).CompareRecordKeys(record, key, columns);
   }
@@ -70,7 +68,7 @@ class SearchTable : public testing::TableDriver {
     int64_t value = 0;
     if (!GetFieldData(fieldNo, Fields(), &value, record)) return std::nullopt;
     return Fields().Item(fieldNo).MemoryDataSize() == 2 ? static_cast<int16_t>(value)
-                                                          : static_cast<int64_t>(static_cast<int32_t>(value));
+                                                        : static_cast<int64_t>(static_cast<int32_t>(value));
   }
   std::vector<uint8_t> KeyImage(int fieldNo, int64_t value) {
     std::vector<uint8_t> record(buffer.size());
@@ -97,7 +95,8 @@ class SearchTable : public testing::TableDriver {
 // which are the records the search reads and tests.
 class FieldBetween : public TDUDSearchExpression {
  public:
-  FieldBetween(SearchTable& t, int fieldNo, int64_t lo, int64_t hi, int32_t indexID = -1, bool sufficient = false)
+  FieldBetween(SearchTable& t, int fieldNo, int64_t lo, int64_t hi, int32_t indexID = -1,
+               bool sufficient = false)
       : t_(t), fieldNo_(fieldNo), lo_(lo), hi_(hi), indexID_(indexID), sufficient_(sufficient) {}
 
   bool Holds(const uint8_t* record) {
@@ -174,21 +173,26 @@ TEST_P(RecordSearchTest, FindsWhatAFullScanFinds) {
 
     cursor.Range = {};
     if (current != -1 && random() % 2 == 0) {
-      if (random() % 3 != 0) cursor.Range.Start = {randomKey(), random() % 2 == 0, static_cast<int32_t>(random() % 3)};
-      if (random() % 3 != 0) cursor.Range.End = {randomKey(), random() % 2 == 0, static_cast<int32_t>(random() % 3)};
+      if (random() % 3 != 0)
+        cursor.Range.Start = {randomKey(), random() % 2 == 0, static_cast<int32_t>(random() % 3)};
+      if (random() % 3 != 0)
+        cursor.Range.End = {randomKey(), random() % 2 == 0, static_cast<int32_t>(random() % 3)};
     }
     const bool filtered = random() % 3 == 0;
     cursor.FilterCallback = nullptr;
-    if (filtered) cursor.FilterCallback = [&](const uint8_t* record, RecordID) { return *t->Value(record, kID) % 3; };
+    if (filtered)
+      cursor.FilterCallback = [&](const uint8_t* record, RecordID) { return *t->Value(record, kID) % 3; };
 
     std::unique_ptr<FieldBetween> expression;
     if (random() % 2 == 0) {
       const bool onN = random() % 2 == 0;
-      const std::vector<std::string> offers = onN ? std::vector<std::string>{"", "N", "N_S"} : std::vector<std::string>{"", "D"};
+      const std::vector<std::string> offers =
+          onN ? std::vector<std::string>{"", "N", "N_S"} : std::vector<std::string>{"", "D"};
       const std::string offer = offers[random() % offers.size()];
       const int64_t lo = onN ? random() % 10 : static_cast<int>(random() % 7) - 3;
-      expression = std::make_unique<FieldBetween>(*t, onN ? kN : kD, lo, lo + static_cast<int64_t>(random() % 4),
-                                                   offer.empty() ? -1 : t->IndexID(offer), random() % 2 == 0);
+      expression =
+          std::make_unique<FieldBetween>(*t, onN ? kN : kD, lo, lo + static_cast<int64_t>(random() % 4),
+                                         offer.empty() ? -1 : t->IndexID(offer), random() % 2 == 0);
     }
     std::optional<TDUDScanSearchCondition> condition;
     if (random() % 3 == 0) {
@@ -202,13 +206,15 @@ TEST_P(RecordSearchTest, FindsWhatAFullScanFinds) {
       for (const TDUDKeyBound* bound : {&cursor.Range.Start, &cursor.Range.End}) {
         if (!bound->Present()) continue;
         const int c = t->Compare(current, r, bound->Key.data(), bound->FieldCount);
-        if (bound == &cursor.Range.Start ? c < 0 || (c == 0 && bound->Exclusive) : c > 0 || (c == 0 && bound->Exclusive))
+        if (bound == &cursor.Range.Start ? c < 0 || (c == 0 && bound->Exclusive)
+                                         : c > 0 || (c == 0 && bound->Exclusive))
           return false;
       }
       if (filtered && *t->Value(r, kID) % 3 == 0) return false;
       if (expression && !expression->Holds(r)) return false;
-      return !condition || ComparisonHolds(condition->Comparison,
-                                           t->Compare(condition->IndexID, r, condition->Key(), condition->ColumnCount));
+      return !condition ||
+             ComparisonHolds(condition->Comparison,
+                             t->Compare(condition->IndexID, r, condition->Key(), condition->ColumnCount));
     };
 
     const bool forwards = random() % 2 == 0;

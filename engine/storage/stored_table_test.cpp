@@ -18,6 +18,7 @@ namespace {
 
 using testing::CodeOf;
 using testing::Defs;
+using testing::Index;
 
 constexpr int kRecords = 100000;
 
@@ -26,14 +27,6 @@ struct Line {
   std::string article;
   int64_t quantity;
 };
-
-TDUDIndexDef Index(const std::string& name, std::vector<TDUDIndexColumn> columns, bool primary = false) {
-  TDUDIndexDef index;
-  index.Name = name;
-  index.Columns = std::move(columns);
-  index.Unique = index.Primary = primary;
-  return index;
-}
 
 std::string Lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -79,11 +72,10 @@ class StoredTableTest : public ::testing::TestWithParam<bool> {
     pk->SetTarget("PK", -1);
     pk->Columns = {{"ID", -1}};
     constraints.Add(std::move(pk));
-    TDUDIndexDefs indexes;
-    for (const TDUDIndexDef& index :
-         {Index("PK", {{"ID"}}, true), Index("ART", {{"ARTIKEL", false, true, 20}}),
-          Index("ORDER_ART", {{"ORDERNR"}, {"ARTIKEL", false, true, 20}}), Index("AANTAL_DESC", {{"AANTAL", true}})})
-      indexes.Add(std::make_unique<TDUDIndexDef>(index));
+    const TDUDIndexDefs indexes =
+        testing::Indexes({Index("PK", {{"ID"}}, true, true), Index("ART", {{"ARTIKEL", false, true, 20}}),
+                          Index("ORDER_ART", {{"ORDERNR"}, {"ARTIKEL", false, true, 20}}),
+                          Index("AANTAL_DESC", {{"AANTAL", true}})});
     driver->Create("ORDERLYN",
                    Defs({TDUDFieldDef("ID", aftAutoinc), TDUDFieldDef("ORDERNR", aftInteger),
                          TDUDFieldDef("ARTIKEL", aftString, 40), TDUDFieldDef("AANTAL", aftSmallInt)}),
@@ -122,13 +114,16 @@ class StoredTableTest : public ::testing::TestWithParam<bool> {
     EXPECT_EQ(physical, byId);
     EXPECT_EQ(ids("PK", true), byId);
     EXPECT_EQ(ids("ART", true), sortedBy([](const Line& l) { return Lower(l.article); }));
-    std::vector<int64_t> byOrder = sortedBy([](const Line& l) { return std::make_pair(l.order, Lower(l.article)); });
+    std::vector<int64_t> byOrder =
+        sortedBy([](const Line& l) { return std::make_pair(l.order, Lower(l.article)); });
     EXPECT_EQ(ids("ORDER_ART", true), byOrder);
     std::reverse(byOrder.begin(), byOrder.end());
     EXPECT_EQ(ids("ORDER_ART", false), byOrder);
     EXPECT_EQ(ids("AANTAL_DESC", true), sortedBy([](const Line& l) { return -l.quantity; }));
     for (int i = 0; i < d.table->IndexManager().IndexDefs().Count(); ++i)
-      d.table->IndexManager().OpenIndex(d.table->IndexManager().IndexDefs().Item(i).ObjectID).CheckIntegrity(0);
+      d.table->IndexManager()
+          .OpenIndex(d.table->IndexManager().IndexDefs().Item(i).ObjectID)
+          .CheckIntegrity(0);
     d.UseIndex("");
   }
 
@@ -152,7 +147,8 @@ TEST_P(StoredTableTest, KeepsRecordsAndIndexesThroughChanges) {
   std::mt19937 random(21);
   const std::string prefix = "Spaghetti bolognese ";  // the 20 indexed characters
   for (int i = 0; i < kRecords; ++i) {
-    std::string article = (i % 3 ? std::string(i % 2 ? "koffie " : "Koffie ") : prefix) + std::to_string(random() % 1000);
+    std::string article =
+        (i % 3 ? std::string(i % 2 ? "koffie " : "Koffie ") : prefix) + std::to_string(random() % 1000);
     Post({static_cast<int64_t>(random() % 500), article, static_cast<int64_t>(random() % 30)});
   }
   Reopen();
@@ -224,7 +220,7 @@ TEST(StoredTableDamage, DamagedPagesAreReported) {
   database.Pages().SetDurable(false);  // 800 commits: syncing each would be most of the test's time
   testing::TableDriver driver(database);
   TDUDIndexDefs indexes;
-  indexes.Add(std::make_unique<TDUDIndexDef>(Index("PK", {{"ID"}}, true)));
+  indexes.Add(std::make_unique<TDUDIndexDef>(Index("PK", {{"ID"}}, true, true)));
   driver.Create("T", Defs({TDUDFieldDef("ID", aftAutoinc), TDUDFieldDef("N", aftInteger)}), {}, indexes);
   for (int i = 0; i < 800; ++i) driver.PostInteger(1, i);
   const TDUDIndexDef& pk = *driver.table->IndexManager().IndexDefs().FindByName("PK");
@@ -237,7 +233,9 @@ TEST(StoredTableDamage, DamagedPagesAreReported) {
   driver.CloseAll();
 
   const std::vector<uint8_t> intact = testing::FileBytes(file);
-  auto pageData = [&](std::vector<uint8_t>& bytes, int32_t pageNo) { return bytes.data() + 380 + pageNo * 4096 + 40; };
+  auto pageData = [&](std::vector<uint8_t>& bytes, int32_t pageNo) {
+    return bytes.data() + 380 + pageNo * 4096 + 40;
+  };
   auto damagedRun = [&](const std::function<void(std::vector<uint8_t>&)>& damage,
                         const std::function<void()>& use) {
     std::vector<uint8_t> bytes = intact;
@@ -253,7 +251,8 @@ TEST(StoredTableDamage, DamagedPagesAreReported) {
     driver.Walk(0, false);
   };
   auto check = [&] {
-    driver.table->IndexManager().OpenIndex(driver.table->IndexManager().IndexDefs().FindByName("PK")->ObjectID)
+    driver.table->IndexManager()
+        .OpenIndex(driver.table->IndexManager().IndexDefs().FindByName("PK")->ObjectID)
         .CheckIntegrity(0);
   };
   // The root's second child points back at the root: a loop.

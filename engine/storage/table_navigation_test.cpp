@@ -15,13 +15,7 @@ namespace {
 
 using testing::CodeOf;
 using testing::Defs;
-
-TDUDIndexDef Index(const std::string& name, std::vector<TDUDIndexColumn> columns) {
-  TDUDIndexDef index;
-  index.Name = name;
-  index.Columns = std::move(columns);
-  return index;
-}
+using testing::Index;
 
 struct Row {
   int64_t id;

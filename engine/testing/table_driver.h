@@ -21,12 +21,29 @@ inline TDUDFieldDefs Defs(std::initializer_list<TDUDFieldDef> items) {
   return defs;
 }
 
+// An index definition over the columns (ascending and case-sensitive unless a column says otherwise).
+inline TDUDIndexDef Index(const std::string& name, std::vector<TDUDIndexColumn> columns, bool unique = false,
+                          bool primary = false) {
+  TDUDIndexDef index;
+  index.Name = name;
+  index.Columns = std::move(columns);
+  index.Unique = unique;
+  index.Primary = primary;
+  return index;
+}
+
+inline TDUDIndexDefs Indexes(std::initializer_list<TDUDIndexDef> items) {
+  TDUDIndexDefs defs;
+  for (const TDUDIndexDef& item : items) defs.Add(std::make_unique<TDUDIndexDef>(item));
+  return defs;
+}
+
 class TableDriver {
  public:
   explicit TableDriver(TDUDDatabaseData& db) : database(db) {}
 
-  TDUDTableData& Create(const std::string& name, const TDUDFieldDefs& fields, const TDUDConstraintDefs& constraints = {},
-                        const TDUDIndexDefs& indexes = {}) {
+  TDUDTableData& Create(const std::string& name, const TDUDFieldDefs& fields,
+                        const TDUDConstraintDefs& constraints = {}, const TDUDIndexDefs& indexes = {}) {
     cursor.TableName = name;
     cursor.Session = &session;
     cursor.CurrentIndexID = -1;
