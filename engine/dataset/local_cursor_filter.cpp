@@ -48,6 +48,7 @@ void TDUDLocalCursor::SetRecordCallback(TDUDRecordFilter callback) {
 }
 
 void TDUDLocalCursor::InstallFilterCallback() {
+  FilterIndexHint = filter_.get();
   if (!filter_ && !recordCallback_) {
     FilterCallback = nullptr;
     return;

@@ -63,6 +63,7 @@ class TDUDFilterCallback {
 };
 
 class TDUDBaseRecordManager;
+class TDUDSearchExpression;
 
 // The records that pass a cursor, one bit each: by record bit number (the table's RecordIDToBitNo)
 // in physical order, or by index position (record_bitmap_positions.h) when the cursor had a
@@ -110,6 +111,10 @@ class TDUDCursorState {
   // by the filter pass the cursor: navigation, counts and record numbers see no others.
   TDUDCursorRange Range;
   TDUDFilterCallback FilterCallback;
+  // A condition the filter callback tests (the dataset's filter expression), offered to the record
+  // search only for the index ranges it implies: a search reads those ranges instead of the whole
+  // table and still asks the callback about every record. Changed together with the callback.
+  TDUDSearchExpression* FilterIndexHint = nullptr;
   // Kept by the table for navigation, counts and record numbers through a filter.
   TDUDRecordBitmap RecordBitmap;
   // What FindKey searches for: a record image with the key values, and how many leading index

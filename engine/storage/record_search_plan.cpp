@@ -64,6 +64,12 @@ class Planner {
   void Collect(TDUDSearchExpression* expression, const TDUDScanSearchCondition* explicitCondition) {
     if (explicitCondition) AddIndexCondition(TDUDScanSearchCondition(*explicitCondition));
     if (expression) conditions_.AddExpression(*expression);
+    if (cursor_.FilterCallback && cursor_.FilterIndexHint) {
+      // Only the hint's index conditions: the callback still tests the whole filter.
+      TDUDScanSearchConditionArray derived;
+      cursor_.FilterIndexHint->DeriveIndexConditions(table_, derived);
+      for (int d = 0; d < derived.Count(); ++d) AddIndexCondition(std::move(derived.Item(d)));
+    }
     if (cursor_.CurrentIndexID != -1) {
       AddRangeBound(cursor_.Range.Start, scGreater, scGreaterOrEqual);
       AddRangeBound(cursor_.Range.End, scLess, scLessOrEqual);

@@ -307,6 +307,24 @@ TEST_F(RecordSearchReadsTest, ARangeWithoutACurrentIndexGivesPhysicalOrder) {
   EXPECT_TRUE(std::is_sorted(found.begin(), found.end()));
 }
 
+TEST_F(RecordSearchReadsTest, AFilterReadsTheIndexRangeItsConditionImplies) {
+  FieldBetween threes(t, kN, 3, 3, t.IndexID("N"));
+  t.cursor.FilterCallback = [&](const uint8_t* record, RecordID id) { return threes.Evaluate(record, id); };
+  int64_t want = 0;
+  for (const Row& row : t.Ordered()) want += threes.Holds(row.record.data());
+  threes.evaluations = 0;
+  for (const bool hinted : {false, true}) {
+    t.cursor.FilterIndexHint = hinted ? &threes : nullptr;
+    t.cursor.RecordBitmap.Reset();
+    const int before = threes.evaluations;
+    EXPECT_EQ(t.table->GetFilteredRecordCount(t.cursor), want);
+    if (hinted)
+      EXPECT_EQ(threes.evaluations - before, want);  // only the records of the range are asked
+    else
+      EXPECT_EQ(threes.evaluations - before, 500);
+  }
+}
+
 TEST_F(RecordSearchReadsTest, AnExplicitConditionNeedsAnIndex) {
   const std::vector<uint8_t> key = t.KeyImage(kN, 3);
   const TDUDScanSearchCondition condition = TDUDScanSearchCondition::Borrowing(scEqual, key.data(), 0, 1, -1);
