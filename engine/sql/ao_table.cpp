@@ -8,13 +8,20 @@ TDUDAOTable::TDUDAOTable(std::string sessionName, std::string databaseName, std:
     : TDUDAO(std::move(sessionName)),
       databaseName_(std::move(databaseName)),
       tableName_(std::move(tableName)),
-      alias_(alias.empty() ? tableName_ : std::move(alias)) {}
+      alias_(alias.empty() ? tableName_ : std::move(alias)) {
+  OpenBaseTable();
+  ReadColumns();
+}
 
 TDUDAOTable::~TDUDAOTable() = default;
 
+void TDUDAOTable::SetSelectList(const std::vector<std::string>& columns) {
+  std::vector<int> shown;
+  for (const std::string& name : columns) shown.push_back(FindColumn(name));
+  SetVisibleColumns(std::move(shown));
+}
+
 void TDUDAOTable::Open() {
-  OpenBaseTable();
-  ReadColumns();
   ApplyFilter();
   if (!SortSpecification().empty()) SortResult(*base_, SortSpecification());
 }
@@ -46,10 +53,6 @@ void TDUDAOTable::ReadColumns() {
     link.SourceColumn = i;
     AddColumn(std::move(link));
   }
-  if (selectList_.empty()) return;
-  std::vector<int> shown;
-  for (const std::string& name : selectList_) shown.push_back(FindColumn(name));
-  SetVisibleColumns(std::move(shown));
 }
 
 void TDUDAOTable::ApplyFilter() {

@@ -14,16 +14,16 @@ namespace dud {
 
 class TDUDAOTable : public TDUDAO {
  public:
-  // The table of the database named `databaseName` in the session ("MEMORY" is the in-memory
-  // database), known to column references as `alias` (the table name when empty).
+  // Opens the table of the database named `databaseName` in the session ("MEMORY" is the
+  // in-memory database), so that its fields are output columns that references can bind to
+  // (10303 when the table does not exist, 10304 when it cannot be opened). Column references know
+  // it as `alias` (the table name when empty). Every column is shown until a select list is set.
   TDUDAOTable(std::string sessionName, std::string databaseName, std::string tableName, std::string alias = {});
   ~TDUDAOTable() override;
 
-  // The columns shown, in this order; without a select list every column is shown. A name that
-  // is not a field of the table raises 10305 when the operator opens.
-  void SetSelectList(std::vector<std::string> columns) { selectList_ = std::move(columns); }
-  // Opens the table (10303 when it does not exist, 10304 when it cannot be opened), reads its
-  // fields into output columns and hands it the filter and the sort specification.
+  // Shows these columns, in this order, and hides the others; an unknown name raises 10305.
+  void SetSelectList(const std::vector<std::string>& columns);
+  // Hands the dataset the filter and the sort specification.
   void Open() override;
 
   void StreamFirst() override { base_->First(); }
@@ -39,7 +39,6 @@ class TDUDAOTable : public TDUDAO {
   std::string databaseName_;
   std::string tableName_;
   std::string alias_;
-  std::vector<std::string> selectList_;
   std::unique_ptr<TDUDTable> base_;
 };
 

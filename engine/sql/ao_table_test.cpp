@@ -91,12 +91,11 @@ TEST_P(AOTableTest, SortsByATemporaryIndex) {
 }
 
 TEST_P(AOTableTest, ErrorsOfTheTableAndItsColumns) {
-  TDUDAOTable missing("", testDb.Name(), "NO_SUCH_TABLE");
-  EXPECT_NE(ErrorOf([&] { missing.Open(); }).find("Cannot open table NO_SUCH_TABLE"), std::string::npos);
+  EXPECT_NE(ErrorOf([&] { TDUDAOTable("", testDb.Name(), "NO_SUCH_TABLE"); }).find("Cannot open table NO_SUCH_TABLE"),
+            std::string::npos);
 
   auto table = Table();
-  table->SetSelectList({"A", "Q"});
-  EXPECT_NE(ErrorOf([&] { table->Open(); }).find("Cannot find field Q"), std::string::npos);
+  EXPECT_NE(ErrorOf([&] { table->SetSelectList({"A", "Q"}); }).find("Cannot find field Q"), std::string::npos);
 
   auto open = Table();
   open->Open();

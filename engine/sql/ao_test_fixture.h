@@ -22,6 +22,13 @@ using Rows = std::vector<std::vector<std::string>>;
 
 class OperatorTest : public ::testing::TestWithParam<Storage> {
  protected:
+  // The result tables' database is held by a component of the test, so that it is disconnected
+  // when the test ends rather than by the session list at exit.
+  OperatorTest() {
+    temporary.SetDatabaseName("TEMP");
+    temporary.SetConnected(true);
+  }
+
   // A table of the fields, filled with the rows (a null db::Variant for NULL).
   void MakeTable(const std::string& name, std::initializer_list<TDUDFieldDef> fields,
                  const std::vector<std::vector<db::Variant>>& rows) {
@@ -78,6 +85,7 @@ class OperatorTest : public ::testing::TestWithParam<Storage> {
   }
 
   TestDatabase testDb{GetParam(), "DbOperators"};
+  TDUDDatabase temporary{nullptr, "DbOperatorsTemp"};
 };
 
 }  // namespace dud::testing
