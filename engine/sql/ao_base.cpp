@@ -32,6 +32,7 @@ void TDUDAO::Open() {
   if (filter_) filter_->BindToOperators(this, nullptr, nullptr);
   if (!input_) return;  // an operator without input (a base table) opens itself
   input_->Open();
+  InputOpened();
   // TOP keeps the first rows in sort order: the input is read in that order while copying.
   if (rowCount_ >= 0 && !sort_.empty()) {
     std::vector<TDUDSortColumn> inputSort;
@@ -64,6 +65,13 @@ int32_t TDUDAO::ColumnSize(int column) const { return Column(column).Size; }
 
 void TDUDAO::GetColumnValue(TDUDVariant& value, int column) {
   CheckColumn(column);
+  if (materialized_)
+    ReadColumn(value, columns_[static_cast<size_t>(column)]);
+  else
+    ReadStreamColumn(value, column);
+}
+
+void TDUDAO::ReadStreamColumn(TDUDVariant& value, int column) {
   ReadColumn(value, columns_[static_cast<size_t>(column)]);
 }
 

@@ -57,6 +57,10 @@ class TDUDAO : public TDUDExprRowSource {
   int32_t ColumnSize(int column) const override;
   void GetColumnValue(TDUDVariant& value, int column) override;
 
+  // Sorts the table by a temporary index over the columns, named after this operator's output
+  // columns that read that table, and makes the index current.
+  void SortResult(TDUDTable& table, const std::vector<TDUDSortColumn>& columns);
+
   // ANDs a pushed-down condition into the operator's filter.
   void AddFilter(std::unique_ptr<TDUDExpression> condition);
   // TOP: at most `count` rows, starting at row `first` (1-based; a negative `first` means 1).
@@ -97,9 +101,10 @@ class TDUDAO : public TDUDExprRowSource {
 
   // The first column the name designates (10305 when none).
   int FindColumn(const std::string& name) const;
-  // Sorts the table by a temporary index over the columns, named after this operator's output
-  // columns that read that table, and makes the index current.
-  void SortResult(TDUDTable& table, const std::vector<TDUDSortColumn>& columns);
+  // Called once the input is open, before the rows are copied.
+  virtual void InputOpened() {}
+  // The current stream row's value of a column; by default read through the column's link.
+  virtual void ReadStreamColumn(TDUDVariant& value, int column);
 
  private:
   // Copies the rows into a new temporary table (ao_materialize.cpp).

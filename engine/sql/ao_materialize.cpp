@@ -88,7 +88,7 @@ void TDUDAO::CopyRows() {
     if (rowCount_ >= 0 && stored >= rowCount_) break;
     if (number < first || !PassesFilter()) continue;
     for (size_t k = 0; k < visible_.size(); ++k) {
-      ReadColumn(row[k], columns_[static_cast<size_t>(visible_[k])]);
+      ReadStreamColumn(row[k], visible_[k]);
       row[k] = TDUDVariant(row[k]);  // owned: the input moves on before the next comparison
     }
     if (distinct_) {
