@@ -8,7 +8,9 @@ namespace dud {
 
 TDUDAO::TDUDAO(std::string sessionName) : sessionName_(std::move(sessionName)) {}
 
-TDUDAO::~TDUDAO() { DropResultTable(); }
+TDUDAO::~TDUDAO() {
+  DropResultTable();
+}
 
 void TDUDAO::First() {
   if (materialized_)
@@ -24,9 +26,13 @@ void TDUDAO::Next() {
     StreamNext();
 }
 
-bool TDUDAO::Eof() { return materialized_ ? result_->Eof() : StreamEof(); }
+bool TDUDAO::Eof() {
+  return materialized_ ? result_->Eof() : StreamEof();
+}
 
-int64_t TDUDAO::RecordCount() { return materialized_ ? result_->RecordCount() : StreamRecordCount(); }
+int64_t TDUDAO::RecordCount() {
+  return materialized_ ? result_->RecordCount() : StreamRecordCount();
+}
 
 void TDUDAO::Open() {
   if (filter_) filter_->BindToOperators(this, nullptr, nullptr);
@@ -39,7 +45,8 @@ void TDUDAO::Open() {
     for (const TDUDSortColumn& column : sort_) {
       const TDUDFieldLink& link = Column(FindColumn(column.Name));
       if (link.SourceAO != input_.get()) RaiseError(10309, column.Name, link.SourceColumn);
-      inputSort.push_back({input_->Column(link.SourceColumn).ShownName(), column.Descending, column.CaseInsensitive});
+      inputSort.push_back(
+          {input_->Column(link.SourceColumn).ShownName(), column.Descending, column.CaseInsensitive});
     }
     input_->SortResult(*input_->result_, inputSort);
   }
@@ -59,9 +66,13 @@ std::vector<int> TDUDAO::FindColumns(std::string_view table, std::string_view co
   return found;
 }
 
-TDUDAdvancedFieldType TDUDAO::ColumnType(int column) const { return Column(column).AdvancedType; }
+TDUDAdvancedFieldType TDUDAO::ColumnType(int column) const {
+  return Column(column).AdvancedType;
+}
 
-int32_t TDUDAO::ColumnSize(int column) const { return Column(column).Size; }
+int32_t TDUDAO::ColumnSize(int column) const {
+  return Column(column).Size;
+}
 
 void TDUDAO::GetColumnValue(TDUDVariant& value, int column) {
   CheckColumn(column);
@@ -83,8 +94,8 @@ void TDUDAO::ReadColumn(TDUDVariant& value, const TDUDFieldLink& link) {
   else if (link.Expression)
     value = link.Expression->GetValue(true);
   else
-    RaiseError(10312, result_ != nullptr ? result_->TableName() : std::string(), link.ColumnName, link.DisplayName,
-               link.SourceColumn);
+    RaiseError(10312, result_ != nullptr ? result_->TableName() : std::string(), link.ColumnName,
+               link.DisplayName, link.SourceColumn);
 }
 
 void TDUDAO::AddFilter(std::unique_ptr<TDUDExpression> condition) {
@@ -126,7 +137,9 @@ void TDUDAO::SetVisibleColumns(std::vector<int> columns) {
   visible_ = std::move(columns);
 }
 
-bool TDUDAO::PassesFilter() { return !filter_ || filter_->IsEmpty() || filter_->IsTrue(); }
+bool TDUDAO::PassesFilter() {
+  return !filter_ || filter_->IsEmpty() || filter_->IsTrue();
+}
 
 void TDUDAO::CheckColumn(int column) const {
   if (column < 0 || column >= ColumnCount()) RaiseError(10306, column, ColumnCount());

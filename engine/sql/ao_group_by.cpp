@@ -42,7 +42,8 @@ void TDUDAOGroupBy::CheckItem(const TDUDExpression& item, const TDUDFieldLink& l
     const std::vector<int> found = Input()->FindColumns(link.TableName, link.ColumnName);
     if (found.empty()) RaiseError(10341, link.ColumnName, link.TableName);
     if (!key_->Resolves(link.TableName, link.ColumnName))
-      RaiseError(10342, link.TableName, link.ColumnName, found.front(), Input()->Column(found.front()).ShownName());
+      RaiseError(10342, link.TableName, link.ColumnName, found.front(),
+                 Input()->Column(found.front()).ShownName());
     return;
   }
   if (!item.CanEvaluateIn(*key_)) RaiseError(20269, link.ColumnName, link.DisplayName);
@@ -61,7 +62,9 @@ void TDUDAOGroupBy::StreamFirst() {
   NextGroup();
 }
 
-void TDUDAOGroupBy::StreamNext() { NextGroup(); }
+void TDUDAOGroupBy::StreamNext() {
+  NextGroup();
+}
 
 int64_t TDUDAOGroupBy::StreamRecordCount() {
   int64_t count = 0;

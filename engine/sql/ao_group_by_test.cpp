@@ -11,7 +11,8 @@ namespace {
 class AOGroupByTest : public OperatorTest {
  protected:
   AOGroupByTest() {
-    MakeTable("T", {TDUDFieldDef("G", aftString, 5), TDUDFieldDef("N", aftInteger), TDUDFieldDef("H", aftInteger)},
+    MakeTable("T",
+              {TDUDFieldDef("G", aftString, 5), TDUDFieldDef("N", aftInteger), TDUDFieldDef("H", aftInteger)},
               {{std::string("b"), 1, 0},
                {db::Null{}, 10, 0},
                {std::string("a"), 2, 0},
@@ -37,11 +38,12 @@ class AOGroupByTest : public OperatorTest {
 };
 
 TEST_P(AOGroupByTest, OneRowPerGroupInGroupOrder) {
-  TDUDAOGroupBy grouping(Table(), Items({"g", "count(*)", "count(n)", "sum(n)", "max(n) - min(n)"}), Group({"G"}),
-                         nullptr);
+  TDUDAOGroupBy grouping(Table(), Items({"g", "count(*)", "count(n)", "sum(n)", "max(n) - min(n)"}),
+                         Group({"G"}), nullptr);
   grouping.Open();
   EXPECT_TRUE(grouping.Materialized());
-  EXPECT_EQ(RowsOf(grouping), (Rows{{"NULL", "2", "1", "10", "0"}, {"a", "2", "2", "6", "2"}, {"b", "2", "2", "4", "2"}}));
+  EXPECT_EQ(RowsOf(grouping),
+            (Rows{{"NULL", "2", "1", "10", "0"}, {"a", "2", "2", "6", "2"}, {"b", "2", "2", "4", "2"}}));
 }
 
 TEST_P(AOGroupByTest, HavingAndGroupColumnsInExpressions) {
@@ -85,7 +87,9 @@ TEST_P(AOGroupByTest, TheListsAreChecked) {
       {{"n", "count(*)"}, {"g"}, "Field is not included in GROUP BY list"},
       {{"q"}, {"g"}, "Cannot find field q in table"},
       {{"n + 1"}, {"g"}, "cannot be used with GROUP BY"},
-      {{"count(*)"}, {"nope"}, "Invalid field for GROUP BY. Table name = '', FieldName = 'nope', i = 0, FieldExists = 0"},
+      {{"count(*)"},
+       {"nope"},
+       "Invalid field for GROUP BY. Table name = '', FieldName = 'nope', i = 0, FieldExists = 0"},
   };
   for (const auto& c : cases) {
     std::vector<TDUDSelectItem> items;

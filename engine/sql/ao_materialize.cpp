@@ -24,7 +24,9 @@ TDUDAdvancedFieldType StoredType(TDUDAdvancedFieldType type) {
   return type;
 }
 
-std::string RandomName(const char* prefix) { return prefix + std::to_string(os::RandomBelow(kNameNumberLimit)); }
+std::string RandomName(const char* prefix) {
+  return prefix + std::to_string(os::RandomBelow(kNameNumberLimit));
+}
 
 }  // namespace
 

@@ -4,7 +4,8 @@
 
 namespace dud {
 
-TDUDAOTable::TDUDAOTable(std::string sessionName, std::string databaseName, std::string tableName, std::string alias)
+TDUDAOTable::TDUDAOTable(std::string sessionName, std::string databaseName, std::string tableName,
+                         std::string alias)
     : TDUDAO(std::move(sessionName)),
       databaseName_(std::move(databaseName)),
       tableName_(std::move(tableName)),

@@ -18,7 +18,8 @@ class TDUDAOTable : public TDUDAO {
   // in-memory database), so that its fields are output columns that references can bind to
   // (10303 when the table does not exist, 10304 when it cannot be opened). Column references know
   // it as `alias` (the table name when empty). Every column is shown until a select list is set.
-  TDUDAOTable(std::string sessionName, std::string databaseName, std::string tableName, std::string alias = {});
+  TDUDAOTable(std::string sessionName, std::string databaseName, std::string tableName,
+              std::string alias = {});
   ~TDUDAOTable() override;
 
   // Shows these columns, in this order, and hides the others; an unknown name raises 10305.

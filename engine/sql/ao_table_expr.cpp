@@ -2,7 +2,8 @@
 
 namespace dud {
 
-TDUDAOTableExpr::TDUDAOTableExpr(std::unique_ptr<TDUDAO> input, std::vector<TDUDSelectItem> items, bool distinct)
+TDUDAOTableExpr::TDUDAOTableExpr(std::unique_ptr<TDUDAO> input, std::vector<TDUDSelectItem> items,
+                                 bool distinct)
     : TDUDAO(input->SessionName()) {
   SetInput(std::move(input));
   SetDistinct(distinct);

@@ -12,12 +12,14 @@ namespace {
 class AOProjectionTest : public OperatorTest {
  protected:
   AOProjectionTest() {
-    MakeTable("T", {TDUDFieldDef("ID", aftAutoinc), TDUDFieldDef("A", aftInteger), TDUDFieldDef("S", aftString, 10)},
-              {{db::Null{}, 1, std::string("x")},
-               {db::Null{}, 1, std::string("x")},
-               {db::Null{}, 2, std::string("y")},
-               {db::Null{}, 1, std::string("z")},
-               {db::Null{}, db::Null{}, db::Null{}}});
+    MakeTable(
+        "T",
+        {TDUDFieldDef("ID", aftAutoinc), TDUDFieldDef("A", aftInteger), TDUDFieldDef("S", aftString, 10)},
+        {{db::Null{}, 1, std::string("x")},
+         {db::Null{}, 1, std::string("x")},
+         {db::Null{}, 2, std::string("y")},
+         {db::Null{}, 1, std::string("z")},
+         {db::Null{}, db::Null{}, db::Null{}}});
   }
   std::unique_ptr<TDUDAO> Table(std::unique_ptr<TDUDExpression> filter = nullptr) {
     auto table = std::make_unique<TDUDAOTable>("", testDb.Name(), testDb.Named("T"), "t");
@@ -32,13 +34,15 @@ class AOProjectionTest : public OperatorTest {
 };
 
 TEST_P(AOProjectionTest, ComputesTheItemsIntoATemporaryTable) {
-  TDUDAOTableExpr projection(Table(Condition("a is not null")), Items({{"id", ""}, {"a * 10 + 1", "big"}, {"s || '!'", ""}}));
+  TDUDAOTableExpr projection(Table(Condition("a is not null")),
+                             Items({{"id", ""}, {"a * 10 + 1", "big"}, {"s || '!'", ""}}));
   EXPECT_EQ(projection.ColumnType(0), aftAutoinc);
   EXPECT_EQ(projection.ColumnType(1), aftInteger);
   projection.Open();
   EXPECT_TRUE(projection.Materialized());
   EXPECT_EQ(projection.RecordCount(), 4);
-  EXPECT_EQ(RowsOf(projection), (Rows{{"1", "11", "x!"}, {"2", "11", "x!"}, {"3", "21", "y!"}, {"4", "11", "z!"}}));
+  EXPECT_EQ(RowsOf(projection),
+            (Rows{{"1", "11", "x!"}, {"2", "11", "x!"}, {"3", "21", "y!"}, {"4", "11", "z!"}}));
   // The copied numbers are kept, not drawn anew: the column is a plain integer in the result.
   EXPECT_EQ(projection.ResultDataset()->Cursor()->VisibleFieldDefs.Item(0).AdvancedType(), aftInteger);
   EXPECT_EQ(projection.FindColumns("", "BIG"), (std::vector<int>{1}));
@@ -66,7 +70,8 @@ TEST_P(AOProjectionTest, DistinctKeepsOneRowOfEachValue) {
 }
 
 TEST_P(AOProjectionTest, UnnamedAndRepeatedColumnsGetUniqueNames) {
-  TDUDAOTableExpr projection(Table(), Items({{"a + 1", ""}, {"a + 2", ""}, {"a", ""}, {"s", "A"}, {"id", "a_1"}, {"s", "a"}}));
+  TDUDAOTableExpr projection(
+      Table(), Items({{"a + 1", ""}, {"a + 2", ""}, {"a", ""}, {"s", "A"}, {"id", "a_1"}, {"s", "a"}}));
   std::vector<std::string> names;
   for (int i = 0; i < projection.ColumnCount(); ++i) names.push_back(projection.Column(i).ShownName());
   EXPECT_TRUE(names[0].starts_with("Expr"));

@@ -10,12 +10,13 @@ namespace {
 class AOTableTest : public OperatorTest {
  protected:
   AOTableTest() {
-    MakeTable("T", {TDUDFieldDef("A", aftInteger), TDUDFieldDef("B", aftInteger), TDUDFieldDef("S", aftString, 10)},
-              {{1, 5, std::string("pear")},
-               {2, 2, std::string("Apple")},
-               {3, db::Null{}, std::string("apple")},
-               {1, 2, std::string("fig")},
-               {4, 7, db::Null{}}});
+    MakeTable(
+        "T", {TDUDFieldDef("A", aftInteger), TDUDFieldDef("B", aftInteger), TDUDFieldDef("S", aftString, 10)},
+        {{1, 5, std::string("pear")},
+         {2, 2, std::string("Apple")},
+         {3, db::Null{}, std::string("apple")},
+         {1, 2, std::string("fig")},
+         {4, 7, db::Null{}}});
   }
   std::unique_ptr<TDUDAOTable> Table() {
     return std::make_unique<TDUDAOTable>("", testDb.Name(), testDb.Named("T"), "t");
@@ -79,7 +80,8 @@ TEST_P(AOTableTest, SortsByATemporaryIndex) {
   table->SetSelectList({"A", "S"});
   table->SetSortSpecification({{"a", true, false}, {"S", false, false}});
   table->Open();
-  EXPECT_EQ(RowsOf(*table), (Rows{{"4", "NULL"}, {"3", "apple"}, {"2", "Apple"}, {"1", "fig"}, {"1", "pear"}}));
+  EXPECT_EQ(RowsOf(*table),
+            (Rows{{"4", "NULL"}, {"3", "apple"}, {"2", "Apple"}, {"1", "fig"}, {"1", "pear"}}));
 
   // The locale's case-sensitive order: a lower-case letter before its capital.
   auto byText = Table();
@@ -91,17 +93,24 @@ TEST_P(AOTableTest, SortsByATemporaryIndex) {
 }
 
 TEST_P(AOTableTest, ErrorsOfTheTableAndItsColumns) {
-  EXPECT_NE(ErrorOf([&] { TDUDAOTable("", testDb.Name(), "NO_SUCH_TABLE"); }).find("Cannot open table NO_SUCH_TABLE"),
+  EXPECT_NE(ErrorOf([&] {
+              TDUDAOTable("", testDb.Name(), "NO_SUCH_TABLE");
+            }).find("Cannot open table NO_SUCH_TABLE"),
             std::string::npos);
 
   auto table = Table();
-  EXPECT_NE(ErrorOf([&] { table->SetSelectList({"A", "Q"}); }).find("Cannot find field Q"), std::string::npos);
+  EXPECT_NE(ErrorOf([&] {
+              table->SetSelectList({"A", "Q"});
+            }).find("Cannot find field Q"),
+            std::string::npos);
 
   auto open = Table();
   open->Open();
   TDUDVariant value;
   open->First();
-  EXPECT_NE(ErrorOf([&] { open->GetColumnValue(value, 3); }).find("Invalid field number - FieldNo = 3, FieldCount = 3"),
+  EXPECT_NE(ErrorOf([&] {
+              open->GetColumnValue(value, 3);
+            }).find("Invalid field number - FieldNo = 3, FieldCount = 3"),
             std::string::npos);
 }
 
