@@ -67,6 +67,11 @@ class TDUDLocalCursor : public TDUDCursor {
   // expression (the previous one is dropped too).
   void SetFilter(const std::string& filterText, bool caseInsensitive, bool partialCompare) override;
   void ClearFilter() override;
+  // An expression already bound to this cursor's table becomes the filter expression.
+  void SetFilterExpression(std::unique_ptr<TDUDExpression> filter) {
+    filter_ = std::move(filter);
+    InstallFilterCallback();
+  }
   // The dataset's record filter (OnFilterRecord), asked about the records that pass the filter
   // expression; none: every such record passes.
   void SetRecordCallback(TDUDRecordFilter callback);

@@ -87,6 +87,11 @@ class TDUDTable : public TDUDDataSet, public TDUDDatabaseClient {
   db::TDataSource* GetDataSource() const override { return MasterSource(); }
 
   bool IsQuery() const override { return false; }
+  // The record image the fields read and write in the current state; none when there is no record.
+  uint8_t* StateRecordImage() const {
+    auto* buffer = static_cast<EngineBuffer*>(StateBuffer());
+    return buffer != nullptr ? buffer->bytes.data() : nullptr;
+  }
   void CloseForDatabase() override { Close(); }
 
   // ----- Structure: creating, changing and copying the table (table_structure.cpp, table_copy.cpp).

@@ -1,0 +1,69 @@
+#include "engine/sql/ao_table.h"
+
+#include "engine/dataset/errors.h"
+
+namespace dud {
+
+TDUDAOTable::TDUDAOTable(std::string sessionName, std::string databaseName, std::string tableName,
+                         std::string alias)
+    : TDUDAO(std::move(sessionName)),
+      databaseName_(std::move(databaseName)),
+      tableName_(std::move(tableName)),
+      alias_(alias.empty() ? tableName_ : std::move(alias)) {
+  OpenBaseTable();
+  ReadColumns();
+}
+
+TDUDAOTable::~TDUDAOTable() = default;
+
+void TDUDAOTable::SetSelectList(const std::vector<std::string>& columns) {
+  std::vector<int> shown;
+  for (const std::string& name : columns) shown.push_back(FindColumn(name));
+  SetVisibleColumns(std::move(shown));
+}
+
+void TDUDAOTable::Open() {
+  ApplyFilter();
+  if (!SortSpecification().empty()) SortResult(*base_, SortSpecification());
+}
+
+void TDUDAOTable::OpenBaseTable() {
+  base_ = std::make_unique<TDUDTable>();
+  base_->SetSessionName(SessionName());
+  base_->SetDatabaseName(databaseName_);
+  base_->SetTableName(tableName_);
+  if (!base_->Exists()) RaiseError(10303, tableName_, base_->InMemory() ? 1 : 0);
+  try {
+    base_->Open();
+  } catch (const std::exception&) {
+    RaiseError(10304, tableName_, base_->InMemory() ? 1 : 0);
+  }
+  SetResultDataset(base_.get());
+  SetDisableTempFiles(base_->InMemory() || base_->Database()->DisableTempFiles());
+}
+
+void TDUDAOTable::ReadColumns() {
+  const TDUDFieldDefs& fields = base_->Cursor()->VisibleFieldDefs;
+  for (int i = 0; i < fields.Count(); ++i) {
+    TDUDFieldLink link;
+    link.ColumnName = fields.Item(i).Name;
+    link.TableName = alias_;
+    link.AdvancedType = fields.Item(i).AdvancedType();
+    link.Size = fields.Item(i).Size();
+    link.SourceDataset = base_.get();
+    link.SourceColumn = i;
+    AddColumn(std::move(link));
+  }
+}
+
+void TDUDAOTable::ApplyFilter() {
+  std::unique_ptr<TDUDExpression> filter = TakeFilter();
+  if (!filter || filter->IsEmpty()) return;
+  // Bound to the cursor, the expression reads the records the storage's search offers it.
+  TDUDLocalCursor& cursor = *base_->Cursor();
+  filter->BindToCursor(cursor, nullptr);
+  cursor.SetFilterExpression(std::move(filter));
+  base_->First();
+}
+
+}  // namespace dud
