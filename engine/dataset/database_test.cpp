@@ -7,6 +7,7 @@
 #include "engine/dataset/engine_error.h"
 #include "engine/dataset/local_cursor.h"
 #include "engine/dataset/session.h"
+#include "engine/dataset/table_dataset.h"
 #include "engine/testing/disk_test_support.h"
 #include "engine/testing/table_driver.h"
 #include "platform/os/file_system.h"
@@ -75,6 +76,26 @@ TEST(Sessions, DefaultSessionAndNames) {
   EXPECT_TRUE(defaultSession.Active());  // activated first
   EXPECT_EQ(DatabaseErrorOf([&] { bar.SetSessionName("Other"); }),
             "SessBar: Cannot perform this operation on an active session");
+}
+
+// The session list goes at exit, after statics constructed before it; a built-in database that an
+// automatic database of the default session still holds must be alive then.
+TEST(Sessions, AnAutomaticDatabaseOfABuiltInOneClosesAtExit) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const char* builtIn : {"MEMORY", "TEMP"}) {
+    EXPECT_EXIT(
+        {
+          TDUDTable table;
+          table.SetDatabaseName(builtIn);
+          table.SetTableName("LEFT_OPEN_AT_EXIT");
+          table.FieldDefs().Add("Nummer", db::ftInteger);
+          table.CreateTable();
+          table.Open();
+          std::exit(table.Active() ? 0 : 2);
+        },
+        ::testing::ExitedWithCode(0), "")
+        << builtIn;
+  }
 }
 
 TEST(Sessions, AutomaticSessionNames) {

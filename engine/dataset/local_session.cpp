@@ -173,4 +173,10 @@ void TDUDLocalSession::EndTransaction(bool commit, bool flush) {
 
 void TDUDLocalSession::FlushFileBuffers() { AttachedDatabase().FlushFileBuffers(); }
 
+void InitEngineDatabases() {
+  MemoryDatabase();
+  TemporaryDatabase();
+  OpenDiskDatabases();
+}
+
 }  // namespace dud

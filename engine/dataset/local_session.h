@@ -15,6 +15,11 @@ namespace dud {
 
 class TDUDDatabaseData;
 
+// Constructs the process's database objects (the built-in "MEMORY" and "TEMP" and the register of
+// open files). Whatever holds engine sessions calls it before it comes to exist itself: statics
+// are destroyed in reverse order of construction, so the databases then outlive it at exit.
+void InitEngineDatabases();
+
 // Something a session keeps by name for its lifetime; ID -1 means it is known by name only.
 struct TDUDSessionNamedObject {
   virtual ~TDUDSessionNamedObject() = default;

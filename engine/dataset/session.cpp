@@ -5,11 +5,15 @@
 #include "engine/dataset/database.h"
 #include "engine/dataset/database_error.h"
 #include "engine/dataset/errors.h"
+#include "engine/dataset/local_session.h"
 #include "engine/storage/text.h"
 
 namespace dud {
 
 TDUDSessionList::TDUDSessionList() {
+  // The sessions' automatic databases close when the process-wide list goes at exit; the engine's
+  // databases, constructed first, are destroyed after it.
+  InitEngineDatabases();
   defaultSession_.reset(new TDUDSession(*this, nullptr, "Default"));
   defaultSession_->sessionName_ = "Default";
 }

@@ -22,8 +22,8 @@ using Rows = std::vector<std::vector<std::string>>;
 
 class OperatorTest : public ::testing::TestWithParam<Storage> {
  protected:
-  // The result tables' database is held by a component of the test, so that it is disconnected
-  // when the test ends rather than by the session list at exit.
+  // The result tables' database is held by a component of the test, so that each test leaves
+  // no connection behind.
   OperatorTest() {
     temporary.SetDatabaseName("TEMP");
     temporary.SetConnected(true);
