@@ -131,6 +131,14 @@ int32_t TDUDBTree::ChooseChild(Pin& page, TDUDKeyPath& path, const uint8_t* key,
 }
 
 void TDUDBTree::Locate(const uint8_t* key, const uint8_t* value, bool exact, TDUDKeyPath& path) {
+  Descend(key, value, exact, path);
+  // The first entry not below the target may open the next leaf.
+  if (!exact || path.Leaf().EntryNo < path.Leaf().EntryCount) return;
+  TDUDKeyPath next = path;
+  if (StepLeaf(next, true)) path = next;
+}
+
+void TDUDBTree::Descend(const uint8_t* key, const uint8_t* value, bool exact, TDUDKeyPath& path) {
   path.Clear();
   int32_t pageNo = root_;
   for (;;) {
@@ -144,10 +152,6 @@ void TDUDBTree::Locate(const uint8_t* key, const uint8_t* value, bool exact, TDU
     path.Push({pageNo, child, page->Count()});
     pageNo = page->Child(child);
   }
-  // The first entry not below the target may open the next leaf.
-  if (!exact || path.Leaf().EntryNo < path.Leaf().EntryCount) return;
-  TDUDKeyPath next = path;
-  if (StepLeaf(next, true)) path = next;
 }
 
 void TDUDBTree::DescendEdge(TDUDKeyPath& path, size_t fromLevel, bool first) {
@@ -248,12 +252,29 @@ bool TDUDBTree::FindInLeaf(TDUDKeyPath& path, bool forwards,
   return false;
 }
 
+bool TDUDBTree::Holds(Pin& leafPage, const TDUDKeyPathLevel& leaf, const uint8_t* value) const {
+  return leafPage->IsLeaf() && leafPage->Count() == leaf.EntryCount && leaf.EntryNo >= 0 &&
+         leaf.EntryNo < leaf.EntryCount &&
+         std::memcmp(leafPage->Value(leaf.EntryNo), value, static_cast<size_t>(leafValueSize_)) == 0;
+}
+
 bool TDUDBTree::HoldsValue(const TDUDKeyPath& path, const uint8_t* value) {
   if (path.IsEmpty()) return false;
-  const TDUDKeyPathLevel& leaf = path.Leaf();
+  Pin page(*this, path.Leaf().PageNo);
+  return Holds(page, path.Leaf(), value);
+}
+
+TDUDBTree::HeldStep TDUDBTree::StepFromHeldEntry(TDUDKeyPath& path, const uint8_t* value, bool forwards,
+                                                 uint8_t* nextValue) {
+  if (path.IsEmpty()) return HeldStep::NotHeld;
+  TDUDKeyPathLevel& leaf = path.Leaf();
   Pin page(*this, leaf.PageNo);
-  return page->IsLeaf() && page->Count() == leaf.EntryCount && leaf.EntryNo >= 0 && leaf.EntryNo < leaf.EntryCount &&
-         std::memcmp(page->Value(leaf.EntryNo), value, static_cast<size_t>(leafValueSize_)) == 0;
+  if (!Holds(page, leaf, value)) return HeldStep::NotHeld;
+  const int32_t next = leaf.EntryNo + (forwards ? 1 : -1);
+  if (next < 0 || next >= leaf.EntryCount) return HeldStep::LeafEnd;
+  leaf.EntryNo = next;
+  std::memcpy(nextValue, page->Value(next), static_cast<size_t>(leafValueSize_));
+  return HeldStep::Moved;
 }
 
 void TDUDBTree::ReadEntry(const TDUDKeyPath& path, uint8_t* key, uint8_t* value) {
@@ -276,6 +297,21 @@ void TDUDBTree::Insert(const uint8_t* key, const uint8_t* value) {
   TDUDKeyPath path;
   Locate(key, value, false, path);
   InsertIntoLevel(path, path.Depth() - 1, key, value, path.Leaf().EntryNo);
+}
+
+void TDUDBTree::LocateKey(const uint8_t* key, TDUDKeyPath& place) { Descend(key, nullptr, true, place); }
+
+bool TDUDBTree::InsertAt(TDUDKeyPath& place, const uint8_t* key, const uint8_t* value) {
+  const TDUDKeyPathLevel& leaf = place.Leaf();
+  const int32_t i = leaf.EntryNo;
+  {
+    Pin page(*this, leaf.PageNo);
+    if (!page->IsLeaf() || page->Count() != leaf.EntryCount || i < 0 || i > leaf.EntryCount) return false;
+    if (i > 0 && CompareEntries(page->Entry(i - 1), page->Value(i - 1), key, value) >= 0) return false;
+    if (i < leaf.EntryCount && CompareEntries(page->Entry(i), page->Value(i), key, value) <= 0) return false;
+  }
+  InsertIntoLevel(place, place.Depth() - 1, key, value, i);
+  return true;
 }
 
 void TDUDBTree::InsertIntoLevel(TDUDKeyPath& path, size_t level, const uint8_t* key, const uint8_t* value,

@@ -58,6 +58,13 @@ class TDUDBTree {
   static int32_t CreateRoot(TDUDPageManager& pages, int32_t sessionID, uint16_t keySize, int32_t leafValueSize);
 
   void Insert(const uint8_t* key, const uint8_t* value);
+  // The place of the key: the leaf level's EntryNo is the position of the first entry whose key is
+  // not below it (value ignored), which may be the leaf's entry count.
+  void LocateKey(const uint8_t* key, TDUDKeyPath& place);
+  // Inserts {key, value} at a place LocateKey gave for the key when no entry's key ties with it;
+  // that place is where Insert would put it. False (nothing done) when the place's leaf no longer
+  // has its entry count or the entry does not order between its neighbours there.
+  bool InsertAt(TDUDKeyPath& place, const uint8_t* key, const uint8_t* value);
   // Removes the entry; false when there is none.
   bool Delete(const uint8_t* key, const uint8_t* value);
   // The path of the entry equal to {key, value}; false when there is none.
@@ -76,6 +83,11 @@ class TDUDBTree {
                   const std::function<bool(const uint8_t* key, const uint8_t* value)>& accept);
   // Whether the path's leaf still has the entry count the path gives and the value at its entry.
   bool HoldsValue(const TDUDKeyPath& path, const uint8_t* value);
+  enum class HeldStep { NotHeld, Moved, LeafEnd };
+  // A step from an entry remembered earlier, under one pin of its leaf: NotHeld when the leaf no
+  // longer holds the value there (as HoldsValue), LeafEnd (path unchanged) when the next entry in
+  // the direction lies on another leaf, else Moved with the path at that entry and its value read.
+  HeldStep StepFromHeldEntry(TDUDKeyPath& path, const uint8_t* value, bool forwards, uint8_t* nextValue);
   // The entry's key and value bytes.
   void ReadEntry(const TDUDKeyPath& path, uint8_t* key, uint8_t* value);
   // Replaces the entry's value (its place in the order must not change).
@@ -102,6 +114,7 @@ class TDUDBTree {
 
  private:
   class Pin;
+  bool Holds(Pin& leafPage, const TDUDKeyPathLevel& leaf, const uint8_t* value) const;
   int CompareEntries(const uint8_t* keyA, const uint8_t* valueA, const uint8_t* keyB, const uint8_t* valueB) const;
   // Whether the entry orders at or below {key, value} (exact = false) or below it (exact = true).
   bool OrdersBefore(const uint8_t* entryKey, const uint8_t* entryValue, const uint8_t* key, const uint8_t* value,
@@ -110,6 +123,8 @@ class TDUDBTree {
   // after every entry that orders at or below {key, value} (exact = false) or of the first entry
   // not below it (exact = true; on the next leaf when the place ends a leaf).
   void Locate(const uint8_t* key, const uint8_t* value, bool exact, TDUDKeyPath& path);
+  // Locate without moving to the next leaf.
+  void Descend(const uint8_t* key, const uint8_t* value, bool exact, TDUDKeyPath& path);
   // The child of an internal page (the path's next level) that holds the target's place.
   int32_t ChooseChild(Pin& page, TDUDKeyPath& path, const uint8_t* key, const uint8_t* value, bool exact);
   // Whether the first entry from the start of the child at the probe's level orders before the

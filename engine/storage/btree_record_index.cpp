@@ -1,5 +1,8 @@
 #include "engine/storage/btree_record_index.h"
 
+#include <cstring>
+#include <optional>
+
 #include "engine/storage/table_data.h"
 #include "engine/storage/value_encoding.h"
 
@@ -105,6 +108,7 @@ RecordID TDUDBTreeRecordIndex::EntryRecordID(TDUDBTree& tree, const TDUDKeyPath&
 }
 
 void TDUDBTreeRecordIndex::CreateIndex(int32_t sessionID) {
+  ++treeChanges_;
   definition_.RootPageNo = TDUDBTree::CreateRoot(pages_, sessionID, key_.KeySize(), kValueSize);
 }
 
@@ -123,19 +127,34 @@ void TDUDBTreeRecordIndex::Fill(int32_t sessionID) {
 }
 
 void TDUDBTreeRecordIndex::DropIndex(int32_t sessionID) {
+  ++treeChanges_;
   Tree(sessionID).Drop();
   definition_.RootPageNo = -1;
 }
 
-void TDUDBTreeRecordIndex::ClearIndex(int32_t sessionID) { Tree(sessionID).Clear(); }
+void TDUDBTreeRecordIndex::ClearIndex(int32_t sessionID) {
+  ++treeChanges_;
+  Tree(sessionID).Clear();
+}
 
 void TDUDBTreeRecordIndex::InsertKey(int32_t sessionID, const uint8_t* record, RecordID id) {
   TDUDKeyBuffer key(key_.KeySize());
   key_.Build(record, key.data());
-  Tree(sessionID).Insert(key.data(), EntryValue(id).data());
+  TDUDBTree tree = Tree(sessionID);
+  const EntryValue value(id);
+  const bool placeKnown = KnowsPlaceOf(sessionID, key.data());
+  ++treeChanges_;
+  if (!placeKnown || !tree.InsertAt(place_.path, key.data(), value.data())) tree.Insert(key.data(), value.data());
+}
+
+bool TDUDBTreeRecordIndex::KnowsPlaceOf(int32_t sessionID, const uint8_t* key) const {
+  return place_.sessionID == sessionID && place_.treeChanges == treeChanges_ &&
+         place_.pageGeneration == pages_.ChangeGeneration() && !place_.key.empty() &&
+         std::memcmp(place_.key.data(), key, place_.key.size()) == 0;
 }
 
 void TDUDBTreeRecordIndex::DeleteKey(int32_t sessionID, const uint8_t* record, RecordID id, int32_t missingCode) {
+  ++treeChanges_;
   TDUDKeyBuffer key(key_.KeySize());
   key_.Build(record, key.data());
   if (Tree(sessionID).Delete(key.data(), EntryValue(id).data())) return;
@@ -150,16 +169,32 @@ void TDUDBTreeRecordIndex::GetRecord(int32_t sessionID, TDUDRecordRequest& reque
   TDUDKeyPath path;
   const bool fromEnd = request.AtBOF || request.AtEOF;
   bool found;
+  std::optional<RecordID> entryID;  // known when the step read it
   if (fromEnd) {
     const bool fromStart = request.AtBOF;
     cache.Invalidate();
     found = fromStart == forwards && (forwards ? tree.First(path) : tree.Last(path));
   } else {
-    if (!FindEntry(sessionID, request.ID, cache, tree, path)) {
-      request.Result = grNotFound;
-      return;
+    // A walk in key order mostly steps within a leaf: checking the cached place, stepping and
+    // reading the next entry then cost one pin of the leaf.
+    const EntryValue value(request.ID);
+    uint8_t next[kValueSize];
+    TDUDBTree::HeldStep step = TDUDBTree::HeldStep::NotHeld;
+    if (CacheMatches(cache, request.ID)) {
+      path = cache.Path;
+      step = tree.StepFromHeldEntry(path, value.data(), forwards, next);
     }
-    found = tree.Step(path, forwards);
+    cache.Invalidate();
+    if (step == TDUDBTree::HeldStep::Moved) {
+      found = true;
+      entryID = DecodeRecordID(next);
+    } else {
+      if (step == TDUDBTree::HeldStep::NotHeld && !SearchEntry(sessionID, request.ID, tree, path)) {
+        request.Result = grNotFound;
+        return;
+      }
+      found = tree.Step(path, forwards);
+    }
   }
   if (!found) {
     request.Result = forwards ? grEOF : grBOF;
@@ -167,7 +202,7 @@ void TDUDBTreeRecordIndex::GetRecord(int32_t sessionID, TDUDRecordRequest& reque
     request.AtBOF = !forwards;
     return;
   }
-  const RecordID id = ReadEntryRecord(sessionID, tree, path, request.Buffer);
+  const RecordID id = ReadRecordOfEntry(sessionID, entryID ? *entryID : EntryRecordID(tree, path), request.Buffer);
   request.ID = id;
   request.AtBOF = request.AtEOF = false;
   request.Result = grFound;
@@ -176,32 +211,41 @@ void TDUDBTreeRecordIndex::GetRecord(int32_t sessionID, TDUDRecordRequest& reque
 
 RecordID TDUDBTreeRecordIndex::ReadEntryRecord(int32_t sessionID, TDUDBTree& tree, const TDUDKeyPath& path,
                                                uint8_t* buffer) {
+  return ReadRecordOfEntry(sessionID, EntryRecordID(tree, path), buffer);
+}
+
+RecordID TDUDBTreeRecordIndex::ReadRecordOfEntry(int32_t sessionID, RecordID entryID, uint8_t* buffer) {
   TDUDRecordRequest read;
   read.Mode = grmCurrent;
-  read.ID = EntryRecordID(tree, path);
+  read.ID = entryID;
   read.Buffer = buffer;
   table_.RecordManager()->GetRecord(sessionID, read);
   if (read.Result != grFound) RaiseError(20170);
   return read.ID;
 }
 
+bool TDUDBTreeRecordIndex::CacheMatches(const TDUDIndexPositionCache& cache, RecordID id) const {
+  return cache.Matches(definition_.ObjectID, id, table_.RecordManager()->ChangeCounter(), pages_.ChangeGeneration());
+}
+
 bool TDUDBTreeRecordIndex::FindEntry(int32_t sessionID, RecordID id, TDUDIndexPositionCache& cache, TDUDBTree& tree,
                                      TDUDKeyPath& path) {
-  const EntryValue value(id);
-  const bool cached = cache.Matches(definition_.ObjectID, id, table_.RecordManager()->ChangeCounter(),
-                                    pages_.ChangeGeneration()) &&
-                      tree.HoldsValue(cache.Path, value.data());
+  const bool cached = CacheMatches(cache, id) && tree.HoldsValue(cache.Path, EntryValue(id).data());
   // Only a completed move makes the cache valid again.
   cache.Invalidate();
   if (cached) {
     path = cache.Path;
     return true;
   }
+  return SearchEntry(sessionID, id, tree, path);
+}
+
+bool TDUDBTreeRecordIndex::SearchEntry(int32_t sessionID, RecordID id, TDUDBTree& tree, TDUDKeyPath& path) {
   std::vector<uint8_t> current;
   if (!ReadRecord(sessionID, id, current)) return false;
   TDUDKeyBuffer key(key_.KeySize());
   key_.Build(current.data(), key.data());
-  return tree.Find(key.data(), value.data(), path);
+  return tree.Find(key.data(), EntryValue(id).data(), path);
 }
 
 void TDUDBTreeRecordIndex::Remember(TDUDIndexPositionCache& cache, RecordID id, const TDUDKeyPath& path) {
@@ -249,15 +293,29 @@ bool TDUDBTreeRecordIndex::IsUnique(int32_t sessionID, const uint8_t* record, Re
   TDUDKeyBuffer key(key_.KeySize()), entryKey(key_.KeySize());
   key_.Build(record, key.data());
   TDUDBTree tree = Tree(sessionID);
-  TDUDKeyPath path;
-  if (!tree.FindFirstNotBelow(key.data(), path)) return true;
+  TDUDKeyPath place;
+  tree.LocateKey(key.data(), place);
+  TDUDKeyPath path = place;
+  const bool entryFollows = path.Leaf().EntryNo < path.Leaf().EntryCount || tree.Step(path, true);
+  // No entry has the key: the place is where an insert of the key goes, kept for it.
+  auto keepPlace = [&] {
+    place_.sessionID = sessionID;
+    place_.treeChanges = treeChanges_;
+    place_.pageGeneration = pages_.ChangeGeneration();
+    place_.key.assign(key.data(), key.data() + key_.KeySize());
+    place_.path = place;
+    return true;
+  };
+  if (!entryFollows) return keepPlace();
   // Full keys only for entries that tie on a truncated part.
   std::vector<uint8_t> full, otherFull, other;
   uint8_t value[kValueSize];
+  bool first = true;
   do {
     tree.ReadEntry(path, entryKey.data(), value);
     bool truncatedTie = false;
-    if (key_.Compare(entryKey.data(), key.data(), -1, truncatedTie) != 0) return true;
+    if (key_.Compare(entryKey.data(), key.data(), -1, truncatedTie) != 0) return first ? keepPlace() : true;
+    first = false;
     const RecordID id = DecodeRecordID(value);
     if (id == self) continue;
     if (!truncatedTie) return false;

@@ -85,7 +85,16 @@ class TDUDBTreeRecordIndex {
     std::vector<uint8_t> key;
   };
 
+  // Whether place_ holds the place of the key for the session and the tree as it is now.
+  bool KnowsPlaceOf(int32_t sessionID, const uint8_t* key) const;
   bool ReadRecord(int32_t sessionID, RecordID id, std::vector<uint8_t>& record);
+  // Reads the record an entry names into the buffer (may be absent); a missing one raises 20170.
+  RecordID ReadRecordOfEntry(int32_t sessionID, RecordID entryID, uint8_t* buffer);
+  // Whether the cache was computed for this index and record on the pages and records as they are.
+  bool CacheMatches(const TDUDIndexPositionCache& cache, RecordID id) const;
+  // The path of the record's entry, searched by the record's key; false when the record or its
+  // entry is gone.
+  bool SearchEntry(int32_t sessionID, RecordID id, TDUDBTree& tree, TDUDKeyPath& path);
   // Builds the full key of the stored record; false when the record is missing.
   bool ReadFullKey(int32_t sessionID, RecordID id, std::vector<uint8_t>& full);
   // Orders two entries; keys that tie on a truncated part are decided by the records' full keys,
@@ -100,6 +109,20 @@ class TDUDBTreeRecordIndex {
   // Kept here rather than per tree: trees are made for every search, and sharing the key between
   // a tree's copies would cost an allocation each time.
   SearchedFullKey searched_;
+  // Grows with every change this object makes to the tree.
+  uint64_t treeChanges_ = 0;
+  // The place IsUnique found for a key no entry has. A unique key is checked before it is
+  // inserted, so the insert takes the place from here rather than descending again; it is valid
+  // while the session, this object's changes, the pages' change generation and the key are the
+  // ones it was found at (the record's own insert in between touches only record pages).
+  struct InsertPlace {
+    int32_t sessionID = -1;
+    uint64_t treeChanges = 0;
+    uint64_t pageGeneration = 0;
+    std::vector<uint8_t> key;  // empty: none found yet
+    TDUDKeyPath path;
+  };
+  InsertPlace place_;
   std::vector<uint8_t> fullA_;
 };
 

@@ -151,6 +151,74 @@ TEST_F(BTreeTest, FindsAndRefusesWhatIsNotThere) {
   EXPECT_FALSE(tree->PathAtPosition(0, path));
 }
 
+// An insert at a place LocateKey found lands where Insert would put it, across leaf ends and
+// splits; a place the leaf no longer matches is refused and nothing is written.
+TEST_F(BTreeTest, InsertsAtALocatedPlaceOrRefusesAStaleOne) {
+  std::mt19937 random(5);
+  for (int32_t k = 0; k < 4000; k += 2) Insert({k, k, 0});
+  std::vector<int32_t> odd;
+  for (int32_t k = -1; k < 4002; k += 2) odd.push_back(k);
+  std::shuffle(odd.begin(), odd.end(), random);
+  for (int32_t k : odd) {
+    uint8_t key[4], value[6];
+    Encode({k, k, 1}, key, value);
+    TDUDKeyPath place;
+    tree->LocateKey(key, place);
+    ASSERT_TRUE(tree->InsertAt(place, key, value)) << k;
+    model.insert({k, k, 1});
+  }
+  Verify(random);
+
+  tree->Clear();
+  model.clear();
+  for (int32_t k : {0, 2, 4, 6}) Insert({k, k, 0});
+  uint8_t key[4], value[6];
+  Encode({3, 3, 0}, key, value);
+  TDUDKeyPath place;
+  tree->LocateKey(key, place);
+  // Same entry count, but 3 no longer orders at the place.
+  ASSERT_TRUE(Delete({2, 2, 0}));
+  Insert({5, 5, 0});
+  TDUDKeyPath stale = place;
+  EXPECT_FALSE(tree->InsertAt(stale, key, value));
+  Insert({1, 1, 0});  // another entry count
+  EXPECT_FALSE(tree->InsertAt(place, key, value));
+  Verify(random);
+}
+
+// Stepping from a remembered entry reads the neighbour under one pin while it is on the same
+// leaf, reports a leaf end for Step to cross, and notices a leaf that changed.
+TEST_F(BTreeTest, StepsFromAHeldEntryWithinItsLeaf) {
+  for (int32_t k = 0; k < 300; ++k) Insert({k, k, 0});
+  std::vector<Entry> walked;
+  TDUDKeyPath path;
+  ASSERT_TRUE(tree->First(path));
+  walked.push_back(Read(path));
+  int leafEnds = 0;
+  for (;;) {
+    uint8_t key[4], held[6], next[6];
+    Encode(walked.back(), key, held);
+    const TDUDBTree::HeldStep step = tree->StepFromHeldEntry(path, held, true, next);
+    ASSERT_NE(step, TDUDBTree::HeldStep::NotHeld);
+    if (step == TDUDBTree::HeldStep::LeafEnd) {
+      ++leafEnds;
+      if (!tree->Step(path, true)) break;
+    }
+    walked.push_back(Read(path));
+    if (step == TDUDBTree::HeldStep::Moved) {
+      ASSERT_EQ(LoadLE<int32_t>(next), walked.back().page);
+    }
+  }
+  EXPECT_EQ(walked, std::vector<Entry>(model.begin(), model.end()));
+  EXPECT_GT(leafEnds, 1);
+
+  ASSERT_TRUE(tree->First(path));
+  uint8_t key[4], held[6], next[6];
+  Encode({0, 0, 0}, key, held);
+  Insert({-1, -1, 0});
+  EXPECT_EQ(tree->StepFromHeldEntry(path, held, true, next), TDUDBTree::HeldStep::NotHeld);
+}
+
 // Separators carry no value, so where one key runs over hundreds of leaves only the entries can
 // place a target among them; every search must still cost comparisons in proportion to the depth
 // of the tree, not to the length of the run.

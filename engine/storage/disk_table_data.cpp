@@ -117,7 +117,8 @@ void TDUDDiskTableData::ReadMetadata(int32_t sessionID, int32_t& pageIndexRoot, 
 void TDUDDiskTableData::WriteCounters(int32_t sessionID) {
   // Written after every change: laid out in place rather than through a growing stream.
   const std::vector<int64_t>& last = fieldManager_->AutoincLastValues();
-  std::vector<uint8_t> content(4 + last.size() * 8 + 8);
+  std::vector<uint8_t>& content = countersContent_;
+  content.resize(4 + last.size() * 8 + 8);
   StoreLE<int32_t>(content.data(), static_cast<int32_t>(last.size()));
   for (size_t i = 0; i < last.size(); ++i) StoreLE<int64_t>(content.data() + 4 + i * 8, last[i]);
   uint8_t* tail = content.data() + 4 + last.size() * 8;

@@ -87,6 +87,8 @@ class TDUDDiskTableData : private TDUDDiskTablePages, public TDUDTableData {
   int32_t objectID_ = -1;
   TDUDTransactedFile metadata_;
   TDUDTransactedFile counters_;
+  // The counters' bytes, laid out again for every write; kept so that a write allocates nothing.
+  std::vector<uint8_t> countersContent_;
   TDUDDirectAccessFile locks_;
   std::unique_ptr<TDUDDiskBlobManager> blobs_;
   bool open_ = false;
