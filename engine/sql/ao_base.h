@@ -47,7 +47,7 @@ class TDUDAO : public TDUDExprRowSource {
   // Names every output column uniquely (see ao_column_names.cpp).
   virtual void MakeUniqueColumnNames();
   // Binds the filter, opens the input, materializes an operator that has one and applies the sort
-  // specification.
+  // order.
   virtual void Open();
   virtual void SetSortSpecification(std::vector<TDUDSortColumn> columns) { sort_ = std::move(columns); }
 

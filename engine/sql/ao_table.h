@@ -1,6 +1,6 @@
 // TDUDAOTable: the rows of one stored table, read through a table dataset so that the storage's
 // record search does the scanning: the operator's filter becomes the dataset's filter expression
-// (and offers its conditions to the table's indexes), and a sort specification becomes a
+// (and offers its conditions to the table's indexes), and a sort order becomes a
 // temporary index that is made the dataset's current index. It is never materialized.
 #pragma once
 
@@ -24,7 +24,7 @@ class TDUDAOTable : public TDUDAO {
 
   // Shows these columns, in this order, and hides the others; an unknown name raises 10305.
   void SetSelectList(const std::vector<std::string>& columns);
-  // Hands the dataset the filter and the sort specification.
+  // Hands the dataset the filter and the sort order.
   void Open() override;
 
   void StreamFirst() override { base_->First(); }

@@ -1,6 +1,6 @@
 // TDUDAOSQLTopRowCount: its input's rows, limited by TOP: at most `count` rows, from row `first`
 // on (1-based; negative means 1). Its input is ordered before the copy when it carries a sort
-// specification, so TOP keeps the first rows in that order.
+// order, so TOP keeps the first rows in that order.
 #pragma once
 
 #include <cstdint>
