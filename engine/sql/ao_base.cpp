@@ -164,4 +164,16 @@ void TDUDAO::SortResult(TDUDTable& table, const std::vector<TDUDSortColumn>& col
   table.SetIndexName(table.Cursor()->AddTemporaryIndex(names, descending, caseInsensitive));
 }
 
+TDUDFieldLink TDUDAO::PassedColumn(int inputColumn) const {
+  const TDUDFieldLink& passed = Input()->Column(inputColumn);
+  TDUDFieldLink link;
+  link.ColumnName = passed.ShownName();
+  link.TableName = passed.TableName;
+  link.AdvancedType = passed.AdvancedType;
+  link.Size = passed.Size;
+  link.SourceAO = Input();
+  link.SourceColumn = inputColumn;
+  return link;
+}
+
 }  // namespace dud

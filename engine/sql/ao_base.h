@@ -85,6 +85,8 @@ class TDUDAO : public TDUDExprRowSource {
   TDUDAO* Input() const { return input_.get(); }
   // Adds an output column; visible unless hidden.
   TDUDFieldLink& AddColumn(TDUDFieldLink link);
+  // An output column that passes the input's column on unchanged.
+  TDUDFieldLink PassedColumn(int inputColumn) const;
   // Shows the columns in this order and hides every other one.
   void SetVisibleColumns(std::vector<int> columns);
   void SetDisableTempFiles(bool disable) { disableTempFiles_ = disable; }
