@@ -21,11 +21,13 @@ namespace dud {
 class TDUDLexer;
 class TDUDLocalCursor;
 
-// What an expression needs of the statement that owns it: the session and the database (component
-// names) in which LASTAUTOINC opens its table.
+// What an expression or a statement needs of the query that runs it: the session and the database
+// (component names) in which tables are opened (LASTAUTOINC too), and whether the query works on
+// the in-memory database "MEMORY" instead.
 struct TDUDQueryContext {
   std::string SessionName;
   std::string DatabaseName;
+  bool InMemory = false;
 };
 
 class TDUDExpression : public TDUDSearchExpression {
