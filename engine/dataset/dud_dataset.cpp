@@ -6,6 +6,8 @@
 #include "engine/dataset/definition_conversions.h"
 #include "engine/dataset/engine_error.h"
 #include "engine/dataset/field_values.h"
+#include "engine/dataset/session.h"
+#include "engine/storage/text.h"
 #include "engine/storage/field_types.h"
 #include "engine/storage/record_buffer.h"
 #include "platform/db/field.h"
@@ -13,6 +15,9 @@
 
 namespace dud {
 
+namespace {
+constexpr std::string_view kMemoryDatabaseName = "MEMORY";
+}  // namespace
 
 TDUDDataSet::~TDUDDataSet() { CloseForDestruction(); }
 
@@ -25,6 +30,44 @@ const TDUDDataSet::EngineBuffer& TDUDDataSet::Cast(const db::TRecordBuffer& buff
 TDUDLocalCursor& TDUDDataSet::CheckedCursor(int32_t code) const {
   if (!cursor_) RaiseError(code);
   return *cursor_;
+}
+
+void TDUDDataSet::SetDatabaseName(const std::string& name) {
+  CheckInactive();
+  if (database_ != nullptr) db::DatabaseError("Cannot perform this operation on an open database", Name());
+  databaseName_ = name;
+  inMemory_ = AsciiEqualIgnoringCase(name, kMemoryDatabaseName);
+  DatabasePropertiesChanged();
+}
+
+void TDUDDataSet::SetSessionName(const std::string& name) {
+  CheckInactive();
+  sessionName_ = name;
+  DatabasePropertiesChanged();
+}
+
+void TDUDDataSet::SetInMemory(bool inMemory) {
+  CheckInactive();
+  inMemory_ = inMemory;
+  if (inMemory) databaseName_ = std::string(kMemoryDatabaseName);
+  DatabasePropertiesChanged();
+}
+
+TDUDDatabase& TDUDDataSet::ReferenceDatabase() {
+  if (database_ == nullptr) {
+    if (databaseName_.empty()) db::DatabaseError("DatabaseName property is blank", Name());
+    database_ = &Sessions().GetSession(sessionName_).OpenDatabase(databaseName_);
+    database_->AddClient(*this);
+  }
+  return *database_;
+}
+
+void TDUDDataSet::ReleaseDatabase() {
+  if (database_ == nullptr) return;
+  TDUDDatabase* database = database_;
+  database_ = nullptr;
+  database->RemoveClient(*this);
+  database->Session().CloseDatabase(*database);
 }
 
 void TDUDDataSet::SetReadOnly(bool readOnly) {

@@ -11,15 +11,31 @@
 #include <string>
 #include <vector>
 
+#include "engine/dataset/database.h"
 #include "engine/dataset/local_cursor.h"
 #include "platform/db/dataset.h"
 
 namespace dud {
 
-class TDUDDataSet : public db::TDataSet {
+// Where a dataset finds its data: the database named by DatabaseName in the session named by
+// SessionName ("MEMORY", any letter case, is the built-in in-memory database). While it needs the
+// database (open, or a query prepared) it holds a reference to it, and the database closes it when
+// the database closes.
+class TDUDDataSet : public db::TDataSet, public TDUDDatabaseClient {
  public:
   TDUDDataSet() = default;
   ~TDUDDataSet() override;
+
+  const std::string& DatabaseName() const { return databaseName_; }
+  // Only while closed and without a database reference; "MEMORY" (any case) also sets InMemory.
+  void SetDatabaseName(const std::string& name);
+  const std::string& SessionName() const { return sessionName_; }
+  void SetSessionName(const std::string& name);
+  bool InMemory() const { return inMemory_; }
+  // Only while closed; true also sets DatabaseName to "MEMORY".
+  void SetInMemory(bool inMemory);
+  // The database this dataset holds a reference to; none without one.
+  TDUDDatabase* Database() const { return database_; }
 
   static constexpr const char* kCurrentVersion = "4.90 ";
   std::string CurrentVersion() const { return kCurrentVersion; }
@@ -81,6 +97,14 @@ class TDUDDataSet : public db::TDataSet {
   };
   // The key buffers, each a record image followed by the key header (see cursor.h).
   enum TKeyBuffer { kbLookup, kbRangeStart, kbRangeEnd, kbCurrentRangeStart, kbCurrentRangeEnd, kbSave, kbCount };
+
+  // The referenced database, opened in its session when this dataset holds no reference yet
+  // ("DatabaseName property is blank" without a name).
+  TDUDDatabase& ReferenceDatabase();
+  // Gives the reference back; the session closes the database when it was the last one.
+  void ReleaseDatabase();
+  // DatabaseName, SessionName or InMemory changed.
+  virtual void DatabasePropertiesChanged() {}
 
   // Subclasses make the cursor in OpenCursor and hand it over here.
   void SetCursor(std::unique_ptr<TDUDLocalCursor> cursor) { cursor_ = std::move(cursor); }
@@ -173,6 +197,10 @@ class TDUDDataSet : public db::TDataSet {
   void ForgetEdit();
 
   std::unique_ptr<TDUDLocalCursor> cursor_;
+  std::string databaseName_;
+  std::string sessionName_;
+  bool inMemory_ = false;
+  TDUDDatabase* database_ = nullptr;
   bool readOnly_ = false;
   std::vector<int> indexFields_;
   std::vector<std::unique_ptr<EngineBuffer>> keyBuffers_;

@@ -56,13 +56,13 @@ void TableCursors::DropQuietly(const std::string& tableName) const noexcept {
 }
 
 TDUDTable::StructureOperation::StructureOperation(const TDUDTable& table)
-    : tableName_(table.CheckedTableName()), database_(OpenDatabase(table)), tables_(database_, table.inMemory_) {}
+    : tableName_(table.CheckedTableName()), database_(OpenDatabase(table)), tables_(database_, table.InMemory()) {}
 
 TDUDTable::StructureOperation::~StructureOperation() { database_.Session().CloseDatabase(database_); }
 
 TDUDDatabase& TDUDTable::StructureOperation::OpenDatabase(const TDUDTable& table) {
-  if (table.databaseName_.empty()) db::DatabaseError("DatabaseName property is blank", table.Name());
-  return Sessions().GetSession(table.sessionName_).OpenDatabase(table.databaseName_);
+  if (table.DatabaseName().empty()) db::DatabaseError("DatabaseName property is blank", table.Name());
+  return Sessions().GetSession(table.SessionName()).OpenDatabase(table.DatabaseName());
 }
 
 }  // namespace dud

@@ -87,9 +87,9 @@ bool CopyRecords(TDUDTable& sender, db::TDataSet& source, TDUDTable& target, con
 void TDUDTable::PrepareSibling(TDUDTable& sibling, const std::string& tableName,
                                const std::string& databaseName) const {
   sibling.SetName(Name());
-  sibling.SetSessionName(sessionName_);
-  sibling.SetDatabaseName(databaseName.empty() ? databaseName_ : databaseName);
-  if (databaseName.empty()) sibling.SetInMemory(inMemory_);
+  sibling.SetSessionName(SessionName());
+  sibling.SetDatabaseName(databaseName.empty() ? DatabaseName() : databaseName);
+  if (databaseName.empty()) sibling.SetInMemory(InMemory());
   sibling.SetTableName(tableName);
 }
 
@@ -170,14 +170,14 @@ bool TDUDTable::CopyTable(const std::string& targetTableName, const TDUDCopyTabl
     std::unique_ptr<TDUDDatabase> other;
     if (!sameFile) {
       other = std::make_unique<TDUDDatabase>(nullptr, "TempDb" + std::to_string(os::RandomBelow(1000000)));
-      other->SetSessionName(sessionName_);
+      other->SetSessionName(SessionName());
       other->SetDatabaseName(other->Name());
       other->SetDatabaseFileName(options.TargetFileName);
       other->SetPassword(options.TargetPassword);
       other->SetConnected(true);
     }
-    const TableCursors targets(sameFile ? operation.Database() : *other, sameFile && inMemory_);
-    const std::string targetDatabaseName = sameFile ? databaseName_ : other->Name();
+    const TableCursors targets(sameFile ? operation.Database() : *other, sameFile && InMemory());
+    const std::string targetDatabaseName = sameFile ? DatabaseName() : other->Name();
     if (sameFile && AsciiEqualIgnoringCase(targetTableName, operation.TableName()))
       RaiseError(30447, targetDatabaseName, targetTableName);
     const bool replacing = targets.Exists(targetTableName);

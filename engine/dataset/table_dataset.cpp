@@ -10,8 +10,6 @@ namespace dud {
 
 namespace {
 
-constexpr std::string_view kMemoryDatabase = "MEMORY";
-
 std::string Trimmed(const std::string& text) {
   const size_t first = text.find_first_not_of(' ');
   if (first == std::string::npos) return {};
@@ -32,27 +30,6 @@ TDUDTable::TDUDTable() : masterLink_(*this) {
 }
 
 TDUDTable::~TDUDTable() { CloseForDestruction(); }
-
-void TDUDTable::SetDatabaseName(const std::string& name) {
-  CheckInactive();
-  if (database_ != nullptr) db::DatabaseError("Cannot perform this operation on an open database", Name());
-  databaseName_ = name;
-  inMemory_ = AsciiEqualIgnoringCase(name, kMemoryDatabase);
-  ForgetDefinitions();
-}
-
-void TDUDTable::SetSessionName(const std::string& name) {
-  CheckInactive();
-  sessionName_ = name;
-  ForgetDefinitions();
-}
-
-void TDUDTable::SetInMemory(bool inMemory) {
-  CheckInactive();
-  inMemory_ = inMemory;
-  if (inMemory) databaseName_ = std::string(kMemoryDatabase);
-  ForgetDefinitions();
-}
 
 void TDUDTable::SetTableName(const std::string& name) {
   CheckInactive();
@@ -113,18 +90,15 @@ std::string TDUDTable::CheckedTableName() const {
 }
 
 void TDUDTable::OpenCursor() {
-  if (databaseName_.empty()) db::DatabaseError("DatabaseName property is blank", Name());
+  if (DatabaseName().empty()) db::DatabaseError("DatabaseName property is blank", Name());
   const std::string tableName = CheckedTableName();
-  if (database_ == nullptr) {
-    database_ = &Sessions().GetSession(sessionName_).OpenDatabase(databaseName_);
-    database_->AddClient(*this);
-  }
-  auto cursor = std::make_unique<TDUDLocalCursor>(*database_->EngineSession(), tableName);
+  TDUDDatabase& database = ReferenceDatabase();
+  auto cursor = std::make_unique<TDUDLocalCursor>(*database.EngineSession(), tableName);
   cursor->Exclusive = exclusive_;
-  const bool readOnly = ReadOnly() || database_->ReadOnly();
+  const bool readOnly = ReadOnly() || database.ReadOnly();
   cursor->ReadOnly = readOnly;
-  cursor->InMemory = inMemory_;
-  cursor->KeepTempInMemory = inMemory_ || database_->DisableTempFiles();
+  cursor->InMemory = InMemory();
+  cursor->KeepTempInMemory = InMemory() || database.DisableTempFiles();
   cursor->OpenTable();
   // A read-only database makes every table read-only.
   if ((readOnly || cursor->ReadOnly) && !ReadOnly()) SetReadOnly(true);
@@ -138,14 +112,6 @@ void TDUDTable::CloseCursor() {
   TDUDDataSet::CloseCursor();
   ForgetDefinitions();
   ReleaseDatabase();
-}
-
-void TDUDTable::ReleaseDatabase() {
-  if (database_ == nullptr) return;
-  TDUDDatabase* database = database_;
-  database_ = nullptr;
-  database->RemoveClient(*this);
-  database->Session().CloseDatabase(*database);
 }
 
 void TDUDTable::InternalOpen() {

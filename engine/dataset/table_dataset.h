@@ -1,6 +1,4 @@
-// A dataset on one stored table, named by TableName, of the database named by DatabaseName in the
-// session named by SessionName ("MEMORY", any letter case, is the built-in in-memory database).
-// While open it holds a reference to its database, which closes it when the database closes.
+// A dataset on one stored table, named by TableName, of the dataset's database.
 //
 // Master-detail: with MasterSource and MasterFields set, the dataset shows only the records whose
 // leading fields of the current index equal the master fields of the master's current record (a
@@ -49,19 +47,11 @@ struct TDUDCopyTableOptions {
   int ProgressMax = 100;
 };
 
-class TDUDTable : public TDUDDataSet, public TDUDDatabaseClient {
+class TDUDTable : public TDUDDataSet {
  public:
   TDUDTable();
   ~TDUDTable() override;
 
-  const std::string& DatabaseName() const { return databaseName_; }
-  // Only while closed; "MEMORY" (any case) also sets InMemory.
-  void SetDatabaseName(const std::string& name);
-  const std::string& SessionName() const { return sessionName_; }
-  void SetSessionName(const std::string& name);
-  bool InMemory() const { return inMemory_; }
-  // Only while closed; true also sets DatabaseName to "MEMORY".
-  void SetInMemory(bool inMemory);
   const std::string& TableName() const { return tableName_; }
   void SetTableName(const std::string& name);
   // The current index, chosen by name or by field list; reading one gives "" while the other
@@ -77,8 +67,6 @@ class TDUDTable : public TDUDDataSet, public TDUDDatabaseClient {
   void SetExclusive(bool exclusive);
   // The table's storage kind; the engine keeps one.
   std::string TableType() const { return "Default"; }
-  // The database this table holds a reference to while open.
-  TDUDDatabase* Database() const { return database_; }
 
   db::TDataSource* MasterSource() const { return masterLink_.DataSource(); }
   void SetMasterSource(db::TDataSource* source);
@@ -149,9 +137,9 @@ class TDUDTable : public TDUDDataSet, public TDUDDatabaseClient {
   void CloseCursor() override;
   void InternalOpen() override;
   void DoOnNewRecord() override;
+  void DatabasePropertiesChanged() override { ForgetDefinitions(); }
 
  private:
-  void ReleaseDatabase();
   // TableName without surrounding blanks; a blank one raises "Missing TableName property".
   std::string CheckedTableName() const;
   void SetIndexText(const std::string& text, bool byFields);
@@ -179,8 +167,6 @@ class TDUDTable : public TDUDDataSet, public TDUDDatabaseClient {
   void MasterChanged();
   void MasterDisabled();
 
-  std::string databaseName_;
-  std::string sessionName_;
   std::string tableName_;
   std::string indexText_;
   bool indexByFields_ = false;
@@ -188,9 +174,7 @@ class TDUDTable : public TDUDDataSet, public TDUDDatabaseClient {
   TDUDExportToSqlOptions exportToSqlOptions_;
   TDUDAdvFieldDefs advFieldDefs_, storedAdvFieldDefs_;
   TDUDAdvIndexDefs advIndexDefs_, storedAdvIndexDefs_;
-  bool inMemory_ = false;
   bool exclusive_ = false;
-  TDUDDatabase* database_ = nullptr;
   db::TMasterDataLink masterLink_;
 };
 

@@ -74,7 +74,7 @@ void TDUDTable::WithTableCursor(const std::function<void(TDUDLocalCursor&)>& act
 // ----- Table operations
 
 bool TDUDTable::Exists() {
-  if (databaseName_.empty()) return false;
+  if (DatabaseName().empty()) return false;
   try {
     StructureOperation operation(*this);
     return operation.Tables().Exists(operation.TableName());
