@@ -53,17 +53,19 @@ void TDUDDataSet::SetInMemory(bool inMemory) {
   DatabasePropertiesChanged();
 }
 
-TDUDDatabase& TDUDDataSet::ReferenceDatabase() {
+TDUDDatabase& TDUDDataSet::ReferenceDatabase(TDUDDatabaseReason reason) {
   if (database_ == nullptr) {
     if (databaseName_.empty()) db::DatabaseError("DatabaseName property is blank", Name());
     database_ = &Sessions().GetSession(sessionName_).OpenDatabase(databaseName_);
     database_->AddClient(*this);
   }
+  databaseReasons_.set(reason);
   return *database_;
 }
 
-void TDUDDataSet::ReleaseDatabase() {
-  if (database_ == nullptr) return;
+void TDUDDataSet::ReleaseDatabase(TDUDDatabaseReason reason) {
+  databaseReasons_.reset(reason);
+  if (database_ == nullptr || databaseReasons_.any()) return;
   TDUDDatabase* database = database_;
   database_ = nullptr;
   database->RemoveClient(*this);
@@ -101,7 +103,8 @@ void TDUDDataSet::InternalOpen() {
 // The framework has already cancelled an edit in progress on the cursor (closing never posts).
 void TDUDDataSet::CloseCursor() {
   db::TDataSet::CloseCursor();
-  cursor_.reset();
+  cursor_ = nullptr;
+  ownedCursor_.reset();
 }
 
 void TDUDDataSet::InternalClose() {

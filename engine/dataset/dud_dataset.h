@@ -7,6 +7,7 @@
 // framework keeps calculated values in the buffer object itself, so each buffer owns its values.
 #pragma once
 
+#include <bitset>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,9 @@
 #include "platform/db/dataset.h"
 
 namespace dud {
+
+// The reasons a dataset needs its database; it holds a reference while any of them is set.
+enum TDUDDatabaseReason { drOpen = 0, drPrepared = 1, drExecuting = 2, drProviderTransaction = 10 };
 
 // Where a dataset finds its data: the database named by DatabaseName in the session named by
 // SessionName ("MEMORY", any letter case, is the built-in in-memory database). While it needs the
@@ -88,7 +92,7 @@ class TDUDDataSet : public db::TDataSet, public TDUDDatabaseClient {
   void SetFilterOptions(db::TFilterOptions options) override;
 
   // The open cursor, or none while closed.
-  TDUDLocalCursor* Cursor() const { return cursor_.get(); }
+  TDUDLocalCursor* Cursor() const { return cursor_; }
 
  protected:
   struct EngineBuffer : db::TRecordBuffer {
@@ -98,16 +102,25 @@ class TDUDDataSet : public db::TDataSet, public TDUDDatabaseClient {
   // The key buffers, each a record image followed by the key header (see cursor.h).
   enum TKeyBuffer { kbLookup, kbRangeStart, kbRangeEnd, kbCurrentRangeStart, kbCurrentRangeEnd, kbSave, kbCount };
 
-  // The referenced database, opened in its session when this dataset holds no reference yet
-  // ("DatabaseName property is blank" without a name).
-  TDUDDatabase& ReferenceDatabase();
-  // Gives the reference back; the session closes the database when it was the last one.
-  void ReleaseDatabase();
+  // Sets a reason to hold the database; the first one opens it in its session ("DatabaseName
+  // property is blank" without a name). Setting a reason already set does nothing.
+  TDUDDatabase& ReferenceDatabase(TDUDDatabaseReason reason);
+  // Clears a reason; clearing the last one gives the reference back (the session closes the
+  // database when it was its last one).
+  void ReleaseDatabase(TDUDDatabaseReason reason);
   // DatabaseName, SessionName or InMemory changed.
   virtual void DatabasePropertiesChanged() {}
 
   // Subclasses make the cursor in OpenCursor and hand it over here.
-  void SetCursor(std::unique_ptr<TDUDLocalCursor> cursor) { cursor_ = std::move(cursor); }
+  void SetCursor(std::unique_ptr<TDUDLocalCursor> cursor) {
+    ownedCursor_ = std::move(cursor);
+    cursor_ = ownedCursor_.get();
+  }
+  // A cursor that belongs to someone else (an SQL statement's result): closing only forgets it.
+  void SetExternalCursor(TDUDLocalCursor* cursor) {
+    ownedCursor_.reset();
+    cursor_ = cursor;
+  }
   TDUDLocalCursor& CheckedCursor(int32_t code) const;
 
   // The visible field numbers (0-based) of the current index's columns, in index order; empty
@@ -196,11 +209,14 @@ class TDUDDataSet : public db::TDataSet, public TDUDDatabaseClient {
   void WriteBlob(const db::TField& field, EngineBuffer& buffer, const db::Variant& value);
   void ForgetEdit();
 
-  std::unique_ptr<TDUDLocalCursor> cursor_;
+  // The cursor the dataset works on: its own, or an external one.
+  TDUDLocalCursor* cursor_ = nullptr;
+  std::unique_ptr<TDUDLocalCursor> ownedCursor_;
   std::string databaseName_;
   std::string sessionName_;
   bool inMemory_ = false;
   TDUDDatabase* database_ = nullptr;
+  std::bitset<11> databaseReasons_;
   bool readOnly_ = false;
   std::vector<int> indexFields_;
   std::vector<std::unique_ptr<EngineBuffer>> keyBuffers_;

@@ -92,7 +92,7 @@ std::string TDUDTable::CheckedTableName() const {
 void TDUDTable::OpenCursor() {
   if (DatabaseName().empty()) db::DatabaseError("DatabaseName property is blank", Name());
   const std::string tableName = CheckedTableName();
-  TDUDDatabase& database = ReferenceDatabase();
+  TDUDDatabase& database = ReferenceDatabase(drOpen);
   auto cursor = std::make_unique<TDUDLocalCursor>(*database.EngineSession(), tableName);
   cursor->Exclusive = exclusive_;
   const bool readOnly = ReadOnly() || database.ReadOnly();
@@ -111,7 +111,7 @@ void TDUDTable::OpenCursor() {
 void TDUDTable::CloseCursor() {
   TDUDDataSet::CloseCursor();
   ForgetDefinitions();
-  ReleaseDatabase();
+  ReleaseDatabase(drOpen);
 }
 
 void TDUDTable::InternalOpen() {

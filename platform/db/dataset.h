@@ -74,7 +74,7 @@ class TDataSet {
   void Prior() { MoveBy(-1); }
   // The signed number of records moved.
   int MoveBy(int distance);
-  void Refresh();
+  virtual void Refresh();
   // Records visible through the dataset (0 while closed), and the active record's 1-based number
   // (-1 when it has none, for example while inserting).
   virtual int RecordCount() const = 0;
