@@ -58,6 +58,17 @@ class TPlayer {
   QPainter& painter_;
 };
 
+// Gradients, textures and custom dashes have no byte form: they record as solid.
+TPicturePen Recordable(TPicturePen pen) {
+  if (pen.style > Qt::DashDotDotLine) pen.style = Qt::SolidLine;
+  return pen;
+}
+
+TPictureBrush Recordable(TPictureBrush brush) {
+  if (brush.style > Qt::DiagCrossPattern) brush.style = Qt::SolidPattern;
+  return brush;
+}
+
 }  // namespace
 
 TPagePicture::TPagePicture(QSize size, double pixelsPerInchX, double pixelsPerInchY)
@@ -81,15 +92,15 @@ void TPagePicture::DrawText(const QPointF& topLeft, const QFont& font, const QCo
 }
 
 void TPagePicture::DrawRectangle(const QRectF& rect, const TPicturePen& pen, const TPictureBrush& brush) {
-  commands_.push_back(TRectangleCommand{rect, pen, brush});
+  commands_.push_back(TRectangleCommand{rect, Recordable(pen), Recordable(brush)});
 }
 
 void TPagePicture::DrawEllipse(const QRectF& rect, const TPicturePen& pen, const TPictureBrush& brush) {
-  commands_.push_back(TEllipseCommand{rect, pen, brush});
+  commands_.push_back(TEllipseCommand{rect, Recordable(pen), Recordable(brush)});
 }
 
 void TPagePicture::DrawLine(const QPointF& from, const QPointF& to, const TPicturePen& pen) {
-  commands_.push_back(TLineCommand{from, to, pen});
+  commands_.push_back(TLineCommand{from, to, Recordable(pen)});
 }
 
 void TPagePicture::Play(QPainter& painter, const QRectF& target) const {
