@@ -34,6 +34,10 @@ class SqlProcessorTest : public ::testing::TestWithParam<Storage> {
   int32_t CodeOfRun(const std::string& text) {
     return CodeOf([&] { Run(text); });
   }
+  // The message of any failure of the run, engine errors of record operations included.
+  std::string ErrorOfRun(const std::string& text) {
+    return ErrorOf([&] { Run(text); });
+  }
   // A closed table dataset on the test's table `name` (without its suffix).
   std::unique_ptr<TDUDTable> Table(const std::string& name) const {
     auto table = std::make_unique<TDUDTable>();
