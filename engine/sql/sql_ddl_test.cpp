@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/dataset/session.h"
 #include "engine/sql/sql_processor_dispatch.h"
 #include "engine/sql/sql_processor_test_fixture.h"
 #include "engine/sql/sql_transaction.h"
@@ -259,10 +258,6 @@ TEST_P(SqlDdl, MemoryTableFromAnyQuery) {
   EXPECT_TRUE(table.Exists());
   Run("drop table memory " + plain);
   EXPECT_FALSE(table.Exists());
-  // From a query on a file the in-memory database is reached through an automatic database
-  // component, which stays connected; it is let go so that later tests can name theirs "MEMORY".
-  TDUDDatabase* automatic = Sessions().DefaultSession().FindDatabase("MEMORY");
-  if (automatic != nullptr && automatic->CreatedAutomatically()) automatic->SetConnected(false);
 }
 
 TEST_P(SqlDdl, TableInANamedDatabaseFile) {

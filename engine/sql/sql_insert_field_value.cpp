@@ -27,6 +27,12 @@ db::Variant FrameworkValue(const PlatformVariant& value) {
 }
 
 db::Bytes RawBytes(const TDUDVariant& value, TDUDBaseFieldType type) {
+  // The bytes of a text are its characters: the terminating zero of an 8-bit string value is no
+  // part of them.
+  if (type == bftBlob && (value.DataType() == bftChar || value.DataType() == bftString)) {
+    const std::string text = value.AsAnsiString();
+    return db::Bytes(text.begin(), text.end());
+  }
   const TDUDVariant converted = value.ConvertedTo(type);
   return db::Bytes(converted.Data(), converted.Data() + converted.DataSize());
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/dataset/session.h"
 #include "engine/dataset/table_dataset.h"
 #include "engine/sql/sql_processor.h"
 #include "engine/testing/dataset_test_support.h"
@@ -18,6 +19,13 @@ namespace dud::testing {
 
 class SqlProcessorTest : public ::testing::TestWithParam<Storage> {
  protected:
+  // A statement on a MEMORY table of a query on a file reaches the in-memory database through an
+  // automatic database component, which stays connected; it is let go so that later tests can
+  // name a component of theirs "MEMORY".
+  void TearDown() override {
+    TDUDDatabase* automatic = Sessions().DefaultSession().FindDatabase("MEMORY");
+    if (automatic != nullptr && automatic->CreatedAutomatically()) automatic->SetConnected(false);
+  }
   bool OnDisk() const { return GetParam() == Storage::Disk; }
   // The text with every '#' replaced by the suffix that this test's table names carry.
   std::string Sql(std::string text) const {
