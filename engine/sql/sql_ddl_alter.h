@@ -21,8 +21,6 @@ class TDUDDDLAlterTable : public TDUDDDLTableManipulation {
   // ADD, DROP and MODIFY change the table's definitions and rebuild it with its records.
   void Execute(bool requestLive, bool& readOnly) override;
 
-  TDUDAlterAction Action() const { return action_; }
-
  protected:
   TDUDAlterAction action_ = TDUDAlterAction::Add;
   std::string newName_;

@@ -22,8 +22,6 @@ class TDUDDDLCreateIndex : public TDUDSQLGrammarCommand {
   void Parse() override;
   void Execute(bool requestLive, bool& readOnly) override;
 
-  const TSQLIndexDef& Index() const { return index_; }
-  const std::string& TableName() const { return tableName_; }
   const std::string& Password() const { return password_; }
 
  private:
@@ -39,8 +37,6 @@ class TDUDDDLDropIndex : public TDUDSQLGrammarCommand {
   void Parse() override;
   void Execute(bool requestLive, bool& readOnly) override;
 
-  const std::string& TableName() const { return tableName_; }
-  const std::string& IndexName() const { return indexName_; }
   const std::string& Password() const { return password_; }
 
  private:

@@ -27,10 +27,7 @@ class TDUDDDLTableManipulation : public TDUDSQLGrammarCommand {
  public:
   using TDUDSQLGrammarCommand::TDUDSQLGrammarCommand;
 
-  // Empty unless the table name was qualified by a database file.
-  const std::string& DatabaseFileName() const { return databaseFileName_; }
   const std::string& TableName() const { return tableName_; }
-  bool InMemory() const { return inMemory_; }
   const TSQLFieldDefs& FieldDefs() const { return fieldDefs_; }
   const TSQLIndexDefs& IndexDefs() const { return indexDefs_; }
 
@@ -57,6 +54,7 @@ class TDUDDDLTableManipulation : public TDUDSQLGrammarCommand {
   void ReadDefault(TSQLFieldDef& field);
   void AddColumnIndex(const TSQLFieldDef& field, bool primary);
 
+  // Empty unless the table name was qualified by a database file.
   std::string databaseFileName_;
   std::string tableName_;
   bool inMemory_ = false;

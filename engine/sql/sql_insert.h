@@ -26,11 +26,8 @@ class TDUDSQLInsert : public TDUDSQLGrammarCommand {
   // a list to the table's columns in order; columns without a value keep their defaults.
   void Execute(bool requestLive, bool& readOnly) override;
 
-  const std::string& TableName() const { return tableName_; }
-  bool InMemory() const { return inMemory_; }
   // Read and kept; tables have no password of their own (the database file carries it).
   const std::string& Password() const { return password_; }
-  const std::vector<std::string>& Columns() const { return columns_; }
 
  private:
   using TValueRow = std::vector<std::unique_ptr<TDUDExpression>>;
