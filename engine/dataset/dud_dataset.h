@@ -8,6 +8,7 @@
 #pragma once
 
 #include <bitset>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "engine/dataset/database.h"
 #include "engine/dataset/local_cursor.h"
 #include "platform/db/dataset.h"
+#include "platform/db/provider_support.h"
 
 namespace dud {
 
@@ -25,7 +27,7 @@ enum TDUDDatabaseReason { drOpen = 0, drPrepared = 1, drExecuting = 2, drProvide
 // SessionName ("MEMORY", any letter case, is the built-in in-memory database). While it needs the
 // database (open, or a query prepared) it holds a reference to it, and the database closes it when
 // the database closes.
-class TDUDDataSet : public db::TDataSet, public TDUDDatabaseClient {
+class TDUDDataSet : public db::TDataSet, public TDUDDatabaseClient, public db::TProviderSupport {
  public:
   TDUDDataSet() = default;
   ~TDUDDataSet() override;
@@ -90,6 +92,17 @@ class TDUDDataSet : public db::TDataSet, public TDUDDatabaseClient {
   void SetFilter(std::string filter) override;
   void SetFiltered(bool filtered) override;
   void SetFilterOptions(db::TFilterOptions options) override;
+
+  // --- Serving a provider (dud_dataset_provider.cpp). Statements run through a temporary query
+  // on this dataset's database; a transaction holds the database until it ends.
+  std::function<void(db::TDataSet& delta, db::TUpdateKind kind, db::TUpdateAction& action)> OnUpdateRecord;
+  std::string ProviderQuoteChar() const override { return "`"; }
+  bool ProviderIsSQLBased() const override { return true; }
+  bool ProviderInTransaction() const override;
+  void ProviderStartTransaction() override;
+  void ProviderEndTransaction(bool commit) override;
+  int64_t ProviderExecuteStatement(const std::string& sql, const db::TParams& params) override;
+  bool ProviderUpdateRecord(db::TUpdateKind kind, db::TDataSet& delta) override;
 
   // The open cursor, or none while closed.
   TDUDLocalCursor* Cursor() const { return cursor_; }
