@@ -1,6 +1,6 @@
-// Materialization: an operator that has an input copies its rows into a temporary table of the
-// "TEMP" database and serves them from there. Columns of an auto-increment type are stored as
-// their base type so that the engine never renumbers the copied values; DISTINCT is kept by a
+// Materialization: an operator that has inputs copies its rows into a temporary table of the
+// "TEMP" database, or into its INTO target, and serves them from there. Columns of an auto-increment type are
+// stored as their base type so that the engine never renumbers the copied values; DISTINCT is kept by a
 // unique temporary index over all visible columns.
 #include <string>
 #include <vector>
@@ -50,14 +50,28 @@ void TDUDAO::Materialize() {
   filter_.reset();
   materialized_ = true;
   input_.reset();
+  rightInput_.reset();
 }
 
-void TDUDAO::CreateResultTable() {
+std::unique_ptr<TDUDTable> TDUDAO::NewResultDataset() const {
   auto table = std::make_unique<TDUDTable>();
   table->SetSessionName(sessionName_);
+  if (hasTarget_) {
+    if (target_.InMemory)
+      table->SetInMemory(true);
+    else
+      table->SetDatabaseName(target_.Database);
+    table->SetTableName(target_.Table);
+    return table;
+  }
   table->SetDatabaseName("TEMP");
   do table->SetTableName(RandomName("TEMPORARY_TABLE_"));
   while (table->Exists());
+  return table;
+}
+
+void TDUDAO::CreateResultTable() {
+  std::unique_ptr<TDUDTable> table = NewResultDataset();
   std::string indexFields;
   for (int number : visible_) {
     const TDUDFieldLink& link = columns_[static_cast<size_t>(number)];
@@ -77,7 +91,7 @@ void TDUDAO::CreateResultTable() {
   ownedResult_ = std::move(table);
   result_ = ownedResult_.get();
   result_->Open();
-  if (disableTempFiles_) result_->Cursor()->KeepTempInMemory = true;
+  if (disableTempFiles_ && !hasTarget_) result_->Cursor()->KeepTempInMemory = true;
 }
 
 void TDUDAO::CopyRows() {
@@ -130,7 +144,7 @@ void TDUDAO::DropResultTable() {
   if (!ownedResult_) return;
   try {
     ownedResult_->Close();
-    ownedResult_->DeleteTable();
+    if (!hasTarget_) ownedResult_->DeleteTable();
   } catch (...) {
     // Freeing a tree never raises; a table left behind lives only in the process's memory.
   }
