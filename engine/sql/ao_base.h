@@ -151,7 +151,8 @@ class TDUDAO : public TDUDExprRowSource {
  private:
   // Copies the rows into a new temporary table or the target (ao_materialize.cpp).
   void Materialize();
-  void CreateResultTable();
+  // Returns the name of the unique index DISTINCT needs; empty without DISTINCT.
+  std::string CreateResultTable();
   // The result table's dataset: the target, or a temporary table of a name not in use.
   std::unique_ptr<TDUDTable> NewResultDataset() const;
   void CopyRows();

@@ -31,8 +31,11 @@ std::string RandomName(const char* prefix) {
 }  // namespace
 
 void TDUDAO::Materialize() {
-  CreateResultTable();
+  const std::string distinctIndex = CreateResultTable();
   CopyRows();
+  // A target keeps the rows, not the index that kept them distinct: later inserts into the table
+  // must not be refused by it.
+  if (hasTarget_ && !distinctIndex.empty()) result_->DeleteIndex(distinctIndex);
   // From now on every visible column reads the result table; the input goes.
   for (size_t k = 0; k < visible_.size(); ++k) {
     TDUDFieldLink& link = columns_[static_cast<size_t>(visible_[k])];
@@ -70,9 +73,9 @@ std::unique_ptr<TDUDTable> TDUDAO::NewResultDataset() const {
   return table;
 }
 
-void TDUDAO::CreateResultTable() {
+std::string TDUDAO::CreateResultTable() {
   std::unique_ptr<TDUDTable> table = NewResultDataset();
-  std::string indexFields;
+  std::string indexFields, distinctIndex;
   for (int number : visible_) {
     const TDUDFieldLink& link = columns_[static_cast<size_t>(number)];
     TDUDAdvFieldDef& field = table->AdvFieldDefs().AddNew();
@@ -83,7 +86,7 @@ void TDUDAO::CreateResultTable() {
   }
   if (distinct_) {
     TDUDAdvIndexDef& index = table->AdvIndexDefs().AddNew();
-    index.Name = RandomName("TEMPORARY_INDEX_");
+    distinctIndex = index.Name = RandomName("TEMPORARY_INDEX_");
     index.Fields = indexFields;
     index.Options = ixUnique;
   }
@@ -92,6 +95,7 @@ void TDUDAO::CreateResultTable() {
   result_ = ownedResult_.get();
   result_->Open();
   if (disableTempFiles_ && !hasTarget_) result_->Cursor()->KeepTempInMemory = true;
+  return distinctIndex;
 }
 
 void TDUDAO::CopyRows() {
