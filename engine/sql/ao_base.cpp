@@ -38,9 +38,11 @@ void TDUDAO::Open() {
   if (filter_) filter_->BindToOperators(this, nullptr, nullptr);
   if (!input_) return;  // an operator without input (a base table) opens itself
   input_->Open();
+  if (rightInput_) rightInput_->Open();
   InputOpened();
-  // TOP keeps the first rows in sort order: the input is read in that order while copying.
-  if (rowCount_ >= 0 && !sort_.empty()) {
+  // TOP keeps the first rows in sort order: the input is read in that order while copying. An
+  // operator over two inputs reads them in an order of its own.
+  if (rowCount_ >= 0 && !sort_.empty() && !rightInput_) {
     std::vector<TDUDSortColumn> inputSort;
     for (const TDUDSortColumn& column : sort_) {
       const TDUDFieldLink& link = Column(FindColumn(column.Name));
@@ -121,6 +123,17 @@ void TDUDAO::SetInput(std::unique_ptr<TDUDAO> input) {
   disableTempFiles_ = input_->DisableTempFiles();
 }
 
+void TDUDAO::SetInputs(std::unique_ptr<TDUDAO> left, std::unique_ptr<TDUDAO> right) {
+  SetInput(std::move(left));
+  rightInput_ = std::move(right);
+  disableTempFiles_ = disableTempFiles_ || rightInput_->DisableTempFiles();
+}
+
+void TDUDAO::SetTarget(bool inMemory, bool immediate, std::string database, std::string table) {
+  hasTarget_ = true;
+  target_ = {inMemory, immediate, std::move(database), std::move(table)};
+}
+
 TDUDFieldLink& TDUDAO::AddColumn(TDUDFieldLink link) {
   columns_.push_back(std::move(link));
   const int number = static_cast<int>(columns_.size()) - 1;
@@ -152,28 +165,47 @@ int TDUDAO::FindColumn(const std::string& name) const {
 }
 
 void TDUDAO::SortResult(TDUDTable& table, const std::vector<TDUDSortColumn>& columns) {
-  std::vector<std::string> names;
+  std::vector<int> numbers;
   std::vector<bool> descending, caseInsensitive;
   for (const TDUDSortColumn& column : columns) {
-    const TDUDFieldLink& link = Column(FindColumn(column.Name));
-    if (link.SourceDataset != &table) RaiseError(10323, column.Name);
-    names.push_back(table.Cursor()->VisibleFieldDefs.Item(link.SourceColumn).Name);
+    numbers.push_back(FindColumn(column.Name));
     descending.push_back(column.Descending);
     caseInsensitive.push_back(column.CaseInsensitive);
+  }
+  SortTable(table, numbers, descending, caseInsensitive);
+}
+
+void TDUDAO::SortByColumns(const std::vector<int>& columns) {
+  const std::vector<bool> none(columns.size(), false);
+  SortTable(*result_, columns, none, none);
+}
+
+void TDUDAO::SortTable(TDUDTable& table, const std::vector<int>& columns, const std::vector<bool>& descending,
+                       const std::vector<bool>& caseInsensitive) {
+  std::vector<std::string> names;
+  for (int column : columns) {
+    const TDUDFieldLink& link = Column(column);
+    if (link.SourceDataset != &table) RaiseError(10323, link.ShownName());
+    names.push_back(table.Cursor()->VisibleFieldDefs.Item(link.SourceColumn).Name);
   }
   table.SetIndexName(table.Cursor()->AddTemporaryIndex(names, descending, caseInsensitive));
 }
 
-TDUDFieldLink TDUDAO::PassedColumn(int inputColumn) const {
-  const TDUDFieldLink& passed = Input()->Column(inputColumn);
+TDUDFieldLink TDUDAO::PassedColumn(TDUDAO& source, int column) {
+  const TDUDFieldLink& passed = source.Column(column);
   TDUDFieldLink link;
   link.ColumnName = passed.ShownName();
   link.TableName = passed.TableName;
   link.AdvancedType = passed.AdvancedType;
   link.Size = passed.Size;
-  link.SourceAO = Input();
-  link.SourceColumn = inputColumn;
+  link.SourceAO = &source;
+  link.SourceColumn = column;
   return link;
+}
+
+void TDUDAO::CollectBaseTables(std::vector<TDUDAOTable*>& tables) {
+  if (input_) input_->CollectBaseTables(tables);
+  if (rightInput_) rightInput_->CollectBaseTables(tables);
 }
 
 }  // namespace dud

@@ -1,9 +1,11 @@
 // TDUDAO: a relational operator of a query tree. Every operator offers its rows through a
 // cursor-like interface (First, Next, Eof, RecordCount) and describes its output columns, which
-// column references of expressions bind to (TDUDExprRowSource). An operator that has an input
-// copies its rows into a temporary result table when it opens ("materializes"); from then on it
-// serves the result table's rows and its input is freed. Temporary tables and indexes made by an
-// operator are dropped when it is destroyed.
+// column references of expressions bind to (TDUDExprRowSource). An operator has no input (a base
+// table), one input, or a left and a right input (joins and set operations). An operator that has
+// inputs copies its rows into a temporary result table, or into its INTO target, when it opens
+// ("materializes"); from then on it serves the result table's rows and its inputs are freed.
+// Temporary tables and indexes made by an operator are dropped when it is destroyed; a target
+// table stays.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +25,18 @@ struct TDUDSortColumn {
   std::string Name;
   bool Descending = false;
   bool CaseInsensitive = false;
+};
+
+class TDUDAOTable;
+
+// Where INTO writes an operator's rows: a table of the named database, or of the in-memory
+// database "MEMORY".
+struct TDUDAOTarget {
+  bool InMemory = false;
+  // IMMEDIATE of the statement; the statement reads it back.
+  bool Immediate = false;
+  std::string Database;
+  std::string Table;
 };
 
 class TDUDAO : public TDUDExprRowSource {
@@ -46,8 +60,8 @@ class TDUDAO : public TDUDExprRowSource {
 
   // Names every output column uniquely (see ao_column_names.cpp).
   virtual void MakeUniqueColumnNames();
-  // Binds the filter, opens the input, materializes an operator that has one and applies the sort
-  // order.
+  // Binds the filter, opens the inputs (left before right), materializes an operator that has
+  // inputs and applies the sort order.
   virtual void Open();
   virtual void SetSortSpecification(std::vector<TDUDSortColumn> columns) { sort_ = std::move(columns); }
 
@@ -60,6 +74,26 @@ class TDUDAO : public TDUDExprRowSource {
   // Sorts the table by a temporary index over the columns, named after this operator's output
   // columns that read that table, and makes the index current.
   void SortResult(TDUDTable& table, const std::vector<TDUDSortColumn>& columns);
+  // Sorts the operator's own rows on these output columns (ascending, case-sensitive, NULLs
+  // first); after Open, when the rows come from its result dataset.
+  void SortByColumns(const std::vector<int>& columns);
+
+  // INTO: materialization writes the rows into this table (created, or replaced when it exists)
+  // instead of a temporary table, and the table outlives the operator.
+  void SetTarget(bool inMemory, bool immediate, std::string database, std::string table);
+  bool HasTarget() const { return hasTarget_; }
+  const TDUDAOTarget& Target() const { return target_; }
+
+  // Lock operations over the tree, left input before right (ao_locks.cpp). The base-table
+  // operators of the tree that still exist (materialized subtrees have freed theirs).
+  std::vector<TDUDAOTable*> BaseTables();
+  // Makes sure every base table's dataset is open (10304 when one cannot be opened).
+  void OpenBaseTables();
+  // Locks every base table for reading, stopping at the first refusal; false then. The tables
+  // that got the lock hold it until released.
+  bool LockBaseTables();
+  // Releases every read lock held; false when a release failed (the others are still released).
+  [[nodiscard]] bool UnlockBaseTables();
 
   // ANDs a pushed-down condition into the operator's filter.
   void AddFilter(std::unique_ptr<TDUDExpression> condition);
@@ -82,11 +116,17 @@ class TDUDAO : public TDUDExprRowSource {
  protected:
   // An operator built over an input takes ownership of it and its temporary-files setting.
   void SetInput(std::unique_ptr<TDUDAO> input);
+  // An operator over two inputs: its temporary files are disabled when either input's are.
+  void SetInputs(std::unique_ptr<TDUDAO> left, std::unique_ptr<TDUDAO> right);
+  // The only input, or the left one.
   TDUDAO* Input() const { return input_.get(); }
+  TDUDAO* RightInput() const { return rightInput_.get(); }
   // Adds an output column; visible unless hidden.
   TDUDFieldLink& AddColumn(TDUDFieldLink link);
-  // An output column that passes the input's column on unchanged.
-  TDUDFieldLink PassedColumn(int inputColumn) const;
+  // An output column that passes the source's column on unchanged.
+  static TDUDFieldLink PassedColumn(TDUDAO& source, int column);
+  // Adds the base-table operators of this subtree, left before right.
+  virtual void CollectBaseTables(std::vector<TDUDAOTable*>& tables);
   // Shows the columns in this order and hides every other one.
   void SetVisibleColumns(std::vector<int> columns);
   void SetDisableTempFiles(bool disable) { disableTempFiles_ = disable; }
@@ -103,23 +143,30 @@ class TDUDAO : public TDUDExprRowSource {
 
   // The first column the name designates (10305 when none).
   int FindColumn(const std::string& name) const;
-  // Called once the input is open, before the rows are copied.
+  // Called once the inputs are open, before the rows are copied.
   virtual void InputOpened() {}
   // The current stream row's value of a column; by default read through the column's link.
   virtual void ReadStreamColumn(TDUDVariant& value, int column);
 
  private:
-  // Copies the rows into a new temporary table (ao_materialize.cpp).
+  // Copies the rows into a new temporary table or the target (ao_materialize.cpp).
   void Materialize();
-  void CreateResultTable();
+  // Returns the name of the unique index DISTINCT needs; empty without DISTINCT.
+  std::string CreateResultTable();
+  // The result table's dataset: the target, or a temporary table of a name not in use.
+  std::unique_ptr<TDUDTable> NewResultDataset() const;
   void CopyRows();
   // Appends the row; false when DISTINCT refused it.
   bool StoreRow(TDUDTable& table, const std::vector<TDUDVariant>& row);
   static bool SameValues(const std::vector<TDUDVariant>& a, const std::vector<TDUDVariant>& b);
   void DropResultTable();
+  // Sorts the table, which the columns must read, by a temporary index made current (10323).
+  void SortTable(TDUDTable& table, const std::vector<int>& columns, const std::vector<bool>& descending,
+                 const std::vector<bool>& caseInsensitive);
 
   std::string sessionName_;
   std::unique_ptr<TDUDAO> input_;
+  std::unique_ptr<TDUDAO> rightInput_;
   std::vector<TDUDFieldLink> columns_;
   std::vector<int> visible_;
   std::unique_ptr<TDUDExpression> filter_;
@@ -129,8 +176,10 @@ class TDUDAO : public TDUDExprRowSource {
   bool distinct_ = false;
   bool disableTempFiles_ = false;
   bool materialized_ = false;
+  bool hasTarget_ = false;
+  TDUDAOTarget target_;
   TDUDTable* result_ = nullptr;
-  // The temporary result table this operator made and drops.
+  // The result table this operator made: dropped unless it is the target.
   std::unique_ptr<TDUDTable> ownedResult_;
 };
 

@@ -1,6 +1,6 @@
-// Materialization: an operator that has an input copies its rows into a temporary table of the
-// "TEMP" database and serves them from there. Columns of an auto-increment type are stored as
-// their base type so that the engine never renumbers the copied values; DISTINCT is kept by a
+// Materialization: an operator that has inputs copies its rows into a temporary table of the
+// "TEMP" database, or into its INTO target, and serves them from there. Columns of an auto-increment type are
+// stored as their base type so that the engine never renumbers the copied values; DISTINCT is kept by a
 // unique temporary index over all visible columns.
 #include <string>
 #include <vector>
@@ -31,8 +31,11 @@ std::string RandomName(const char* prefix) {
 }  // namespace
 
 void TDUDAO::Materialize() {
-  CreateResultTable();
+  const std::string distinctIndex = CreateResultTable();
   CopyRows();
+  // A target keeps the rows, not the index that kept them distinct: later inserts into the table
+  // must not be refused by it.
+  if (hasTarget_ && !distinctIndex.empty()) result_->DeleteIndex(distinctIndex);
   // From now on every visible column reads the result table; the input goes.
   for (size_t k = 0; k < visible_.size(); ++k) {
     TDUDFieldLink& link = columns_[static_cast<size_t>(visible_[k])];
@@ -50,15 +53,29 @@ void TDUDAO::Materialize() {
   filter_.reset();
   materialized_ = true;
   input_.reset();
+  rightInput_.reset();
 }
 
-void TDUDAO::CreateResultTable() {
+std::unique_ptr<TDUDTable> TDUDAO::NewResultDataset() const {
   auto table = std::make_unique<TDUDTable>();
   table->SetSessionName(sessionName_);
+  if (hasTarget_) {
+    if (target_.InMemory)
+      table->SetInMemory(true);
+    else
+      table->SetDatabaseName(target_.Database);
+    table->SetTableName(target_.Table);
+    return table;
+  }
   table->SetDatabaseName("TEMP");
   do table->SetTableName(RandomName("TEMPORARY_TABLE_"));
   while (table->Exists());
-  std::string indexFields;
+  return table;
+}
+
+std::string TDUDAO::CreateResultTable() {
+  std::unique_ptr<TDUDTable> table = NewResultDataset();
+  std::string indexFields, distinctIndex;
   for (int number : visible_) {
     const TDUDFieldLink& link = columns_[static_cast<size_t>(number)];
     TDUDAdvFieldDef& field = table->AdvFieldDefs().AddNew();
@@ -69,7 +86,7 @@ void TDUDAO::CreateResultTable() {
   }
   if (distinct_) {
     TDUDAdvIndexDef& index = table->AdvIndexDefs().AddNew();
-    index.Name = RandomName("TEMPORARY_INDEX_");
+    distinctIndex = index.Name = RandomName("TEMPORARY_INDEX_");
     index.Fields = indexFields;
     index.Options = ixUnique;
   }
@@ -77,7 +94,8 @@ void TDUDAO::CreateResultTable() {
   ownedResult_ = std::move(table);
   result_ = ownedResult_.get();
   result_->Open();
-  if (disableTempFiles_) result_->Cursor()->KeepTempInMemory = true;
+  if (disableTempFiles_ && !hasTarget_) result_->Cursor()->KeepTempInMemory = true;
+  return distinctIndex;
 }
 
 void TDUDAO::CopyRows() {
@@ -130,7 +148,7 @@ void TDUDAO::DropResultTable() {
   if (!ownedResult_) return;
   try {
     ownedResult_->Close();
-    ownedResult_->DeleteTable();
+    if (!hasTarget_) ownedResult_->DeleteTable();
   } catch (...) {
     // Freeing a tree never raises; a table left behind lives only in the process's memory.
   }

@@ -14,7 +14,13 @@ TDUDAOTable::TDUDAOTable(std::string sessionName, std::string databaseName, std:
   ReadColumns();
 }
 
-TDUDAOTable::~TDUDAOTable() = default;
+TDUDAOTable::~TDUDAOTable() {
+  try {
+    ReleaseReadLock();
+  } catch (...) {
+    // Freeing a tree never raises; the lock goes with the dataset's session.
+  }
+}
 
 void TDUDAOTable::SetSelectList(const std::vector<std::string>& columns) {
   std::vector<int> shown;
@@ -33,13 +39,34 @@ void TDUDAOTable::OpenBaseTable() {
   base_->SetDatabaseName(databaseName_);
   base_->SetTableName(tableName_);
   if (!base_->Exists()) RaiseError(10303, tableName_, base_->InMemory() ? 1 : 0);
+  OpenDataset();
+  SetResultDataset(base_.get());
+  SetDisableTempFiles(base_->InMemory() || base_->Database()->DisableTempFiles());
+}
+
+void TDUDAOTable::OpenDataset() {
   try {
     base_->Open();
   } catch (const std::exception&) {
     RaiseError(10304, tableName_, base_->InMemory() ? 1 : 0);
   }
-  SetResultDataset(base_.get());
-  SetDisableTempFiles(base_->InMemory() || base_->Database()->DisableTempFiles());
+}
+
+void TDUDAOTable::EnsureOpen() {
+  if (!base_->Active()) OpenDataset();
+}
+
+bool TDUDAOTable::LockForReading() {
+  constexpr int kTries = 2;
+  constexpr int kPauseMs = 20;
+  holdsReadLock_ = base_->Cursor()->LockTable(ltRead, kTries, kPauseMs);
+  return holdsReadLock_;
+}
+
+void TDUDAOTable::ReleaseReadLock() {
+  if (!holdsReadLock_) return;
+  holdsReadLock_ = false;
+  base_->Cursor()->UnlockTable(ltRead, false);
 }
 
 void TDUDAOTable::ReadColumns() {

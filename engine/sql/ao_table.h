@@ -27,13 +27,25 @@ class TDUDAOTable : public TDUDAO {
   // Hands the dataset the filter and the sort order.
   void Open() override;
 
+  // Reopens the dataset when something closed it (10304 when it cannot be opened).
+  void EnsureOpen();
+  // A read lock on the table (2 tries 20 ms apart); remembered when granted.
+  virtual bool LockForReading();
+  // Releases the read lock when this operator holds it.
+  void ReleaseReadLock();
+  bool HoldsReadLock() const { return holdsReadLock_; }
+
   void StreamFirst() override { base_->First(); }
   void StreamNext() override { base_->Next(); }
   bool StreamEof() override { return base_->Eof(); }
   int64_t StreamRecordCount() override { return base_->RecordCount(); }
 
+ protected:
+  void CollectBaseTables(std::vector<TDUDAOTable*>& tables) override { tables.push_back(this); }
+
  private:
   void OpenBaseTable();
+  void OpenDataset();
   void ReadColumns();
   void ApplyFilter();
 
@@ -41,6 +53,7 @@ class TDUDAOTable : public TDUDAO {
   std::string tableName_;
   std::string alias_;
   std::unique_ptr<TDUDTable> base_;
+  bool holdsReadLock_ = false;
 };
 
 }  // namespace dud

@@ -13,7 +13,8 @@ TDUDAOTableExpr::TDUDAOTableExpr(std::unique_ptr<TDUDAO> input, std::vector<TDUD
     if (item.Expression->IsField()) {
       std::string table, column;
       item.Expression->GetFieldName(table, column);
-      link = PassedColumn(Input()->FindColumns(table, column).front());  // binding found exactly one
+      link =
+          PassedColumn(*Input(), Input()->FindColumns(table, column).front());  // binding found exactly one
     } else {
       link.AdvancedType = item.Expression->GetDataType();
       link.Size = item.Expression->GetDataSize();
