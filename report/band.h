@@ -35,7 +35,7 @@ enum TRepBandType {
 class TRepBand {
  public:
   TRepBand(TRepReport& report, TRepBandType type);
-  ~TRepBand();
+  virtual ~TRepBand();
   TRepBand(const TRepBand&) = delete;
   TRepBand& operator=(const TRepBand&) = delete;
 
@@ -71,7 +71,7 @@ class TRepBand {
   TRepFont Font() const;
   void SetFont(const TRepFont& font) { font_ = font; }
 
-  // Creates a control of type T (TRepLabel, TRepDBText, TRepShape) on the band.
+  // Creates a control of type T (TRepLabel, TRepDBText, TRepExpr, TRepShape) on the band.
   template <class T>
   T& AddControl() {
     controls_.push_back(std::make_unique<T>(*this));

@@ -2,12 +2,18 @@
 // more lines, and continuing unfinished texts in the next column or on the next page.
 #include <cmath>
 
+#include "report/expr_control.h"
 #include "report/generator.h"
 #include "report/printable.h"
 #include "report/report.h"
 
 namespace rep {
 namespace {
+
+void TakeAggregateSteps(const std::vector<TRepExpr*>* registered) {
+  if (registered == nullptr) return;
+  for (TRepExpr* expr : *registered) expr->AggregateStep();
+}
 
 // Bands that frame the pages; a forced page or column never applies to them.
 bool FramesPages(TRepBandType type) {
@@ -41,6 +47,14 @@ class TRepGenerator::TBandArea : public TRepPrintArea {
 };
 
 void TRepGenerator::PrintBand(TRepBand* band, bool asPageFooter) {
+  PrintBand(band, asPageFooter, nullptr);
+}
+
+void TRepGenerator::PrintDetailBand(TRepBand* band, const std::vector<TRepExpr*>& registered) {
+  PrintBand(band, false, &registered);
+}
+
+void TRepGenerator::PrintBand(TRepBand* band, bool asPageFooter, const std::vector<TRepExpr*>* registered) {
   if (band == nullptr) return;
   if (band->AlignToBottom()) {
     if (band->BandType() == rbSummary && !report_.HasOption(LastPageFooter)) pageFooterSize_ = 0;
@@ -50,13 +64,19 @@ void TRepGenerator::PrintBand(TRepBand* band, bool asPageFooter) {
   }
   bool print = band->Enabled();
   if (print && band->BeforePrint) band->BeforePrint(*band, print);
-  if (print) PrintEnabledBand(*band, asPageFooter || band->BandType() == rbPageFooter);
+  if (print) {
+    PrintEnabledBand(*band, asPageFooter || band->BandType() == rbPageFooter, registered);
+  } else if (!band->Enabled()) {
+    TakeAggregateSteps(registered);
+  }
   if (band->AfterPrint) band->AfterPrint(*band, print);
   PrintBand(band->ChildBand(), asPageFooter || band->BandType() == rbPageFooter);
 }
 
-void TRepGenerator::PrintEnabledBand(TRepBand& band, bool asPageFooter) {
+void TRepGenerator::PrintEnabledBand(TRepBand& band, bool asPageFooter,
+                                     const std::vector<TRepExpr*>* registered) {
   ForcePageOrColumn(band, asPageFooter);
+  TakeAggregateSteps(registered);
   const TRepRect rect{static_cast<double>(currentX_), static_cast<double>(currentY_), band.Size().NativeWidth(),
                       band.Size().NativeHeight()};
   if (finalPass_) target_.FillRect(rect, band.Color());

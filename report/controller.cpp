@@ -5,6 +5,7 @@
 
 #include "platform/db/dataset.h"
 #include "report/generator.h"
+#include "report/group.h"
 #include "report/report.h"
 
 namespace rep {
@@ -46,7 +47,9 @@ void TRepController::Run() {
   } else {
     PrintNeededData(hasData);
   }
-  if (!generator_.Cancelled()) PrintFooter();
+  if (generator_.Cancelled()) return;
+  PrintGroupFooters(0);
+  PrintFooter();
 }
 
 void TRepController::PrintHeaders() {
@@ -67,8 +70,17 @@ void TRepController::PrintRecords() {
     generator_.ProcessEvents();
     if (generator_.Cancelled()) return;
     ++done;
-    generator_.PrintBand(Detail);
+    PrintRecord();
     DataSet->Next();
+    if (!DataSet->Eof()) {
+      const std::size_t changing = FirstChangingGroup();
+      if (changing < Groups.size()) {
+        // The footers show the last record of their group.
+        DataSet->Prior();
+        PrintGroupFooters(changing);
+        DataSet->Next();
+      }
+    }
     generator_.Progress(std::min(100, done * 100 / base));
   }
 }
@@ -77,9 +89,37 @@ void TRepController::PrintNeededData(bool moreData) {
   while (moreData) {
     generator_.ProcessEvents();
     if (generator_.Cancelled()) return;
-    generator_.PrintBand(Detail);
+    PrintRecord();
     moreData = false;
     NeedData(moreData);
+    // Supplied records cannot be stepped back to: these footers see the next record.
+    if (moreData) PrintGroupFooters(FirstChangingGroup());
+  }
+}
+
+void TRepController::PrintRecord() {
+  for (TRepGroup* group : Groups) {
+    if (group->IsOpen()) continue;
+    generator_.PrintBand(group);
+    // Opened after its header printed, so that a page the header begins does not reprint it.
+    group->Open();
+  }
+  generator_.PrintDetailBand(Detail, Registered);
+}
+
+std::size_t TRepController::FirstChangingGroup() const {
+  for (std::size_t i = 0; i < Groups.size(); ++i) {
+    if (Groups[i]->Changed()) return i;
+  }
+  return Groups.size();
+}
+
+void TRepController::PrintGroupFooters(std::size_t first) {
+  for (std::size_t i = Groups.size(); i-- > first;) {
+    TRepGroup* group = Groups[i];
+    if (!group->IsOpen()) continue;
+    generator_.PrintBand(group->FooterBand());
+    group->Close();
   }
 }
 
@@ -91,6 +131,7 @@ void TRepController::PrintFooter() {
 
 void TRepController::PrintEmptySet() {
   generator_.PrintBand(Header);
+  // No record: the detail band gives no aggregate step, so a count still reads 0.
   generator_.PrintBand(Detail);
   PrintFooter();
 }

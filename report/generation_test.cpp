@@ -134,7 +134,7 @@ TEST_F(ReceiptReport, LaterPagesBeginWithThePageHeaderThenTheColumnHeader) {
   AddLines(60);
   std::vector<int> pageNumbers;
   report.OnStartPage = [&pageNumbers](TRepReport& r) {
-    pageNumbers.push_back(static_cast<int>(std::get<int32_t>(r.Functions().Value("PAGENUMBER"))));
+    pageNumbers.push_back(r.Functions().Value("PAGENUMBER").AsInteger());
   };
   const auto& pages = Run();
   ASSERT_EQ(pages.size(), 3u);

@@ -4,17 +4,25 @@
 #include <cmath>
 
 #include "report/controller.h"
+#include "report/group.h"
 #include "report/printable.h"
 #include "report/report.h"
 
 namespace rep {
 namespace {
 
-// Gives every control of the report its preparation for a run and always releases it.
+// Gives every control and group of the report its preparation for a run and always releases it.
 class TPreparedControls {
  public:
-  explicit TPreparedControls(const TRepReport& report) : report_(report) { ForEach(&TRepPrintable::Prepare); }
-  ~TPreparedControls() { ForEach(&TRepPrintable::Unprepare); }
+  explicit TPreparedControls(TRepReport& report) : report_(report) {
+    report.Functions().SetDataSets(report.DataSets());
+    for (TRepGroup* group : report.Groups()) group->Prepare();
+    ForEach(&TRepPrintable::Prepare);
+  }
+  ~TPreparedControls() {
+    ForEach(&TRepPrintable::Unprepare);
+    for (TRepGroup* group : report_.Groups()) group->Unprepare();
+  }
   TPreparedControls(const TPreparedControls&) = delete;
   TPreparedControls& operator=(const TPreparedControls&) = delete;
 
@@ -24,7 +32,7 @@ class TPreparedControls {
       for (const auto& control : band->Controls()) (control.get()->*step)();
     }
   }
-  const TRepReport& report_;
+  TRepReport& report_;
 };
 
 // Shows the report's lengths in native units for the run and restores its units afterwards.
@@ -71,10 +79,10 @@ void TRepGenerator::Run() {
     pageCount_ = 0;
     currentColumn_ = page.Columns();
     pageFooterSize_ = PageFooterSize();
-    TRepFunctions& functions = report_.Functions();
-    functions.Set("PAGENUMBER", int32_t{0});
-    functions.Set("COLUMNNUMBER", int32_t{0});
-    functions.Set("REPORTTITLE", report_.ReportTitle());
+    TRepEvEnvironment& functions = report_.Functions();
+    functions.SetValue("PAGENUMBER", int32_t{0});
+    functions.SetValue("COLUMNNUMBER", int32_t{0});
+    functions.SetValue("REPORTTITLE", report_.ReportTitle());
     {
       TPreparedControls prepared(report_);
       RunController();
@@ -98,6 +106,8 @@ void TRepGenerator::RunController() {
   controller.Detail = report_.BandOfType(rbDetail);
   controller.Footer = report_.BandOfType(rbSummary);
   controller.DataSet = report_.DataSet();
+  controller.Groups = report_.Groups();
+  controller.Registered = report_.RegisteredExprs();
   controller.PrintIfEmpty = report_.PrintIfEmpty();
   if (report_.OnNeedData) controller.NeedData = [this](bool& moreData) { report_.OnNeedData(report_, moreData); };
   controller.Run();
@@ -144,16 +154,21 @@ void TRepGenerator::NewColumn() {
     currentY_ = columnTop_;
     ++currentColumn_;
   }
-  report_.Functions().Set("COLUMNNUMBER", int32_t{currentColumn_});
+  report_.Functions().SetValue("COLUMNNUMBER", int32_t{currentColumn_});
   bandsInColumn_ = 0;
-  if (currentColumn_ != 1 || pageCount_ != 1) PrintBand(report_.BandOfType(rbColumnHeader));
+  if (currentColumn_ != 1 || pageCount_ != 1) {
+    PrintBand(report_.BandOfType(rbColumnHeader));
+    for (TRepGroup* group : report_.Groups()) {
+      if (group->IsOpen() && group->ReprintOnNewPage()) PrintBand(group);
+    }
+  }
   bandsInColumn_ = 0;
 }
 
 void TRepGenerator::NewPage() {
   if (HasPage()) EndPage();
   ++pageCount_;
-  report_.Functions().Set("PAGENUMBER", int32_t{pageCount_});
+  report_.Functions().SetValue("PAGENUMBER", int32_t{pageCount_});
   if (finalPass_ || pageCount_ == 1) target_.NewPage();
   currentY_ = static_cast<int>(std::lround(report_.Page().NativeTopMargin()));
   if (report_.OnStartPage) report_.OnStartPage(report_);

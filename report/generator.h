@@ -3,11 +3,14 @@
 // (0.1 mm) from the paper's top left corner.
 #pragma once
 
+#include <vector>
+
 #include "report/band.h"
 #include "report/printer_target.h"
 
 namespace rep {
 
+class TRepExpr;
 class TRepReport;
 
 class TRepGenerator {
@@ -26,6 +29,10 @@ class TRepGenerator {
   void OpenFirstPage();
   // `asPageFooter`: a page footer's child band prints as a page footer.
   void PrintBand(TRepBand* band, bool asPageFooter = false);
+  // Prints a controller's detail band. The computed texts registered with the controller take
+  // their aggregate step just before the band's controls print, and also when the band is
+  // disabled; not when its BeforePrint suppresses it.
+  void PrintDetailBand(TRepBand* band, const std::vector<TRepExpr*>& registered);
   void SetNoForceNewPage() { noForceNewPage_ = true; }
   // Lets the user interface handle pending events (the Cancel button, the preview).
   void ProcessEvents() const;
@@ -42,7 +49,9 @@ class TRepGenerator {
   double SpaceLeft() const;
   double SpaceNeeded(const TRepBand& band, int depth = 0) const;
 
-  void PrintEnabledBand(TRepBand& band, bool asPageFooter);
+  // `registered`: the computed texts that take an aggregate step with this band (may be null).
+  void PrintBand(TRepBand* band, bool asPageFooter, const std::vector<TRepExpr*>* registered);
+  void PrintEnabledBand(TRepBand& band, bool asPageFooter, const std::vector<TRepExpr*>* registered);
   void MakeRoom(const TRepBand& band, bool asPageFooter);
   void ForcePageOrColumn(const TRepBand& band, bool asPageFooter);
   bool ExpandBand(double height, double& extraHeight, double lineHeight, bool firstGrowth) const;

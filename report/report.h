@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "report/band.h"
+#include "report/evaluator_environment.h"
 #include "report/font.h"
 #include "report/frame.h"
-#include "report/functions.h"
 #include "report/page.h"
 #include "report/printer_settings.h"
 #include "report/units.h"
@@ -22,6 +22,8 @@ class TDataSet;
 
 namespace rep {
 
+class TRepExpr;
+class TRepGroup;
 class TRepPrinterTarget;
 
 enum TRepOption { FirstPageHeader, LastPageFooter, Compression };
@@ -39,6 +41,8 @@ class TRepReport : public TRepUnitOwner {
 
   db::TDataSet* DataSet() const { return dataSet_; }
   void SetDataSet(db::TDataSet* dataSet) { dataSet_ = dataSet; }
+  // The datasets whose fields the report's expressions may name.
+  std::vector<db::TDataSet*> DataSets() const;
   TRepPage& Page() { return page_; }
   const TRepPage& Page() const { return page_; }
   TRepUnits Units() const override { return units_; }
@@ -60,8 +64,10 @@ class TRepReport : public TRepUnitOwner {
   void SetShowProgress(bool value) { showProgress_ = value; }
   const TRepFont& Font() const { return font_; }
   void SetFont(const TRepFont& font) { font_ = font; }
-  TRepFunctions& Functions() { return functions_; }
-  const TRepFunctions& Functions() const { return functions_; }
+  // Named entries available to the report's expressions; "PAGENUMBER", "COLUMNNUMBER" and
+  // "REPORTTITLE" are always there and a run keeps them current.
+  TRepEvEnvironment& Functions() { return functions_; }
+  const TRepEvEnvironment& Functions() const { return functions_; }
   // Drawn around the area inside the margins of every page.
   TRepFrame& Frame() { return frame_; }
   const TRepFrame& Frame() const { return frame_; }
@@ -73,6 +79,15 @@ class TRepReport : public TRepUnitOwner {
   const std::vector<std::unique_ptr<TRepBand>>& Bands() const { return bands_; }
   // The first band of the type, or null.
   TRepBand* BandOfType(TRepBandType type) const;
+  // Adds a group (its header band) after the bands added so far; remove it with RemoveBand.
+  TRepGroup& AddGroup();
+  // The groups, outermost first.
+  const std::vector<TRepGroup*>& Groups() const { return groups_; }
+
+  // --- Computed texts that gather over this report's detail records during a run
+  void Register(TRepExpr& expr);
+  void Unregister(TRepExpr& expr);
+  const std::vector<TRepExpr*>& RegisteredExprs() const { return registeredExprs_; }
 
   // --- Running
   // Generates the report through `target`. Does nothing while a run is in progress. Exceptions
@@ -108,9 +123,11 @@ class TRepReport : public TRepUnitOwner {
   TRepPrinterSettings printerSettings_;
   bool showProgress_ = true;
   TRepFont font_;
-  TRepFunctions functions_;
+  TRepEvEnvironment functions_;
   TRepFrame frame_;
+  std::vector<TRepExpr*> registeredExprs_;
   std::vector<std::unique_ptr<TRepBand>> bands_;
+  std::vector<TRepGroup*> groups_;
   bool running_ = false;
   int pageCount_ = 0;
 };
