@@ -113,14 +113,14 @@ void TDUDSQLCursorCommand::ApplySortSpecification(
       name = top.Column(visible[static_cast<size_t>(item.ColumnNumber) - 1]).ShownName();
     } else {
       name = item.ColumnName;
-      std::string table = item.TableName;
       for (const auto& [alias, column] : aliases)
-        if (table.empty() && AsciiEqualIgnoringCase(alias, name)) {
+        if (item.TableName.empty() && AsciiEqualIgnoringCase(alias, name)) {
           name = column;
           break;
         }
-      const std::vector<int> found = top.FindColumns(table, name);
-      if (found.empty()) RaiseError(30195, item.TableName.empty() ? item.ColumnName : item.TableName + "." + item.ColumnName);
+      const std::vector<int> found = top.FindColumns(item.TableName, name);
+      const std::string shown = item.TableName.empty() ? item.ColumnName : item.TableName + "." + item.ColumnName;
+      if (found.empty()) RaiseError(30195, shown);
       name = top.Column(found.front()).ShownName();
     }
     // SQL orders strings case-sensitively.
