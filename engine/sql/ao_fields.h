@@ -1,9 +1,13 @@
-// Column lists of a statement (GROUP BY lists): a column name, optionally qualified by a table
-// name or alias.
+// Column lists of a statement: select lists, GROUP BY lists and the like. An entry names a column,
+// optionally qualified by a table name or alias; a select-list entry may instead stand for all
+// columns of a table (`t.*`) or carry a computed value.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "engine/sql/expression.h"
 
 namespace dud {
 
@@ -11,6 +15,13 @@ struct TDUDSelectListItem {
   std::string TableName;
   std::string ColumnName;
   std::string Alias;
+  // `t.*`: every column of the table TableName.
+  bool AllColumns = false;
+  // The item computes a value rather than naming a plain column.
+  bool IsExpression = false;
+  // The item's value expression as parsed (also for a plain column); none for `t.*` and in lists
+  // that only name columns.
+  std::unique_ptr<TDUDExpression> Expression{};
 };
 
 using TDUDFields = std::vector<TDUDSelectListItem>;

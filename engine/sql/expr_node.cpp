@@ -181,4 +181,8 @@ bool TDUDExprNode::UsesOnlyTable(std::string_view table) const {
   return std::ranges::all_of(operands_, [&](const auto& operand) { return operand->UsesOnlyTable(table); });
 }
 
+void TDUDExprNode::ReplaceSelectListReferences(const std::vector<TDUDSelectListItem>& selectList) {
+  for (auto& operand : operands_) operand->ReplaceSelectListReferences(selectList);
+}
+
 }  // namespace dud

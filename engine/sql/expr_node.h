@@ -22,6 +22,7 @@ namespace dud {
 class TDUDLocalCursor;
 class TDUDScanSearchConditionArray;
 struct TDUDIndexUseContext;
+struct TDUDSelectListItem;
 
 enum TDUDExprKind : uint8_t {
   ekNone = 0,
@@ -181,6 +182,9 @@ class TDUDExprNode {
   virtual bool IsJoinCondition(const TDUDExprRowSource& left, const TDUDExprRowSource& right) const;
   // Whether every column reference names the table (or alias).
   virtual bool UsesOnlyTable(std::string_view table) const;
+  // Unqualified column references that name the alias of a plain column item of the select list
+  // are redirected to that item's column.
+  virtual void ReplaceSelectListReferences(const std::vector<TDUDSelectListItem>& selectList);
 
  protected:
   // Evaluates operand i.

@@ -5,6 +5,7 @@
 
 #include "engine/dataset/errors.h"
 #include "engine/dataset/local_cursor.h"
+#include "engine/sql/ao_fields.h"
 #include "engine/sql/expr_cursor_field.h"
 #include "engine/storage/record_buffer.h"
 #include "engine/storage/table_data.h"
@@ -142,6 +143,17 @@ bool TDUDExprNodeField::CanEvaluateIn(const TDUDExprRowSource& source) const {
 
 bool TDUDExprNodeField::UsesOnlyTable(std::string_view table) const {
   return AsciiEqualIgnoringCase(table_, table);
+}
+
+void TDUDExprNodeField::ReplaceSelectListReferences(const std::vector<TDUDSelectListItem>& selectList) {
+  if (!table_.empty()) return;
+  for (const TDUDSelectListItem& item : selectList) {
+    if (item.IsExpression || item.AllColumns || item.Alias.empty()) continue;
+    if (!AsciiEqualIgnoringCase(item.Alias, column_)) continue;
+    table_ = item.TableName;
+    column_ = item.ColumnName;
+    return;
+  }
 }
 
 }  // namespace dud

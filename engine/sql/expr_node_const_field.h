@@ -60,6 +60,7 @@ class TDUDExprNodeField : public TDUDExprNode {
   // Outer references are fixed for the whole inner query, so they can be read anywhere.
   bool CanEvaluateIn(const TDUDExprRowSource& source) const override;
   bool UsesOnlyTable(std::string_view table) const override;
+  void ReplaceSelectListReferences(const std::vector<TDUDSelectListItem>& selectList) override;
 
  private:
   void BindToSource(TDUDExprRowSource& source, int column);

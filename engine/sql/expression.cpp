@@ -1,9 +1,11 @@
 #include "engine/sql/expression.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "engine/dataset/errors.h"
 #include "engine/dataset/local_cursor.h"
+#include "engine/sql/ao_base.h"
 #include "engine/sql/expr_node_boolean.h"
 #include "engine/sql/expr_node_comparison.h"
 #include "engine/sql/expr_index_use.h"
@@ -29,10 +31,72 @@ void TDUDExpression::ParseValue(const TDUDQueryContext* query, TDUDLexer& lexer)
 
 void TDUDExpression::Parse(const TDUDQueryContext* query, TDUDLexer& lexer, bool condition) {
   root_.reset();
+  tokens_.clear();
   condition_ = condition;
+  query_ = query;
+  const int32_t start = lexer.GetTokenPosition();
   TDUDExpressionParser parser(lexer, query, caseInsensitive_, partial_);
   root_ = condition ? parser.ReadCondition() : parser.ReadValue();
   if (condition) FlattenRootAnd();
+  const int32_t end = lexer.GetTokenPosition();
+  TToken token;
+  for (int32_t position = start; position < end; ++position) {
+    lexer.SetTokenPosition(position, token);
+    tokens_.push_back(token);
+  }
+  lexer.SetTokenPosition(end);
+}
+
+std::unique_ptr<TDUDExpression> TDUDExpression::Copy() const {
+  auto copy = std::make_unique<TDUDExpression>();
+  copy->caseInsensitive_ = caseInsensitive_;
+  copy->partial_ = partial_;
+  copy->condition_ = condition_;
+  if (tokens_.empty()) return copy;
+  TDUDLexer lexer(std::string(), nullptr);
+  lexer.AddCommand();
+  for (const TToken& token : tokens_) lexer.AddToken(token);
+  lexer.SetTokenPosition(0);
+  copy->Parse(query_, lexer, condition_);
+  return copy;
+}
+
+void TDUDExpression::PushDown(const std::vector<TDUDAO*>& operators) {
+  if (IsEmpty()) {
+    root_.reset();
+    return;
+  }
+  TDUDExprNodes conjuncts;
+  if (IsAnd(root_.get()))
+    conjuncts = std::move(root_->Operands());
+  else
+    conjuncts.push_back(std::move(root_));
+  root_.reset();
+  TDUDExprNodes left;
+  for (TDUDExprNodePtr& conjunct : conjuncts) {
+    const auto target = std::ranges::find_if(
+        operators, [&](const TDUDAO* ao) { return ao != nullptr && conjunct->CanEvaluateIn(*ao); });
+    if (target == operators.end()) {
+      left.push_back(std::move(conjunct));
+      continue;
+    }
+    auto part = std::make_unique<TDUDExpression>();
+    part->root_ = std::move(conjunct);
+    part->condition_ = true;
+    part->query_ = query_;
+    part->caseInsensitive_ = caseInsensitive_;
+    part->partial_ = partial_;
+    (*target)->AddFilter(std::move(part));
+  }
+  if (left.empty()) return;
+  if (left.size() == 1)
+    root_ = std::move(left.front());
+  else
+    root_ = std::make_unique<TDUDExprNodeBoolean>(ekAnd, std::move(left));
+}
+
+void TDUDExpression::ReplaceSelectListReferences(const std::vector<TDUDSelectListItem>& selectList) {
+  if (root_) root_->ReplaceSelectListReferences(selectList);
 }
 
 void TDUDExpression::ParseFilter(TDUDLocalCursor& cursor, const std::string& text, bool partial,
@@ -74,6 +138,12 @@ void TDUDExpression::BuildFieldComparison(TDUDLocalCursor& cursor, const std::st
   searchSessionID_ = cursor.SessionID();
   node->Prepare();
   root_ = std::move(node);
+}
+
+std::unique_ptr<TDUDExpression> TDUDExpression::ColumnReference(const std::string& table, const std::string& column) {
+  auto reference = std::make_unique<TDUDExpression>();
+  reference->root_ = std::make_unique<TDUDExprNodeField>(table, column);
+  return reference;
 }
 
 TDUDExprNode& TDUDExpression::CheckedRoot() const {

@@ -11,15 +11,19 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/sql/expr_node.h"
+#include "engine/sql/lexer.h"
 #include "engine/sql/variant.h"
 #include "engine/storage/search_expression.h"
 
 namespace dud {
 
+class TDUDAO;
 class TDUDLexer;
 class TDUDLocalCursor;
+struct TDUDSelectListItem;
 
 // What an expression or a statement needs of the query that runs it: the session and the database
 // (component names) in which tables are opened (LASTAUTOINC too), and whether the query works on
@@ -61,6 +65,9 @@ class TDUDExpression : public TDUDSearchExpression {
   void BuildFieldComparison(TDUDLocalCursor& cursor, const std::string& fieldName, const TDUDVariant& value,
                             TDUDExprKind comparison);
 
+  // A value expression that is only the reference to `table`.`column` (`table` may be empty).
+  static std::unique_ptr<TDUDExpression> ColumnReference(const std::string& table, const std::string& column);
+
   // The root's value; a condition's NULL becomes FALSE unless `nullAllowed`. 30110 without a tree.
   TDUDVariant GetValue(bool nullAllowed = false);
   // Whether the condition holds (NULL does not). 30110 without a tree.
@@ -94,6 +101,16 @@ class TDUDExpression : public TDUDSearchExpression {
   void GetFieldName(std::string& table, std::string& field) const;
   // ANDs the other expression's tree into this one (it is left empty).
   void AddConjunct(TDUDExpression& other);
+  // Moves each conjunct of a root AND (or the whole root) into the filter of the first operator of
+  // the list in which it can be evaluated. Listing every operator after the operators it reads
+  // from sends a conjunct as deep into the tree as it can go. Conjuncts no operator can take stay
+  // here; an emptied root is freed.
+  void PushDown(const std::vector<TDUDAO*>& operators);
+  void ReplaceSelectListReferences(const std::vector<TDUDSelectListItem>& selectList);
+  // A new, unbound expression read again from the tokens this one was parsed from, with the same
+  // options, so that a statement can build its operator tree more than once. An expression that was
+  // not read by ParseCondition or ParseValue gives an empty copy.
+  std::unique_ptr<TDUDExpression> Copy() const;
 
   // The tree, for the statements that walk it; none when empty.
   TDUDExprNode* Root() const { return root_.get(); }
@@ -107,6 +124,9 @@ class TDUDExpression : public TDUDSearchExpression {
 
   TDUDExprNodePtr root_;
   bool condition_ = false;
+  // What Copy reads again: the tokens the tree was parsed from and the query it was parsed for.
+  std::vector<TToken> tokens_;
+  const TDUDQueryContext* query_ = nullptr;
   // The session of the cursor the tree was last bound to; none before binding.
   int32_t searchSessionID_ = kInvalidSessionID;
   bool caseInsensitive_ = false;

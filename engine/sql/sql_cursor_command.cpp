@@ -1,0 +1,132 @@
+#include "engine/sql/sql_cursor_command.h"
+
+#include "engine/dataset/errors.h"
+#include "engine/dataset/session.h"
+#include "engine/sql/ao_table.h"
+#include "engine/storage/text.h"
+#include "platform/os/clock.h"
+
+namespace dud {
+
+TDUDSQLCursorCommand::~TDUDSQLCursorCommand() {
+  result_ = nullptr;
+  if (!intoTable_) return;
+  try {
+    intoTable_->Close();
+  } catch (...) {
+    // Freeing a statement never raises; the INTO table itself stays.
+  }
+}
+
+void TDUDSQLCursorCommand::Execute(bool requestLive, bool& readOnly) {
+  result_ = nullptr;
+  intoTable_.reset();
+  tree_.reset();
+  SetRowsAffected(0);
+  TDUDBaseTables tables;
+  // INTO copies exactly the result columns, so the result is always materialized first.
+  tree_ = BuildOperatorTree(requestLive && !into_.Present(), tables);
+  {
+    const std::vector<std::unique_ptr<TDUDTable>> locked = OpenForLocking(tables);
+    std::vector<TDUDCursor*> cursors;
+    for (const auto& table : locked) cursors.push_back(table->Cursor());
+    TDUDReadLocks locks(std::move(cursors),
+                        lockPause_ ? lockPause_ : [](int ms) { os::Sleep(static_cast<uint32_t>(ms)); });
+    locks.Acquire();
+    tree_->Open();
+    locks.Release();
+  }
+  TDUDTable& output = *tree_->ResultDataset();
+  if (into_.Present()) {
+    WriteInto(output);
+    result_ = intoTable_.get();
+    readOnly = !requestLive;
+  } else {
+    result_ = &output;
+    // A live result is the base table itself, restricted by the WHERE condition.
+    readOnly = !requestLive || dynamic_cast<TDUDAOTable*>(tree_.get()) == nullptr;
+  }
+  result_->First();
+  result_->Cursor()->ReadOnly = readOnly;
+}
+
+TDUDLocalCursor* TDUDSQLCursorCommand::GetResultCursor() {
+  return result_ != nullptr ? result_->Cursor() : nullptr;
+}
+
+std::vector<std::unique_ptr<TDUDTable>> TDUDSQLCursorCommand::OpenForLocking(const TDUDBaseTables& tables) const {
+  std::vector<std::unique_ptr<TDUDTable>> opened;
+  for (const TDUDBaseTable& base : tables) {
+    auto table = std::make_unique<TDUDTable>();
+    table->SetSessionName(Query().SessionName);
+    table->SetDatabaseName(base.DatabaseName);
+    table->SetTableName(base.TableName);
+    try {
+      table->Open();
+    } catch (const std::exception&) {
+      TDUDReadLocks::RaiseTableIsLocked();
+    }
+    opened.push_back(std::move(table));
+  }
+  return opened;
+}
+
+void TDUDSQLCursorCommand::WriteInto(TDUDTable& source) {
+  auto target = std::make_unique<TDUDTable>();
+  target->SetSessionName(Query().SessionName);
+  target->SetDatabaseName(DatabaseFor(into_.DatabaseName, into_.InMemory));
+  target->SetTableName(into_.TableName);
+  TDUDSession& session = Sessions().GetSession(Query().SessionName);
+  TDUDDatabase& database = session.OpenDatabase(target->DatabaseName());
+  const bool silent = database.SilentMode();
+  database.SetSilentMode(true);
+  std::string errors;
+  bool imported = false;
+  try {
+    imported = target->ImportTable(source, errors);
+  } catch (...) {
+    database.SetSilentMode(silent);
+    session.CloseDatabase(database);
+    throw;
+  }
+  database.SetSilentMode(silent);
+  session.CloseDatabase(database);
+  if (!imported) RaiseError(10403, errors);
+  target->Open();
+  intoTable_ = std::move(target);
+}
+
+std::string TDUDSQLCursorCommand::DatabaseFor(const std::string& databaseName, bool inMemory) const {
+  if (inMemory || Query().InMemory) return "MEMORY";
+  return databaseName.empty() ? Query().DatabaseName : databaseName;
+}
+
+void TDUDSQLCursorCommand::ApplySortSpecification(
+    TDUDAO& top, const std::vector<TDUDSortSpecification>& sort,
+    const std::vector<std::pair<std::string, std::string>>& aliases) const {
+  std::vector<TDUDSortColumn> columns;
+  for (const TDUDSortSpecification& item : sort) {
+    std::string name;
+    if (item.ColumnNumber > 0) {
+      const std::vector<int>& visible = top.VisibleColumns();
+      if (static_cast<size_t>(item.ColumnNumber) > visible.size()) RaiseError(20243, item.ColumnNumber);
+      name = top.Column(visible[static_cast<size_t>(item.ColumnNumber) - 1]).ShownName();
+    } else {
+      name = item.ColumnName;
+      for (const auto& [alias, column] : aliases)
+        if (item.TableName.empty() && AsciiEqualIgnoringCase(alias, name)) {
+          name = column;
+          break;
+        }
+      const std::vector<int> found = top.FindColumns(item.TableName, name);
+      const std::string shown = item.TableName.empty() ? item.ColumnName : item.TableName + "." + item.ColumnName;
+      if (found.empty()) RaiseError(30195, shown);
+      name = top.Column(found.front()).ShownName();
+    }
+    // SQL orders strings case-sensitively.
+    columns.push_back({name, item.Descending, false});
+  }
+  top.SetSortSpecification(std::move(columns));
+}
+
+}  // namespace dud
