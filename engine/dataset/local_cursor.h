@@ -67,9 +67,11 @@ class TDUDLocalCursor : public TDUDCursor {
   // expression (the previous one is dropped too).
   void SetFilter(const std::string& filterText, bool caseInsensitive, bool partialCompare) override;
   void ClearFilter() override;
-  // An expression already bound to this cursor's table becomes the filter expression.
-  void SetFilterExpression(std::unique_ptr<TDUDExpression> filter) {
-    filter_ = std::move(filter);
+  // The condition of the SQL statement whose result this cursor shows (an expression already bound
+  // to this cursor's table). It holds besides the filter text a dataset sets, for as long as the
+  // cursor lives.
+  void SetSQLFilter(std::unique_ptr<TDUDExpression> filter) {
+    sqlFilter_ = std::move(filter);
     InstallFilterCallback();
   }
   // The dataset's record filter (OnFilterRecord), asked about the records that pass the filter
@@ -157,6 +159,7 @@ class TDUDLocalCursor : public TDUDCursor {
   std::vector<std::unique_ptr<TDUDLocalBLOBStream>> blobs_;
   bool inBatch_ = false;
   std::unique_ptr<TDUDExpression> filter_;
+  std::unique_ptr<TDUDExpression> sqlFilter_;
   TDUDRecordFilter recordCallback_;
 };
 

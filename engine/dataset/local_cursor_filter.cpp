@@ -1,5 +1,5 @@
-// The cursor's filters: the filter expression parsed from a dataset's filter text, and the
-// dataset's record callback. The storage asks one composed FilterCallback about every record it
+// The cursor's filters: the condition of the SQL statement whose result the cursor shows, the
+// filter expression parsed from a dataset's filter text, and the dataset's record callback. The storage asks one composed FilterCallback about every record it
 // reads for the cursor, so navigation, counts and searches see only the records both accept.
 #include "engine/dataset/errors.h"
 #include "engine/dataset/local_cursor.h"
@@ -47,13 +47,15 @@ void TDUDLocalCursor::SetRecordCallback(TDUDRecordFilter callback) {
   InstallFilterCallback();
 }
 
+// The SQL condition leads the record search to index ranges; without one, the filter text does.
 void TDUDLocalCursor::InstallFilterCallback() {
-  FilterIndexHint = filter_.get();
-  if (!filter_ && !recordCallback_) {
+  FilterIndexHint = sqlFilter_ ? sqlFilter_.get() : filter_.get();
+  if (!sqlFilter_ && !filter_ && !recordCallback_) {
     FilterCallback = nullptr;
     return;
   }
   FilterCallback = [this](const uint8_t* record, RecordID id) {
+    if (sqlFilter_ && !sqlFilter_->Evaluate(record, id)) return false;
     if (filter_ && !filter_->Evaluate(record, id)) return false;
     return !recordCallback_ || recordCallback_(record, id);
   };

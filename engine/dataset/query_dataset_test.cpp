@@ -23,6 +23,8 @@ using testing::Storage;
 class QueryDatasetTest : public ::testing::TestWithParam<Storage> {
  protected:
   QueryDatasetTest() {
+    temporary.SetDatabaseName("TEMP");
+    temporary.SetConnected(true);
     TDUDLocalCursor(*testDb.database.EngineSession(), Orders())
         .CreateTable(Defs({TDUDFieldDef("Nummer", aftInteger), TDUDFieldDef("Tafel", aftString, 20),
                            TDUDFieldDef("Zones", aftInteger)}),
@@ -56,6 +58,8 @@ class QueryDatasetTest : public ::testing::TestWithParam<Storage> {
   }
 
   testing::TestDatabase testDb{GetParam(), "DbQuery"};
+  // The result tables' database, held by the test so that no automatic connection outlives it.
+  TDUDDatabase temporary{nullptr, "DbQueryTemp"};
   TDUDTable orders;
   TDUDQuery query;
 };
@@ -86,6 +90,7 @@ TEST_P(QueryDatasetTest, AValueSetBeforeALineIsAddedIsCarriedOverByName) {
   EXPECT_EQ(query.RecordCount(), 1);
 }
 
+// Both markers of the name read the first parameter of that name.
 TEST_P(QueryDatasetTest, AParameterNameUsedTwiceGivesTwoParametersAndAssignmentReachesTheFirst) {
   query.SetSQL({"select * from " + Orders() + " where Zones = :p or Nummer = :p"});
   ASSERT_EQ(query.Params().Count(), 2);
@@ -96,7 +101,7 @@ TEST_P(QueryDatasetTest, AParameterNameUsedTwiceGivesTwoParametersAndAssignmentR
   EXPECT_TRUE(query.Params().Items(1).IsNull());
   query.Params().Items(1).SetAsInteger(2);
   query.Open();
-  EXPECT_EQ(Numbers(), (std::vector<int>{2, 4}));
+  EXPECT_EQ(Numbers(), (std::vector<int>{3, 4}));
 }
 
 TEST_P(QueryDatasetTest, AReadOnlyResultIsACopyThatRefusesEditsAndRunsAgainOnRefresh) {
@@ -157,9 +162,10 @@ TEST_P(QueryDatasetTest, ChangingTheTextOfAnOpenQueryClosesIt) {
 
 TEST_P(QueryDatasetTest, TextsAndStatesThatCannotRunAreRefused) {
   EXPECT_EQ(ErrorOf([&] { query.Open(); }).find("No SQL statement available"), 0u);
-  query.SetSQL({"x"});
   EXPECT_EQ(ErrorOf([&] { query.Prepare(); }).find("No SQL statement available"), 0u);
   EXPECT_FALSE(query.Prepared());
+  query.SetSQL({"x"});
+  EXPECT_EQ(ErrorOf([&] { query.Open(); }).find("SQL token expected, but 'x' found"), 0u);
   query.SetSQL({"select * from " + Orders()});
   query.Open();
   EXPECT_EQ(ErrorOf([&] { query.Prepare(); }).find("Cannot perform this operation on an open dataset"), 0u);

@@ -12,6 +12,24 @@
 namespace dud {
 
 struct TDUDSelectListItem {
+  TDUDSelectListItem() = default;
+  TDUDSelectListItem(std::string table, std::string column, std::string alias = {})
+      : TableName(std::move(table)), ColumnName(std::move(column)), Alias(std::move(alias)) {}
+  // A copy reads its expression again from the tokens it was parsed from (unbound).
+  TDUDSelectListItem(const TDUDSelectListItem& other)
+      : TableName(other.TableName),
+        ColumnName(other.ColumnName),
+        Alias(other.Alias),
+        AllColumns(other.AllColumns),
+        IsExpression(other.IsExpression),
+        Expression(other.Expression ? other.Expression->Copy() : nullptr) {}
+  TDUDSelectListItem& operator=(const TDUDSelectListItem& other) {
+    if (this != &other) *this = TDUDSelectListItem(other);
+    return *this;
+  }
+  TDUDSelectListItem(TDUDSelectListItem&&) = default;
+  TDUDSelectListItem& operator=(TDUDSelectListItem&&) = default;
+
   std::string TableName;
   std::string ColumnName;
   std::string Alias;

@@ -89,7 +89,7 @@ void TDUDAOTable::ApplyFilter() {
   // Bound to the cursor, the expression reads the records the storage's search offers it.
   TDUDLocalCursor& cursor = *base_->Cursor();
   filter->BindToCursor(cursor, nullptr);
-  cursor.SetFilterExpression(std::move(filter));
+  cursor.SetSQLFilter(std::move(filter));
   base_->First();
 }
 

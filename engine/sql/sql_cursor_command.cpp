@@ -2,6 +2,7 @@
 
 #include "engine/dataset/errors.h"
 #include "engine/dataset/session.h"
+#include "engine/sql/ao_locks.h"
 #include "engine/sql/ao_table.h"
 #include "engine/storage/text.h"
 #include "platform/os/clock.h"
@@ -26,16 +27,15 @@ void TDUDSQLCursorCommand::Execute(bool requestLive, bool& readOnly) {
   TDUDBaseTables tables;
   // INTO copies exactly the result columns, so the result is always materialized first.
   tree_ = BuildOperatorTree(requestLive && !into_.Present(), tables);
-  {
-    const std::vector<std::unique_ptr<TDUDTable>> locked = OpenForLocking(tables);
-    std::vector<TDUDCursor*> cursors;
-    for (const auto& table : locked) cursors.push_back(table->Cursor());
-    TDUDReadLocks locks(std::move(cursors),
-                        lockPause_ ? lockPause_ : [](int ms) { os::Sleep(static_cast<uint32_t>(ms)); });
-    locks.Acquire();
+  LockTreeForReading(*tree_, lockPause_ ? lockPause_ : os::Sleep);
+  try {
     tree_->Open();
-    locks.Release();
+  } catch (...) {
+    // The operators give back the locks they still hold when the tree goes.
+    (void)tree_->UnlockBaseTables();
+    throw;
   }
+  UnlockTreeAfterReading(*tree_);
   TDUDTable& output = *tree_->ResultDataset();
   if (into_.Present()) {
     WriteInto(output);
@@ -52,23 +52,6 @@ void TDUDSQLCursorCommand::Execute(bool requestLive, bool& readOnly) {
 
 TDUDLocalCursor* TDUDSQLCursorCommand::GetResultCursor() {
   return result_ != nullptr ? result_->Cursor() : nullptr;
-}
-
-std::vector<std::unique_ptr<TDUDTable>> TDUDSQLCursorCommand::OpenForLocking(const TDUDBaseTables& tables) const {
-  std::vector<std::unique_ptr<TDUDTable>> opened;
-  for (const TDUDBaseTable& base : tables) {
-    auto table = std::make_unique<TDUDTable>();
-    table->SetSessionName(Query().SessionName);
-    table->SetDatabaseName(base.DatabaseName);
-    table->SetTableName(base.TableName);
-    try {
-      table->Open();
-    } catch (const std::exception&) {
-      TDUDReadLocks::RaiseTableIsLocked();
-    }
-    opened.push_back(std::move(table));
-  }
-  return opened;
 }
 
 void TDUDSQLCursorCommand::WriteInto(TDUDTable& source) {

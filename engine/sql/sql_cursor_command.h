@@ -5,13 +5,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/sql/ao_base.h"
 #include "engine/sql/sql_command.h"
-#include "engine/sql/sql_cursor_command_locks.h"
 
 namespace dud {
 
@@ -64,7 +64,7 @@ class TDUDSQLCursorCommand : public TDUDSQLCommand {
   TDUDIntoTarget& Into() { return into_; }
 
   // The pause between two attempts to lock the base tables; a real sleep unless replaced.
-  void SetLockPause(TDUDReadLocks::Pause pause) { lockPause_ = std::move(pause); }
+  void SetLockPause(std::function<void(uint32_t milliseconds)> pause) { lockPause_ = std::move(pause); }
 
  protected:
   // Reads `ORDER BY` sort-item { ',' sort-item } when the current token is ORDER.
@@ -86,8 +86,6 @@ class TDUDSQLCursorCommand : public TDUDSQLCommand {
                               const std::vector<std::pair<std::string, std::string>>& aliases) const;
 
  private:
-  // Opens a dataset per base table and locks them all for reading (20225 when one cannot be opened).
-  std::vector<std::unique_ptr<TDUDTable>> OpenForLocking(const TDUDBaseTables& tables) const;
   // Copies the tree's result into the INTO table (10403 when that fails).
   void WriteInto(TDUDTable& source);
 
@@ -96,7 +94,7 @@ class TDUDSQLCursorCommand : public TDUDSQLCommand {
   std::unique_ptr<TDUDAO> tree_;
   std::unique_ptr<TDUDTable> intoTable_;
   TDUDTable* result_ = nullptr;
-  TDUDReadLocks::Pause lockPause_;
+  std::function<void(uint32_t milliseconds)> lockPause_;
 };
 
 }  // namespace dud

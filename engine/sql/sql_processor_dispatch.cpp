@@ -6,6 +6,7 @@
 #include "engine/sql/sql_ddl_table.h"
 #include "engine/sql/sql_insert.h"
 #include "engine/sql/sql_transaction.h"
+#include "engine/sql/sql_union.h"
 
 namespace dud {
 
@@ -28,6 +29,7 @@ bool Is(const TToken& token, int16_t word) { return TDUDLexer::IsReservedWord(to
 std::unique_ptr<TDUDSQLCommand> MakeStatement(TDUDLexer& lexer, const TDUDQueryContext& query, const TToken& first) {
   const int16_t word = first.TokenType == tktReservedWord ? first.ReservedWord : kNoReservedWord;
   switch (word) {
+    case rwSELECT: return std::make_unique<TDUDSQLUnion>(lexer, query);
     case rwINSERT:
       NextToken(lexer);
       return std::make_unique<TDUDSQLInsert>(lexer, query);
@@ -75,7 +77,9 @@ std::unique_ptr<TDUDSQLCommand> MakeStatement(TDUDLexer& lexer, const TDUDQueryC
     case rwSTART: return std::make_unique<TDUDSQLStartTransaction>(lexer, query);
     case rwCOMMIT: return std::make_unique<TDUDSQLCommit>(lexer, query);
     case rwROLLBACK: return std::make_unique<TDUDSQLRollback>(lexer, query);
-    case kNoReservedWord: RaiseFound(30154, first);
+    case kNoReservedWord:
+      if (first.TokenType == tktLeftParenthesis) return std::make_unique<TDUDSQLUnion>(lexer, query);
+      RaiseFound(30154, first);
     default: RaiseFound(30153, first);
   }
 }
