@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -49,6 +51,28 @@ bool IsPrintableAscii(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return IsPrintableAscii(c); });
 }
 
+// Field texts are passed over eight characters at a time where they are plainly printable; the
+// first word that is not (or that differs) is looked at character by character.
+constexpr size_t kWordChars = sizeof(uint64_t);
+constexpr uint64_t kEveryByte = 0x0101010101010101ull;
+constexpr uint64_t kHighBits = 0x8080808080808080ull;
+
+uint64_t LoadWord(const char* text) {
+  uint64_t word;
+  std::memcpy(&word, text, kWordChars);
+  return word;
+}
+
+// Whether all eight characters of the word are printable ASCII: none below kFirstPrintable (a
+// borrow runs into the high bit) and none above kLastPrintable (a carry runs into it, or it is
+// set already). A borrow or carry can only spread upwards from a byte that fails itself, so the
+// answer for the word is exact.
+bool IsPrintableWord(uint64_t word) {
+  const uint64_t below = (word - kEveryByte * kFirstPrintable) & ~word & kHighBits;
+  const uint64_t above = ((word + kEveryByte * (0x7F - kLastPrintable)) | word) & kHighBits;
+  return (below | above) == 0;
+}
+
 // The length of a field's text: up to its first zero byte, or the whole field.
 size_t FieldTextLength(const char* text, size_t size) {
   return static_cast<size_t>(std::find(text, text + size, '\0') - text);
@@ -56,7 +80,9 @@ size_t FieldTextLength(const char* text, size_t size) {
 
 // The length of a field's text when all of it is printable ASCII; size + 1 otherwise.
 size_t PrintableFieldTextLength(const char* text, size_t size) {
-  for (size_t i = 0; i < size; ++i) {
+  size_t i = 0;
+  while (i + kWordChars <= size && IsPrintableWord(LoadWord(text + i))) i += kWordChars;
+  for (; i < size; ++i) {
     if (text[i] == '\0') return i;
     if (!IsPrintableAscii(text[i])) return size + 1;
   }
@@ -157,6 +183,10 @@ int CompareAnsiCollatedFields(const char* a, const char* b, size_t size, bool ig
     // A common prefix of printable characters adds nothing to either order (not even a case
     // difference or a difference in length), so the comparison starts after it.
     size_t i = 0;
+    for (; i + kWordChars <= size; i += kWordChars) {
+      const uint64_t word = LoadWord(a + i);
+      if (word != LoadWord(b + i) || !IsPrintableWord(word)) break;
+    }
     while (i < size && a[i] == b[i] && IsPrintableAscii(a[i])) ++i;
     if (i == size || (a[i] == '\0' && b[i] == '\0')) return 0;
     const size_t rest = size - i;

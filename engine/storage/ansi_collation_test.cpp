@@ -53,5 +53,60 @@ TEST(AnsiCollation, OrdersAsTheEngineLocaleDoes) {
   os::SetEngineLocale(saved);
 }
 
+// Field texts are passed over a word of eight characters at a time: differences and ends just
+// before, at and after word edges, characters just outside printable ASCII (and ones the collation
+// ignores or contracts) behind full words, and fields filled to their last byte.
+TEST(AnsiCollation, LongFieldsOrderAsTheEngineLocaleDoes) {
+  struct Case {
+    std::string a, b;
+    size_t size;
+  };
+  const Case cases[] = {
+      {"Koffie 0000000123", "Koffie 0000000124", 41},
+      {"Koffie 00000001", "Koffie 000000012", 41},
+      {"Espresso 1", "Espresso 1", 41},
+      {"abcdefgh", "abcdefgH", 8},
+      {"abcdefgh", "abcdefgh", 8},
+      {"abcdefg", "abcdefgh", 8},
+      {"abcdefghi", "abcdefgh", 16},
+      {"abcdefgh", "abcdefghI", 9},
+      {"abcdefghijklmnop", "abcdefghijklmnoP", 16},
+      {"ABCDEFGHijklmnop", "abcdefghijklmnoq", 16},
+      {"ABCDEFGHijklmnoq", "abcdefghijklmnop", 24},
+      {"abcdefgh\xE9", "abcdefghf", 16},
+      {"abcdefgh\xE9t\xE9", "abcdefgh\xC9T\xC9", 16},
+      {"abcdefgh\x01z", "abcdefghy", 16},
+      {"abcdefgh\x01", "abcdefgh", 16},
+      {"abcdefg\x7F", "abcdefg~", 8},
+      {"abcdefg\x1F", "abcdefg ", 8},
+      {"abcdefgh~", "abcdefgh\x7F", 16},
+      {"co-op 12345678", "coop 12345678", 24},
+      {"chata 12345678", "hrad 12345678", 24},
+      {"aaaaaaaaaaaaaaaa", "aaaaaaaaaaaaaaab", 16},
+      {"0123456789abcdef0123", "0123456789abcdef012", 20},
+  };
+  const std::string saved = os::EngineLocale().Name();
+  for (const char* name : {"en_US", "nl_BE", "cs_CZ", "da_DK"}) {
+    os::SetEngineLocale(name);
+    const os::Locale& locale = os::EngineLocale();
+    for (const Case& c : cases) {
+      std::string fieldA(c.a), fieldB(c.b);
+      fieldA.resize(c.size, '\0');
+      fieldB.resize(c.size, '\0');
+      for (bool ignoreCase : {false, true}) {
+        for (bool swapped : {false, true}) {
+          const std::string& a = swapped ? c.b : c.a;
+          const std::string& b = swapped ? c.a : c.b;
+          EXPECT_EQ(CompareAnsiCollatedFields((swapped ? fieldB : fieldA).data(), (swapped ? fieldA : fieldB).data(),
+                                              c.size, ignoreCase),
+                    locale.CompareAnsi(a, b, ignoreCase))
+              << name << ": \"" << a << "\" vs \"" << b << "\" in " << c.size << " bytes, ignoring case: " << ignoreCase;
+        }
+      }
+    }
+  }
+  os::SetEngineLocale(saved);
+}
+
 }  // namespace
 }  // namespace dud

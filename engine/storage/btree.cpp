@@ -240,12 +240,15 @@ bool TDUDBTree::FindFirstFrom(const uint8_t* key, bool includeEqual, TDUDKeyPath
   return StepLeaf(path, true);
 }
 
-bool TDUDBTree::FindInLeaf(TDUDKeyPath& path, bool forwards,
-                           const std::function<bool(const uint8_t* key, const uint8_t* value)>& accept) {
+bool TDUDBTree::FindValueBelowInLeaf(TDUDKeyPath& path, bool forwards, int32_t limit) {
   Pin page(*this, path.Leaf().PageNo);
   const int32_t count = page->Count();
-  for (int32_t i = path.Leaf().EntryNo; i >= 0 && i < count; i += forwards ? 1 : -1) {
-    if (!accept(page->Entry(i), page->Value(i))) continue;
+  const int32_t step = forwards ? 1 : -1;
+  const std::ptrdiff_t stride = step * page->EntrySize();
+  int32_t i = path.Leaf().EntryNo;
+  if (i < 0 || i >= count) return false;
+  for (const uint8_t* value = page->Value(i); i >= 0 && i < count; i += step, value += stride) {
+    if (LoadLE<uint16_t>(value) >= limit) continue;
     path.Leaf().EntryNo = i;
     return true;
   }

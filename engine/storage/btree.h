@@ -78,9 +78,10 @@ class TDUDBTree {
   // Moves to the next or previous entry in order; false (path unchanged) at the end.
   bool Step(TDUDKeyPath& path, bool forwards);
   // From the path's entry towards the end of its leaf page (forwards) or its start, the first entry
-  // the test accepts; the path moves to it. False (path unchanged) when none on that page does.
-  bool FindInLeaf(TDUDKeyPath& path, bool forwards,
-                  const std::function<bool(const uint8_t* key, const uint8_t* value)>& accept);
+  // whose value begins with a 16-bit little-endian count below `limit`; the path moves to it.
+  // False (path unchanged) when none on that page does. A direct loop over the page: it serves
+  // scans that may pass every entry of a leaf.
+  bool FindValueBelowInLeaf(TDUDKeyPath& path, bool forwards, int32_t limit);
   // Whether the path's leaf still has the entry count the path gives and the value at its entry.
   bool HoldsValue(const TDUDKeyPath& path, const uint8_t* value);
   enum class HeldStep { NotHeld, Moved, LeafEnd };

@@ -53,10 +53,7 @@ int32_t TDUDBTreeRecordPageIndex::FindPageWithRoom(int32_t sessionID, int32_t ca
   for (bool fromEnd : {true, false}) {
     TDUDKeyPath path;
     if (!(fromEnd ? tree.Last(path) : tree.First(path))) return -1;
-    const bool found = tree.FindInLeaf(path, !fromEnd, [capacity](const uint8_t*, const uint8_t* value) {
-      return LoadLE<uint16_t>(value) < capacity;
-    });
-    if (!found) continue;
+    if (!tree.FindValueBelowInLeaf(path, !fromEnd, capacity)) continue;
     tree.ReadEntry(path, key, nullptr);
     return LoadLE<int32_t>(key);
   }
