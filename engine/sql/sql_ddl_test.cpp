@@ -206,6 +206,18 @@ TEST_P(SqlDdl, AlterTableKeepsTheRecords) {
   EXPECT_EQ(CodeOfRun("alter table t# drop (nosuch)"), 30349);
 }
 
+// The constraints that name a renamed column follow it, so the table still opens and still checks.
+TEST_P(SqlDdl, RenamingAConstrainedColumnKeepsItsConstraints) {
+  Run("create table t# (a integer primary key, b varchar(10) not null, n integer maxvalue 5)");
+  Run("alter table t# rename b to c; alter table t# rename a to id; alter table t# rename n to m");
+  Run("insert into t# (id, c, m) values (1, 'x', 5)");
+  EXPECT_EQ(Rows("t"), (std::vector<std::string>{"1|x|5"}));
+  EXPECT_NE(ErrorOfRun("insert into t# (id, m) values (2, 1)"), "") << "c is required";
+  EXPECT_NE(ErrorOfRun("insert into t# (id, c, m) values (1, 'y', 1)"), "") << "id is unique";
+  EXPECT_NE(ErrorOfRun("insert into t# (id, c, m) values (3, 'y', 6)"), "") << "m is at most 5";
+  EXPECT_EQ(Rows("t"), (std::vector<std::string>{"1|x|5"}));
+}
+
 // A column is dropped however the DROP is written, and every column of a list goes.
 TEST_P(SqlDdl, AlterTableDropForms) {
   Run("create table t# (a integer, b integer, c integer, d integer, e integer)");

@@ -3,6 +3,7 @@
 #include "engine/sql/variant.h"
 #include "engine/storage/index_manager.h"
 #include "engine/storage/record_buffer.h"
+#include "engine/storage/text.h"
 #include "platform/os/random.h"
 
 namespace dud {
@@ -26,6 +27,18 @@ TDUDBaseConstraintManager::TDUDBaseConstraintManager(const TDUDConstraintDefs& c
     constraint.ObjectNames[0] = tableName_;
     Resolve(constraint, fields, indexes);
     if (constraint.Name.empty()) Name(constraint);
+  }
+}
+
+void TDUDBaseConstraintManager::RenameField(std::string_view oldName, const std::string& newName) {
+  for (int i = 0; i < constraints_.Count(); ++i) {
+    TDUDConstraintDef& constraint = constraints_.Item(i);
+    if (constraint.Kind == ckNotNull || constraint.Kind == ckCheck) {
+      if (AsciiEqualIgnoringCase(constraint.TargetName(), oldName)) constraint.ObjectNames[2] = newName;
+    } else if (constraint.Kind == ckPrimaryKey || constraint.Kind == ckUnique) {
+      for (TDUDConstraintColumn& column : static_cast<TDUDConstraintDefUnique&>(constraint).Columns)
+        if (AsciiEqualIgnoringCase(column.Name, oldName)) column.Name = newName;
+    }
   }
 }
 

@@ -38,6 +38,9 @@ class TDUDBaseConstraintManager {
                           const TDUDIndexDefs& indexes);
   // Removes the first primary key or unique constraint that names the index.
   void RemoveIndexConstraint(int32_t indexID);
+  // A field was renamed: every constraint that names it names it by the new name (the constraints
+  // keep their own names).
+  void RenameField(std::string_view oldName, const std::string& newName);
 
  private:
   void Resolve(TDUDConstraintDef& constraint, const TDUDFieldDefs& fields, const TDUDIndexDefs& indexes);

@@ -106,6 +106,7 @@ void TDUDTableData::RenameField(const std::string& oldName, const std::string& n
   if (fields.FindByName(newName) != nullptr) RaiseError(30344, oldName, newName);
   field->Name = newName.substr(0, kMaxObjectNameLength);
   indexManager_->RenameField(oldName, field->Name);
+  if (constraintManager_) constraintManager_->RenameField(oldName, field->Name);
 }
 
 TDUDGetRecordResult TDUDTableData::GetRecord(TDUDCursorState& cursor, TDUDGetRecordMode mode) {
