@@ -23,7 +23,9 @@ TVatCode FindVatCode(TDm& dm, const db::TField& code) {
 }
 
 // Nearest, ties to even (the default rounding mode).
-long double RoundTo(long double amount, long double scale) { return std::nearbyint(amount * scale) / scale; }
+long double RoundTo(long double amount, long double scale) {
+  return std::nearbyint(amount * scale) / scale;
+}
 
 // Runs `walk` over the current order's lines with the bound controls suspended, then puts the
 // line that was current back, also when the walk failed (the failure then goes on).
@@ -89,7 +91,8 @@ TBtwSplit SplitsBtw(TDm& dm) {
     // A slot keeps only 2 characters, so a longer code never finds the slot it made.
     auto slot = split.slots.begin();
     while (slot != split.slots.end() && slot->code != code) ++slot;
-    if (slot == split.slots.end()) slot = split.slots.insert(slot, {code.substr(0, 2), vatCode.percentage, 0});
+    if (slot == split.slots.end())
+      slot = split.slots.insert(slot, {code.substr(0, 2), vatCode.percentage, 0});
     const long double lineTotal = dm.TOrderlyn.FieldByName("LYNTOTAAL").AsCurrency();
     slot->vat += vatCode.excludesVat ? lineTotal * vatCode.percentage / 100
                                      : lineTotal - lineTotal / ((vatCode.percentage + 100) / 100);

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <tuple>
+#include <vector>
+
 #include "platform/db/field.h"
 #include "platform/os/locale.h"
 #include "till/data/data_module.h"
@@ -58,8 +62,12 @@ class OrderTotals : public ::testing::Test {
 TEST_F(OrderTotals, TotalsAndSplitOfMixedOrders) {
   const TotalsCase cases[] = {
       {"no lines", {}, 0, 0, "", ""},
-      {"prices including VAT", {{6.75, "1"}, {2.00, "2"}, {3.00, "1"}},
-       9.75 / 1.21 + 2.00 / 1.06, (9.75 / 1.21) * 0.21 + (2.00 / 1.06) * 0.06, "21%    6%    ", "1,69   0,11   "},
+      {"prices including VAT",
+       {{6.75, "1"}, {2.00, "2"}, {3.00, "1"}},
+       9.75 / 1.21 + 2.00 / 1.06,
+       (9.75 / 1.21) * 0.21 + (2.00 / 1.06) * 0.06,
+       "21%    6%    ",
+       "1,69   0,11   "},
       {"excluding VAT", {{10, "3"}}, 10, 2.1, "21%    ", "2,1   "},
       {"mixed kinds of one rate", {{10, "3"}, {12.1, "1"}}, 20, 4.2, "21%    21%    ", "2,1   2,1   "},
       {"a cent tie goes to the even cent", {{2.5, "4"}}, 2.5, 0.125, "5%    ", "0,12   "},
@@ -93,6 +101,19 @@ TEST_F(OrderTotals, LinesOfOneCodeShareASlotInTheOrderMet) {
   // A code longer than a slot holds never finds the slot it made.
   EXPECT_EQ(split.slots[2].code, "12");
   EXPECT_EQ(split.slots[3].code, "12");
+}
+
+TEST_F(OrderTotals, EveryCodeOfALargeOrderHasItsSlot) {
+  const std::vector<std::string> codes = {"1", "2", "3", "4", "0", "a", "b", "c", "d", "e", "f", "g"};
+  std::vector<Line> lines;
+  for (const std::string& code : codes) lines.push_back({1, code.c_str()});
+  AddOrder(lines);
+  const TBtwSplit split = SplitsBtw(dm);
+  ASSERT_EQ(split.slots.size(), codes.size());
+  EXPECT_EQ(split.slots.back().code, "g");
+  std::string rates = "21%    6%    21%    5%    0%    ";
+  for (int unknown = 0; unknown < 7; ++unknown) rates += "0%    ";
+  EXPECT_EQ(split.rates, rates);
 }
 
 TEST_F(OrderTotals, TheCurrentLineStaysCurrent) {

@@ -2,11 +2,13 @@
 // created or stored, whichever screen does it. Messages go to the information box of the
 // application's prompts; a refused operation ends with the silent abort.
 #include <string>
+#include <vector>
 
 #include "engine/dataset/database_prompts.h"
 #include "platform/db/errors.h"
 #include "platform/db/field.h"
 #include "platform/db/value_text.h"
+#include "platform/db/variant.h"
 #include "platform/os/clock.h"
 #include "till/data/data_module.h"
 
@@ -37,7 +39,8 @@ void TDm::AttachRecordRules() {
   TParts.BeforePost = [this](db::TDataSet& dataSet) { TPartsBeforePost(dataSet); };
   TParts.AfterPost = [this](db::TDataSet& dataSet) { TPartsAfterPost(dataSet); };
   THoofdgroep.BeforeInsert = [this](db::TDataSet& dataSet) { THoofdgroepBeforeInsert(dataSet); };
-  TSubgroep.AfterPost = TSubgroep.AfterCancel = [this](db::TDataSet& dataSet) { TSubgroepAfterPost(dataSet); };
+  TSubgroep.AfterPost =
+      TSubgroep.AfterCancel = [this](db::TDataSet& dataSet) { TSubgroepAfterPost(dataSet); };
 }
 
 // Orders are never deleted, so the highest number plus one is always unused. NUMMER counts up by
@@ -72,7 +75,8 @@ void TDm::TPartsNewRecord(db::TDataSet& dataSet) {
 void TDm::TPartsBeforePost(db::TDataSet& dataSet) {
   const db::TField& group = dataSet.FieldByName("Groep");
   const db::TField& subgroup = dataSet.FieldByName("Subgroep");
-  if (subgroup.IsNull() || group.IsNull()) RefuseArticle("U moet zowel een hoofd- als een subgroep selekteren");
+  if (subgroup.IsNull() || group.IsNull())
+    RefuseArticle("U moet zowel een hoofd- als een subgroep selekteren");
   const int32_t countedGroup = THoofdgroep.FieldByName("Id").AsInteger();
   const int32_t countedSubgroup = QSubgroep.FieldByName("Id").AsInteger();
   Q36.Close();
@@ -87,7 +91,7 @@ void TDm::TPartsBeforePost(db::TDataSet& dataSet) {
   // A change to an article that is stored in the counted groups already adds nothing to them.
   if (dataSet.State() == db::dsEdit) {
     const std::vector<db::Variant> stored =
-        TParts.Lookup("Nummer", {db::Variant(dataSet.FieldByName("Nummer").AsString())}, "Groep;Subgroep");
+        dataSet.Lookup("Nummer", {db::Variant(dataSet.FieldByName("Nummer").AsString())}, "Groep;Subgroep");
     if (!db::VarIsNull(stored[0]) && !db::VarIsNull(stored[1]) && db::VarToInt64(stored[0]) == countedGroup &&
         db::VarToInt64(stored[1]) == countedSubgroup)
       --articles;
@@ -99,7 +103,8 @@ void TDm::TPartsBeforePost(db::TDataSet& dataSet) {
 void TDm::TPartsAfterPost(db::TDataSet&) {
   Q36.Refresh();
   if (ShowArticleCount)
-    ShowArticleCount("Aantal artikelen in deze hoofd/subgroep = " + std::to_string(Q36.FieldByName("aantal").AsInteger()));
+    ShowArticleCount("Aantal artikelen in deze hoofd/subgroep = " +
+                     std::to_string(Q36.FieldByName("aantal").AsInteger()));
 }
 
 // The sales screen has room for six main groups, all of them stored already; only their names

@@ -160,7 +160,8 @@ TEST_F(ArticleLimits, AGroupTakesThirtySixArticles) {
   EXPECT_TRUE(messages.empty());
 
   EXPECT_FALSE(AddArticle("Teveel", 1, 1));
-  EXPECT_EQ(messages, std::vector<std::string>{"Je mag maar maximaal 36 artikelen toevoegen binnen een Hoofd/Subgroep"});
+  EXPECT_EQ(messages, std::vector<std::string>{
+                          "Je mag maar maximaal 36 artikelen toevoegen binnen een Hoofd/Subgroep"});
   EXPECT_EQ(dm.TParts.State(), db::dsBrowse);
   EXPECT_FALSE(dm.TParts.Locate("Nummer", {db::Variant(std::string("Teveel"))}, {}));
   EXPECT_EQ(dm.TParts.RecordCount(), 36);
