@@ -1,6 +1,7 @@
 #include "till/data/data_module.h"
 
 #include <filesystem>
+#include <tuple>
 
 #include "till/data/schema.h"
 
@@ -26,7 +27,9 @@ TDm::TDm(const std::string& executablePath, const std::function<void()>& reportF
   DeclareTable(THoofdgroep, "THoofdgroep");
   DeclareTable(TSubgroep, "TSubgroep");
   DeclareTable(THistoriek, "THistoriek");
+  DeclareQueries();
   DeclareDataSources();
+  AttachRecordRules();
   // The lines shown are those of the current order.
   TOrderlyn.SetMasterSource(&DsTOrders);
   TOrderlyn.SetMasterFields("NUMMER");
@@ -55,6 +58,33 @@ void TDm::DeclareTable(dud::TDUDTable& table, const std::string& datasetName) {
   if (!schema.indexFieldNames.empty()) table.SetIndexFieldNames(schema.indexFieldNames);
 }
 
+void TDm::DeclareQueries() {
+  const std::tuple<dud::TDUDQuery*, const char*, const char*> queries[] = {
+      {&QSubgroep, "QSubgroep", "select * from subgroep"},
+      {&QSub2, "QSub2", "select * from parts"},
+      {&QMaxOrdernr, "QMaxOrdernr", "select max(nummer) from orders"},
+      {&QMaxLijnnummer, "QMaxLijnnummer", "select max(lijnnummer) from orderlyn"},
+      {&QOrdersPerZone, "QOrdersPerZone", "select * from  orders"},
+      {&QTafelsPerZone, "QTafelsPerZone", "select * from tafels"},
+      {&Q36, "Q36", "select count(*) as aantal from parts"}};
+  for (auto [query, name, sql] : queries) {
+    query->SetName(name);
+    query->SetDatabaseName("zavro");
+    query->SetReadOnly(true);
+    query->SetSQL({sql});
+  }
+  // The maxima are read by position and declare no field objects.
+  DeclareFieldObjects(QSubgroep, TillTable("TSubgroep"));
+  DeclareFieldObjects(QSub2, TillTable("TParts"));
+  // A query result holds an auto-increment column as the plain integer it counts in.
+  TTableSchema orders = TillTable("TOrders");
+  for (TFieldSchema& field : orders.fields)
+    if (field.type == db::ftAutoInc) field.type = db::ftInteger;
+  DeclareFieldObjects(QOrdersPerZone, orders);
+  QTafelsPerZone.AddField("NAAM", db::ftString, 20);
+  Q36.AddField("aantal", db::ftInteger);
+}
+
 void TDm::DeclareDataSources() {
   const std::pair<db::TDataSource*, const char*> names[] = {
       {&DsTParts, "DsTParts"},       {&DsQSubgroep, "DsQSubgroep"},         {&DsSub2, "DsSub2"},
@@ -76,6 +106,10 @@ void TDm::DeclareDataSources() {
   DsZone.SetDataSet(&TZone);
   DsHoofdgroep.SetDataSet(&THoofdgroep);
   DsSubgroep.SetDataSet(&TSubgroep);
+  DsQSubgroep.SetDataSet(&QSubgroep);
+  DsSub2.SetDataSet(&QSub2);
+  DsOrdersPerZone.SetDataSet(&QOrdersPerZone);
+  DsTafelsPerZone.SetDataSet(&QTafelsPerZone);
   // A tap in the sub-group grid only moves the query.
   DsQSubgroep.SetAutoEdit(false);
 }

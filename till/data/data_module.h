@@ -2,16 +2,17 @@
 // data sources the screens bind to. The current waiter, zone, order and line are the current
 // records of Tverkopers, TZone, TOrders and TOrderlyn; the module keeps no other state.
 //
-// The record rules attach to the datasets' events (OnNewRecord, BeforePost, ...), which stay empty
-// until those rules exist. The query datasets arrive with the SQL layer's dataset: until then their
-// members hold none and their data sources show nothing.
+// The record rules (record_rules.cpp) attach to the datasets' events: they number new orders and
+// lines, give new articles the default VAT code and keep the article groups within their limits.
+// The queries hold their design-time text until a screen replaces it; a screen that opens one
+// first closes it, clears its text and adds its own lines.
 #pragma once
 
 #include <functional>
-#include <memory>
 #include <string>
 
 #include "engine/dataset/database.h"
+#include "engine/dataset/query_dataset.h"
 #include "engine/dataset/table_dataset.h"
 #include "platform/db/data_source.h"
 #include "platform/db/dataset.h"
@@ -39,13 +40,33 @@ class TDm {
   dud::TDUDTable TParts, Tverkopers, TOrders, TOrderlyn, TTafels, TBtw, TDefault, TDoel, TTeksten, TZone,
       THoofdgroep, TSubgroep, THistoriek;
 
-  std::unique_ptr<db::TDataSet> QSubgroep, QSub2, QMaxOrdernr, QMaxLijnnummer, QOrdersPerZone, QTafelsPerZone, Q36;
+  dud::TDUDQuery QSubgroep, QSub2, QMaxOrdernr, QMaxLijnnummer, QOrdersPerZone, QTafelsPerZone, Q36;
 
   db::TDataSource DsTParts, DsQSubgroep, DsSub2, DsVerkopers, DsTOrderlyn, DsTafels, DsTOrders, DsBtw, DsDefault,
       DsDoel, DsTeksten, DsZone, DsOrdersPerZone, DsHoofdgroep, DsSubgroep, DsTafelsPerZone;
 
+  // The settings screen, while it is open, shows the article count of its current groups and hides
+  // its sub-group edit panel through these; empty while it is closed.
+  std::function<void(const std::string& caption)> ShowArticleCount;
+  std::function<void()> HideSubgroepPanel;
+
+  // Record rules. A rule that refuses an operation tells the user why and ends it with the silent
+  // abort (db::EAbort), storing nothing.
+  void TOrdersNewRecord(db::TDataSet& dataSet);
+  void TOrderlynNewRecord(db::TDataSet& dataSet);
+  void TPartsNewRecord(db::TDataSet& dataSet);
+  void TPartsBeforePost(db::TDataSet& dataSet);
+  void TPartsAfterPost(db::TDataSet& dataSet);
+  void THoofdgroepBeforeInsert(db::TDataSet& dataSet);
+  // After a sub group was stored or its edit cancelled.
+  void TSubgroepAfterPost(db::TDataSet& dataSet);
+
  private:
   void DeclareTable(dud::TDUDTable& table, const std::string& datasetName);
+  void DeclareQueries();
+  void AttachRecordRules();
+  // Refuses the article being posted: the message, the article's edit cancelled, the silent abort.
+  [[noreturn]] void RefuseArticle(const std::string& message);
   void DeclareDataSources();
 
   std::string executablePath_;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <tuple>
 
 #include "platform/db/field.h"
 #include "till/data/till_test_support.h"
@@ -78,6 +79,34 @@ TEST(DataModule, OrderLinesFollowTheCurrentOrder) {
   // A new order is open (unpaid) without anyone setting it.
   EXPECT_FALSE(dm.TOrders.FieldByName("BETAALD").IsNull());
   EXPECT_FALSE(dm.TOrders.FieldByName("BETAALD").AsBoolean());
+}
+
+TEST(DataModule, QueriesOpenTheirDesignTimeTextThroughTheirFieldObjects) {
+  TillDirectory till;
+  Failures failures;
+  TDm dm(till.ProgramPath(), failures.Reporter());
+  const std::tuple<dud::TDUDQuery*, const char*, int, db::TDataSource*> queries[] = {
+      {&dm.QSubgroep, "select * from subgroep", 3, &dm.DsQSubgroep},
+      {&dm.QSub2, "select * from parts", 35, &dm.DsSub2},
+      {&dm.QMaxOrdernr, "select max(nummer) from orders", 1, nullptr},
+      {&dm.QMaxLijnnummer, "select max(lijnnummer) from orderlyn", 1, nullptr},
+      {&dm.QOrdersPerZone, "select * from  orders", 31, &dm.DsOrdersPerZone},
+      {&dm.QTafelsPerZone, "select * from tafels", 1, &dm.DsTafelsPerZone},
+      {&dm.Q36, "select count(*) as aantal from parts", 1, nullptr}};
+  for (const auto& [query, sql, fields, source] : queries) {
+    SCOPED_TRACE(query->Name());
+    EXPECT_EQ(query->SQL(), std::vector<std::string>{sql});
+    EXPECT_EQ(query->DatabaseName(), "zavro");
+    query->Open();
+    EXPECT_TRUE(query->ReadOnly());
+    EXPECT_EQ(query->FieldCount(), fields);
+    if (source) {
+      EXPECT_EQ(source->DataSet(), query);
+    }
+  }
+  EXPECT_EQ(dm.QSub2.FieldByName("Verkprijs").DataType(), db::ftFloat);
+  EXPECT_EQ(dm.QTafelsPerZone.Fields(0).FieldName(), "NAAM");
+  EXPECT_EQ(dm.Q36.FieldByName("aantal").AsInteger(), dm.TParts.RecordCount());
 }
 
 TEST(DataModule, MissingDatabaseIsReportedOnceAndLeavesEveryTableClosed) {

@@ -1,0 +1,107 @@
+#include "till/data/order_totals.h"
+
+#include <cmath>
+#include <exception>
+
+#include "platform/db/field.h"
+#include "platform/db/value_text.h"
+#include "till/data/data_module.h"
+
+namespace till {
+namespace {
+
+// A line's VAT code as "BTW" describes it.
+struct TVatCode {
+  bool excludesVat = false;
+  double percentage = 0;
+};
+
+// Searches "BTW" for the code and leaves it on the row found.
+TVatCode FindVatCode(TDm& dm, const db::TField& code) {
+  if (code.IsNull() || !dm.TBtw.FindKey({db::Variant(code.AsString())})) return {};
+  return {dm.TBtw.FieldByName("Type").AsString() == "E", dm.TBtw.FieldByName("Percentage").AsFloat()};
+}
+
+// Nearest, ties to even (the default rounding mode).
+long double RoundTo(long double amount, long double scale) {
+  return std::nearbyint(amount * scale) / scale;
+}
+
+// Runs `walk` over the current order's lines with the bound controls suspended, then puts the
+// line that was current back, also when the walk failed (the failure then goes on).
+template <typename Walk>
+void WalkLines(TDm& dm, Walk&& walk) {
+  db::TBookmark bookmark = dm.TOrderlyn.GetBookmark();
+  std::exception_ptr failure;
+  {
+    db::TControlsDisabled suspended(dm.TOrderlyn);
+    try {
+      for (dm.TOrderlyn.First(); !dm.TOrderlyn.Eof(); dm.TOrderlyn.Next()) walk();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  }
+  dm.TOrderlyn.GotoBookmark(bookmark);
+  dm.TOrderlyn.FreeBookmark(bookmark);
+  if (failure) std::rethrow_exception(failure);
+}
+
+}  // namespace
+
+void UpdateTotals(TDm& dm) {
+  if (dm.TOrders.IsEmpty()) return;  // editing would start a new, empty order
+  long double excluding = 0;
+  long double vat = 0;
+  std::exception_ptr failure;
+  try {
+    WalkLines(dm, [&] {
+      const long double lineTotal = dm.TOrderlyn.FieldByName("LYNTOTAAL").AsCurrency();
+      const TVatCode code = FindVatCode(dm, dm.TOrderlyn.FieldByName("BTW"));
+      if (code.excludesVat) {
+        const long double amount = RoundTo(lineTotal, 10000);  // as a money value holds it
+        excluding += amount;
+        vat += amount * code.percentage / 100;
+      } else {
+        const long double amount = lineTotal / ((code.percentage + 100) / 100);
+        excluding += amount;
+        vat += amount * code.percentage / 100;
+      }
+    });
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  // The sums of the lines walked are stored even when the walk failed part-way.
+  dm.TOrders.Edit();
+  db::TField& total = dm.TOrders.FieldByName("TOTAAL");
+  db::TField& totalVat = dm.TOrders.FieldByName("BTW1");
+  total.SetAsCurrency(static_cast<double>(excluding));
+  totalVat.SetAsCurrency(static_cast<double>(vat));
+  dm.TOrders.FieldByName("TOTAALINCL").SetAsCurrency(total.AsCurrency() + totalVat.AsCurrency());
+  dm.TOrders.Post();
+  if (failure) std::rethrow_exception(failure);
+}
+
+TBtwSplit SplitsBtw(TDm& dm) {
+  TBtwSplit split;
+  WalkLines(dm, [&] {
+    const db::TField& codeField = dm.TOrderlyn.FieldByName("BTW");
+    if (codeField.IsNull()) return;
+    const std::string code = codeField.AsString();
+    const TVatCode vatCode = FindVatCode(dm, codeField);
+    // A slot keeps only 2 characters, so a longer code never finds the slot it made.
+    auto slot = split.slots.begin();
+    while (slot != split.slots.end() && slot->code != code) ++slot;
+    if (slot == split.slots.end())
+      slot = split.slots.insert(slot, {code.substr(0, 2), vatCode.percentage, 0});
+    const long double lineTotal = dm.TOrderlyn.FieldByName("LYNTOTAAL").AsCurrency();
+    slot->vat += vatCode.excludesVat ? lineTotal * vatCode.percentage / 100
+                                     : lineTotal - lineTotal / ((vatCode.percentage + 100) / 100);
+  });
+  for (const TBtwSlot& slot : split.slots) {
+    split.rates += db::FloatText(slot.percentage) + "%    ";
+    split.vats += db::FloatText(static_cast<double>(RoundTo(slot.vat, 100))) + "   ";
+  }
+  return split;
+}
+
+}  // namespace till

@@ -1,0 +1,36 @@
+// The current order's money figures: its totals, stored in the order, and its VAT per rate, shown
+// on the sales screen. A VAT code's Type "E" means its line totals exclude VAT; any other type
+// means they include it. A code missing from "BTW" counts as 0 % included, so it adds no VAT.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace till {
+
+class TDm;
+
+// Walks the current order's lines and stores in the order TOTAAL (excluding VAT), BTW1 (the VAT)
+// and TOTAALINCL, unrounded. The current line stays current. Nothing happens without an order.
+void UpdateTotals(TDm& dm);
+
+// One VAT code of the order and the VAT of its lines.
+struct TBtwSlot {
+  std::string code;  // at most 2 characters, as "BTW" numbers are
+  double percentage = 0;
+  long double vat = 0;
+};
+
+// The split of an order's VAT by code, in the order the line walk first met the codes.
+struct TBtwSplit {
+  std::vector<TBtwSlot> slots;
+  // The captions of the sales screen: each rate followed by "%" and four blanks, and each code's
+  // VAT rounded to cents (half to even) followed by three blanks.
+  std::string rates;
+  std::string vats;
+};
+
+// Walks the current order's lines (the current line stays current); changes no data.
+TBtwSplit SplitsBtw(TDm& dm);
+
+}  // namespace till
