@@ -231,6 +231,16 @@ void TDataSet::OpenFields() {
   BindFields();
 }
 
+namespace {
+
+// A field object fits a definition of its own type, and an auto-increment field also fits the
+// plain integer that a copy of the column (a query result) holds.
+bool FieldFitsDefinition(TFieldType field, TFieldType definition) {
+  return field == definition || (field == ftAutoInc && definition == ftInteger);
+}
+
+}  // namespace
+
 void TDataSet::BindFields() {
   calcFieldCount_ = 0;
   for (int i = 0; i < FieldCount(); ++i) {
@@ -243,7 +253,7 @@ void TDataSet::BindFields() {
     }
     const TFieldDef* def = fieldDefs_.Find(field.FieldName());
     if (def == nullptr) DatabaseError("Field '" + field.FieldName() + "' not found", name_);
-    if (def->DataType() != field.DataType()) {
+    if (!FieldFitsDefinition(field.DataType(), def->DataType())) {
       DatabaseError("Type mismatch for field '" + field.FieldName() + "', expecting: " +
                         std::to_string(field.DataType()) + " actual: " + std::to_string(def->DataType()),
                     name_);

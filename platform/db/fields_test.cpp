@@ -231,6 +231,17 @@ TEST_F(FieldAccess, APersistentFieldMustMatchItsDefinition) {
   EXPECT_THROW(other.Open(), EDatabaseError);
 }
 
+// A copied auto-increment column holds plain integers; its declared field still binds to it.
+TEST_F(FieldAccess, AnAutoIncrementFieldBindsToAnIntegerColumnButNotTheOtherWayRound) {
+  dataSet.AddField("ID", ftAutoInc);
+  dataSet.Open();
+  EXPECT_EQ(dataSet.FieldByName("ID").AsInteger(), 1);
+  TMemoryRowsDataSet other;
+  other.FieldDefs().Add("ID", ftAutoInc);
+  other.AddField("ID", ftInteger);
+  EXPECT_THROW(other.Open(), EDatabaseError);
+}
+
 TEST_F(FieldAccess, OnValidateSeesTheNewValueAndMayRefuseIt) {
   dataSet.Open();
   TField& voorraad = dataSet.FieldByName("VOORRAAD");

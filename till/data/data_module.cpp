@@ -76,11 +76,7 @@ void TDm::DeclareQueries() {
   // The maxima are read by position and declare no field objects.
   DeclareFieldObjects(QSubgroep, TillTable("TSubgroep"));
   DeclareFieldObjects(QSub2, TillTable("TParts"));
-  // A query result holds an auto-increment column as the plain integer it counts in.
-  TTableSchema orders = TillTable("TOrders");
-  for (TFieldSchema& field : orders.fields)
-    if (field.type == db::ftAutoInc) field.type = db::ftInteger;
-  DeclareFieldObjects(QOrdersPerZone, orders);
+  DeclareFieldObjects(QOrdersPerZone, TillTable("TOrders"));
   QTafelsPerZone.AddField("NAAM", db::ftString, 20);
   Q36.AddField("aantal", db::ftInteger);
 }
