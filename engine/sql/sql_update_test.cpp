@@ -41,6 +41,15 @@ TEST_P(SqlUpdate, ValuesComeFromTheRowBeforeTheChange) {
   EXPECT_EQ(Rows("p"), (std::vector<std::string>{"2|1"}));
 }
 
+// Inside a transaction the statements write without lock and batch; the transaction decides.
+TEST_P(SqlUpdate, InsideATransaction) {
+  if (!OnDisk()) GTEST_SKIP() << "the in-memory database has no transactions";
+  EXPECT_EQ(Run("start transaction; update t# set b = 'q' where a = 1; delete from t# where a = 2; commit"), 2);
+  EXPECT_EQ(Rows("t"), (std::vector<std::string>{"1|q", "3|x", "NULL|z"}));
+  Run("start transaction; update t# set b = 'r'; delete from t# where a is null; rollback");
+  EXPECT_EQ(Rows("t"), (std::vector<std::string>{"1|q", "3|x", "NULL|z"}));
+}
+
 TEST_P(SqlUpdate, ParseErrors) {
   struct Case {
     const char* sql;
