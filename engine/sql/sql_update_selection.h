@@ -29,7 +29,6 @@ class TDUDSQLRowSelection {
   // Runs the SELECT live and yields its result: the target table restricted by the condition.
   // A result that is not a single base table (joins, derived tables, grouping) raises 30990.
   TDUDTable& Run();
-  const TDUDSQLSelect& Select() const { return *select_; }
 
   static TToken Word(int16_t reservedWord, const char* text);
   static TToken Symbol(const char* text);
