@@ -1,11 +1,32 @@
 #include "engine/sql/sql_insert.h"
 
 #include "engine/dataset/errors.h"
+#include "engine/dataset/local_cursor.h"
 #include "engine/sql/sql_insert_field_value.h"
 #include "engine/sql/sql_processor_table.h"
 #include "platform/db/field.h"
+#include "platform/os/random.h"
 
 namespace dud {
+
+namespace {
+
+constexpr uint32_t kCopyNameNumbers = 1000000;
+constexpr int kWriteLockAttempts = 1125;
+constexpr int kWriteLockDelayMs = 80;
+
+// A source query stands where '(' is followed by SELECT, or at SELECT.
+bool StartsQuery(const TToken& token, TDUDLexer& lexer) {
+  if (TDUDLexer::IsReservedWord(token, rwSELECT)) return true;
+  if (token.TokenType != tktLeftParenthesis) return false;
+  TToken next;
+  lexer.LookAheadToken(next);
+  return TDUDLexer::IsReservedWord(next, rwSELECT) || next.TokenType == tktLeftParenthesis;
+}
+
+}  // namespace
+
+TDUDSQLInsert::~TDUDSQLInsert() = default;
 
 void TDUDSQLInsert::Parse() {
   if (AtEnd()) RaiseError(30204);
@@ -17,11 +38,25 @@ void TDUDSQLInsert::Parse() {
     Next();
     password_ = ReadPassword(30210);
   }
-  if (Token().TokenType == tktLeftParenthesis) ReadColumnList();
+  if (Token().TokenType == tktLeftParenthesis && !StartsQuery(Token(), Lexer())) ReadColumnList();
   if (AtEnd()) RaiseAtToken(30209);
-  if (!IsWord(rwVALUES)) ExpectedInstead(30493, "VALUES");
-  Next();
+  if (StartsQuery(Token(), Lexer())) return ReadSourceQuery();
+  ExpectWord(rwVALUES, 30206, "VALUES");
   ReadValueRows();
+}
+
+void TDUDSQLInsert::ReadSourceQuery() {
+  sourceStart_ = Token();
+  const bool parenthesised = Token().TokenType == tktLeftParenthesis;
+  if (parenthesised) Next();
+  source_ = std::make_unique<TDUDSQLUnion>(Lexer(), Query());
+  source_->ParseQuery();
+  Sync();
+  if (parenthesised) {
+    if (Token().TokenType != tktRightParenthesis) RaiseError(20256, Token().Line, Token().Column);
+    Next();
+  }
+  CheckCommandEnd();
 }
 
 void TDUDSQLInsert::ReadTable() {
@@ -98,9 +133,81 @@ db::TField& TDUDSQLInsert::TargetField(TDUDTable& table, size_t index) const {
 }
 
 void TDUDSQLInsert::Execute(bool, bool&) {
+  SetRowsAffected(0);
   TDUDStatementTable target(Query(), {}, inMemory_, tableName_);
   TDUDTable& table = target.Table();
   table.Open();
+  if (source_) {
+    ExecuteSourceQuery(table);
+  } else {
+    ExecuteValueRows(table);
+  }
+}
+
+void TDUDSQLInsert::ExecuteSourceQuery(TDUDTable& table) {
+  bool readOnly = true;
+  source_->Execute(false, readOnly);
+  TDUDTable& result = *source_->GetResultSet();
+  if (!columns_.empty() && static_cast<size_t>(result.FieldCount()) != columns_.size())
+    RaiseError(30994, static_cast<int32_t>(columns_.size()), result.FieldCount(), sourceStart_.Line,
+               sourceStart_.Column);
+  // The rows are copied aside before the target is touched, so a query that reads the target
+  // itself sees none of the rows this statement adds.
+  TDUDTable copy;
+  copy.SetSessionName(Query().SessionName);
+  copy.SetDatabaseName("TEMP");
+  do copy.SetTableName("TmpTableForInsert" + std::to_string(os::RandomBelow(kCopyNameNumbers)));
+  while (copy.Exists());
+  std::string errors;
+  if (!copy.ImportTable(result, errors)) RaiseError(30993, errors);
+  try {
+    copy.Open();
+    SetRowsAffected(AppendRows(table, copy));
+  } catch (...) {
+    copy.Close();
+    copy.DeleteTable();
+    throw;
+  }
+  copy.Close();
+  copy.DeleteTable();
+}
+
+int64_t TDUDSQLInsert::AppendRows(TDUDTable& table, TDUDTable& rows) const {
+  TDUDLocalCursor& cursor = *table.Cursor();
+  const bool inBatch = !cursor.InTransaction();
+  if (inBatch) {
+    if (!cursor.LockTable(ltWrite, kWriteLockAttempts, kWriteLockDelayMs)) RaiseError(20224);
+    cursor.BeginBatch();
+  }
+  int64_t posted = 0;
+  try {
+    for (rows.First(); !rows.Eof(); rows.Next()) {
+      table.Append();
+      try {
+        for (int i = 0; i < rows.FieldCount(); ++i)
+          TargetField(table, static_cast<size_t>(i)).SetAsVariant(rows.Fields(i).AsVariant());
+        table.Post();
+      } catch (...) {
+        table.Cancel();
+        throw;
+      }
+      ++posted;
+    }
+  } catch (...) {
+    if (inBatch) {
+      cursor.RollbackBatch();
+      cursor.UnlockTable(ltWrite, false);
+    }
+    throw;
+  }
+  if (inBatch) {
+    cursor.CommitBatch();
+    cursor.UnlockTable(ltWrite, false);
+  }
+  return posted;
+}
+
+void TDUDSQLInsert::ExecuteValueRows(TDUDTable& table) {
   int64_t posted = 0;
   for (TValueRow& row : rows_) {
     table.Append();

@@ -98,11 +98,49 @@ TEST_P(SqlInsert, ParseErrors) {
       {"insert into t# values (1, )", 30496},
       {"insert into t# values (1) (2)", 30212},
       {"insert into t# values (1), 2", 30214},
-      {"insert into t# select * from t#", 30493},
+      {"insert into t# update", 30206},
+      {"insert into t# (select a from t# x y)", 20256},
+      {"insert into t# (a) (select a from t#) x", 30246},
+      {"insert into t# (a, b) select a from t#", 30994},
   };
   for (const Case& c : cases) EXPECT_EQ(CodeOfRun(c.sql), c.code) << c.sql;
   EXPECT_TRUE(Rows("t").empty());
 }
+
+class SqlInsertSelect : public SqlInsert {
+ protected:
+  void SetUp() override {
+    SqlInsert::SetUp();
+    Run("create table s# (x integer, y varchar(10)); insert into s# values (1, 'een'), (2, 'twee'), (3, 'drie')");
+  }
+};
+
+TEST_P(SqlInsertSelect, RowsGoByColumnListOrByPosition) {
+  EXPECT_EQ(Run("insert into t# (b, a) select y, x * 10 from s# where x < 3"), 2);
+  EXPECT_EQ(Run("insert into t# (select x, y, null from s# where x = 3)"), 1);
+  EXPECT_EQ(Run("insert into t# select x from s# where x > 5"), 0);
+  EXPECT_EQ(Rows("t"), (std::vector<std::string>{"10|een|2.5", "20|twee|2.5", "3|drie|NULL"}));
+}
+
+// The query's rows are copied aside first: a query over the target does not see the new rows.
+TEST_P(SqlInsertSelect, QueryOverTheTargetItself) {
+  Run("insert into t# (a) values (1), (2)");
+  EXPECT_EQ(Run("insert into t# select * from t#"), 2);
+  EXPECT_EQ(Rows("t").size(), 4u);
+}
+
+// A row that fails rolls back every row the statement appended before it.
+// Disabled until the storage layer holds back a batched cursor's page changes: today every
+// record change is applied as it is posted, so a rolled-back batch has nothing left to cancel.
+TEST_P(SqlInsertSelect, DISABLED_FailingRowRollsBackTheWholeInsert) {
+  Run("create unique index uniek on t# (a); insert into t# (a) values (2)");
+  EXPECT_NE(ErrorOfRun("insert into t# (a, b) select x, y from s#"), "");
+  EXPECT_EQ(Rows("t"), (std::vector<std::string>{"2|NULL|2.5"}));
+  EXPECT_EQ(Run("insert into t# (a, b) select x, y from s# where x <> 2"), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Storages, SqlInsertSelect, ::testing::Values(Storage::Disk, Storage::Memory),
+                         testing::StorageName);
 
 TEST_P(SqlInsert, IntoAnInMemoryTableFromAnyQuery) {
   EXPECT_EQ(Run("create table memory m# (a integer); insert into memory m# values (1), (2); drop table memory m#"), 2);

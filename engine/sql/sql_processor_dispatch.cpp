@@ -4,9 +4,11 @@
 #include "engine/sql/sql_ddl_alter.h"
 #include "engine/sql/sql_ddl_index.h"
 #include "engine/sql/sql_ddl_table.h"
+#include "engine/sql/sql_delete.h"
 #include "engine/sql/sql_insert.h"
 #include "engine/sql/sql_transaction.h"
 #include "engine/sql/sql_union.h"
+#include "engine/sql/sql_update.h"
 
 namespace dud {
 
@@ -33,6 +35,10 @@ std::unique_ptr<TDUDSQLCommand> MakeStatement(TDUDLexer& lexer, const TDUDQueryC
     case rwINSERT:
       NextToken(lexer);
       return std::make_unique<TDUDSQLInsert>(lexer, query);
+    case rwUPDATE:
+      NextToken(lexer);
+      return std::make_unique<TDUDSQLUpdate>(lexer, query);
+    case rwDELETE: return std::make_unique<TDUDSQLDelete>(lexer, query);
     case rwCREATE: {
       const TToken kind = NextToken(lexer);
       if (Is(kind, rwTABLE)) {
