@@ -300,21 +300,21 @@ int64_t TDUDLocalCursor::LastAutoincValue(int fieldIndex) {
 }
 
 void TDUDLocalCursor::BeginBatch() {
-  if (!InTransaction()) inBatch_ = true;
+  if (!InTransaction()) InBatch = true;
 }
 
 void TDUDLocalCursor::CommitBatch() {
-  if (!inBatch_) return;
+  if (!InBatch) return;
+  InBatch = false;
   TableAccess access(*this);
   OpenedTable().ApplyChanges(SessionID(), InTransaction());
-  inBatch_ = false;
 }
 
 void TDUDLocalCursor::RollbackBatch() {
-  if (!inBatch_) return;
+  if (!InBatch) return;
+  InBatch = false;
   TableAccess access(*this);
   OpenedTable().CancelChanges(SessionID(), InTransaction());
-  inBatch_ = false;
 }
 
 bool TDUDLocalCursor::CheckConstraints(bool isInsert) {

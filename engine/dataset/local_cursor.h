@@ -157,7 +157,6 @@ class TDUDLocalCursor : public TDUDCursor {
   TDUDDatabaseData* database_ = nullptr;
   TDUDTableData* table_ = nullptr;
   std::vector<std::unique_ptr<TDUDLocalBLOBStream>> blobs_;
-  bool inBatch_ = false;
   std::unique_ptr<TDUDExpression> filter_;
   std::unique_ptr<TDUDExpression> sqlFilter_;
   TDUDRecordFilter recordCallback_;

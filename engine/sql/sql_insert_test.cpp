@@ -130,9 +130,8 @@ TEST_P(SqlInsertSelect, QueryOverTheTargetItself) {
 }
 
 // A row that fails rolls back every row the statement appended before it.
-// Disabled until the storage layer holds back a batched cursor's page changes: today every
-// record change is applied as it is posted, so a rolled-back batch has nothing left to cancel.
-TEST_P(SqlInsertSelect, DISABLED_FailingRowRollsBackTheWholeInsert) {
+TEST_P(SqlInsertSelect, FailingRowRollsBackTheWholeInsert) {
+  if (!OnDisk()) GTEST_SKIP() << "the in-memory database has no transactions, so no batch to roll back";
   Run("create unique index uniek on t# (a); insert into t# (a) values (2)");
   EXPECT_NE(ErrorOfRun("insert into t# (a, b) select x, y from s#"), "");
   EXPECT_EQ(Rows("t"), (std::vector<std::string>{"2|NULL|2.5"}));

@@ -75,9 +75,8 @@ TEST_P(SqlUpdate, ParseErrors) {
 
 // A failing row rolls back the batch: the rows changed before it return to what they were. The
 // attempt is repeated, 15 in all, with a pause before each repetition.
-// Disabled until the storage layer holds back a batched cursor's page changes: today every
-// record change is applied as it is posted, so a rolled-back batch has nothing left to cancel.
-TEST_P(SqlUpdate, DISABLED_FailingUpdateLeavesNothingChanged) {
+TEST_P(SqlUpdate, FailingUpdateLeavesNothingChanged) {
+  if (!OnDisk()) GTEST_SKIP() << "the in-memory database has no transactions, so no batch to roll back";
   Run("drop index t#.ia; create unique index uniek on t# (a)");
   TDUDLexer lexer(Sql("update t# set a = 7 where b = 'x'"), nullptr);
   lexer.NextCommand();

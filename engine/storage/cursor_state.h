@@ -128,8 +128,14 @@ class TDUDCursorState {
   int32_t RecordSize = 0;
   int32_t FirstFieldOffset = 0;
 
+  // Inside a write batch the cursor's record changes stay the session's own until the batch is
+  // committed (applied) or rolled back (dropped), as they do inside a transaction.
+  bool InBatch = false;
+
   int32_t SessionID() const { return Session ? Session->SessionID : kInvalidSessionID; }
   bool InTransaction() const { return Session && Session->InTransaction; }
+  // Whether record changes wait for a commit instead of being applied at once.
+  bool HoldsChanges() const { return InTransaction() || InBatch; }
 };
 
 }  // namespace dud

@@ -348,7 +348,7 @@ bool TDUDDiskTableData::InsertRecord(TDUDCursorState& cursor) {
   WriteCounters(session);
   cursor.CurrentRecordID = id;
   cursor.AtBOF = cursor.AtEOF = false;
-  ApplyChanges(session, cursor.InTransaction());
+  ApplyChanges(session, cursor.HoldsChanges());
   Records().KeepInsertPage(session);
   return true;
 }
@@ -365,7 +365,7 @@ bool TDUDDiskTableData::UpdateRecord(TDUDCursorState& cursor) {
                    [&] { return UpdateWithKeys(session, previous.data(), cursor.CurrentBuffer, id); }))
     return false;
   WriteCounters(session);
-  ApplyChanges(session, cursor.InTransaction());
+  ApplyChanges(session, cursor.HoldsChanges());
   return true;
 }
 
@@ -384,7 +384,7 @@ bool TDUDDiskTableData::DeleteRecord(TDUDCursorState& cursor) {
     blobs_->DeleteRecordBlobs(session, stored.data());
   }
   WriteCounters(session);
-  ApplyChanges(session, cursor.InTransaction());
+  ApplyChanges(session, cursor.HoldsChanges());
   RestAfterDelete(cursor, neighbour);
   return true;
 }

@@ -90,7 +90,7 @@ bool TDUDMemoryTableData::InsertRecord(TDUDCursorState& cursor) {
   cursor.CurrentRecordID = id;
   cursor.AtBOF = false;
   cursor.AtEOF = false;
-  ApplyChanges(cursor.SessionID(), cursor.InTransaction());
+  ApplyChanges(cursor.SessionID(), cursor.HoldsChanges());
   return true;
 }
 
@@ -106,7 +106,7 @@ bool TDUDMemoryTableData::UpdateRecord(TDUDCursorState& cursor) {
   if (hasBlobs) blobs_.PrepareToStore(fieldManager_->Fields(), cursor.CurrentBuffer);
   if (!UpdateWithKeys(session, previous.data(), cursor.CurrentBuffer, id)) return false;
   if (hasBlobs) blobs_.Stored(fieldManager_->Fields(), cursor.CurrentBuffer, previous.data());
-  ApplyChanges(session, cursor.InTransaction());
+  ApplyChanges(session, cursor.HoldsChanges());
   return true;
 }
 
@@ -120,7 +120,7 @@ bool TDUDMemoryTableData::DeleteRecord(TDUDCursorState& cursor) {
   const std::optional<RecordID> neighbour = NeighbourAfterDelete(cursor);
   if (!DeleteWithKeys(cursor.SessionID(), image.data(), doomed)) return false;
   if (fieldManager_->HasBlobFields()) FreeRecordBlobs(image.data());
-  ApplyChanges(cursor.SessionID(), cursor.InTransaction());
+  ApplyChanges(cursor.SessionID(), cursor.HoldsChanges());
   RestAfterDelete(cursor, neighbour);
   return true;
 }
