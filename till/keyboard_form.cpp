@@ -7,9 +7,8 @@
 #include <QScreen>
 
 #include "platform/ui/db_lookup_combo_box.h"
-#include "platform/ui/modal_dialog.h"
 #include "till/data/data_module.h"
-#include "till/dialog_reference.h"
+#include "till/dialog_opening.h"
 #include "till/form_style.h"
 #include "till/till_program.h"
 
@@ -121,11 +120,7 @@ void TFrmKeyboard::AppendText(const QString& text) {
 }
 
 std::optional<QString> TFrmKeyboard::Execute(TDm& dm, QWidget* parent) {
-  TFrmKeyboard keyboard(parent);
-  keyboard.BindData(dm);
-  TPublishedDialog published(FrmKeyboard, keyboard);
-  if (ui::ShowModal(keyboard) != QDialog::Accepted) return std::nullopt;
-  return keyboard.Edit1->text();
+  return AskText(FrmKeyboard, dm, parent);
 }
 
 }  // namespace till

@@ -10,11 +10,17 @@ namespace till {
 void CreateOrder(TDm& dm, const std::string& name) {
   dud::TDUDTable& orders = dm.TOrders;
   orders.Append();
-  const os::DateTimeParts now = os::CurrentDateTime();
-  orders.FieldByName("DATUM").SetAsDateTime(*db::EncodeDate(now.year, now.month, now.day));
-  orders.FieldByName("TAFEL").SetAsString(name);
-  orders.FieldByName("Zones").SetAsInteger(dm.TZone.FieldByName("ID").AsInteger());
-  orders.Post();
+  // An order that cannot be stored is dropped, not left pending for the next move to store.
+  try {
+    const os::DateTimeParts now = os::CurrentDateTime();
+    orders.FieldByName("DATUM").SetAsDateTime(*db::EncodeDate(now.year, now.month, now.day));
+    orders.FieldByName("TAFEL").SetAsString(name);
+    orders.FieldByName("Zones").SetAsInteger(dm.TZone.FieldByName("ID").AsInteger());
+    orders.Post();
+  } catch (...) {
+    orders.Cancel();
+    throw;
+  }
 }
 
 }  // namespace till

@@ -9,10 +9,9 @@
 #include "platform/db/field.h"
 #include "platform/db/params.h"
 #include "platform/ui/error_display.h"
-#include "platform/ui/modal_dialog.h"
 #include "platform/ui/record_grid.h"
 #include "till/data/data_module.h"
-#include "till/dialog_reference.h"
+#include "till/dialog_opening.h"
 #include "till/form_style.h"
 #include "till/keyboard_form.h"
 #include "till/till_program.h"
@@ -93,11 +92,7 @@ void TFrmNieuwOrder::BindData(TDm& dm) {
 }
 
 std::optional<QString> TFrmNieuwOrder::Execute(TDm& dm, QWidget* parent) {
-  TFrmNieuwOrder dialog(parent);
-  dialog.BindData(dm);
-  TPublishedDialog published(FrmNieuwOrder, dialog);
-  if (ui::ShowModal(dialog) != QDialog::Accepted) return std::nullopt;
-  return dialog.Edit1->text();
+  return AskText(FrmNieuwOrder, dm, parent);
 }
 
 void TFrmNieuwOrder::showEvent(QShowEvent* event) {

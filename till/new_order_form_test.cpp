@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <stdexcept>
 
 #include "platform/db/field.h"
 #include "platform/db/params.h"
@@ -181,6 +182,16 @@ TEST_F(NewOrderTest, NamesAreCutToTwentyCharactersAndNeedNotBeUnique) {
     CreateOrder(dm, name);
   EXPECT_EQ(OpenOrdersOfZone(dm, 3),
             (std::vector<std::string>{"", "Tafel 1", "Tafel 1", "Verjaardagsfeest fam"}));
+}
+
+TEST_F(NewOrderTest, AnOrderThatCannotBeStoredIsNotLeftPending) {
+  const int before = dm.TOrders.RecordCount();
+  dm.TOrders.BeforePost = [](db::TDataSet&) { throw std::runtime_error("disk full"); };
+  EXPECT_THROW(CreateOrder(dm, "Tafel 4"), std::runtime_error);
+  EXPECT_EQ(dm.TOrders.State(), db::dsBrowse);
+  dm.TOrders.BeforePost = nullptr;
+  dm.TOrders.Refresh();
+  EXPECT_EQ(dm.TOrders.RecordCount(), before);
 }
 
 }  // namespace
