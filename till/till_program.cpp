@@ -7,11 +7,11 @@ namespace till {
 
 TFrmMain* FrmMain = nullptr;
 TDm* Dm = nullptr;
-QDialog* FrmNieuwOrder = nullptr;
+TFrmNieuwOrder* FrmNieuwOrder = nullptr;
 QDialog* FormPAS = nullptr;
 QDialog* FrmInstellingen = nullptr;
-QDialog* FrmKeyboard = nullptr;
-QWidget* FrmSamenvoegen = nullptr;
+TFrmKeyboard* FrmKeyboard = nullptr;
+TFrmSamenvoegen* FrmSamenvoegen = nullptr;
 QWidget* FrmEtiket1 = nullptr;
 
 void UseDutchLocale() {
@@ -33,12 +33,12 @@ std::unique_ptr<Window> Create(Reference*& reference, const char* name, Args&&..
 
 TTillProgram::TTillProgram(const std::string& executablePath)
     : frmMain_(Create<TFrmMain>(FrmMain, "FrmMain")),
-      frmNieuwOrder_(Create<QDialog>(FrmNieuwOrder, "FrmNieuwOrder")),
+      frmNieuwOrder_(Create<TFrmNieuwOrder>(FrmNieuwOrder, "FrmNieuwOrder")),
       formPAS_(Create<QDialog>(FormPAS, "FormPAS")),
       dm_(std::make_unique<TDm>(executablePath, ui::HandleCurrentException)),
       frmInstellingen_(Create<QDialog>(FrmInstellingen, "FrmInstellingen")),
-      frmKeyboard_(Create<QDialog>(FrmKeyboard, "FrmKeyboard")),
-      frmSamenvoegen_(Create<QWidget>(FrmSamenvoegen, "FrmSamenvoegen")),
+      frmKeyboard_(Create<TFrmKeyboard>(FrmKeyboard, "FrmKeyboard")),
+      frmSamenvoegen_(Create<TFrmSamenvoegen>(FrmSamenvoegen, "FrmSamenvoegen")),
       frmEtiket1_(Create<QWidget>(FrmEtiket1, "FrmEtiket1")) {
   Dm = dm_.get();
   frmMain_->BindData(*dm_);

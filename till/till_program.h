@@ -13,17 +13,20 @@
 #include <string>
 
 #include "till/data/data_module.h"
+#include "till/keyboard_form.h"
 #include "till/main_form.h"
+#include "till/merge_form.h"
+#include "till/new_order_form.h"
 
 namespace till {
 
 extern TFrmMain* FrmMain;
 extern TDm* Dm;
-extern QDialog* FrmNieuwOrder;
+extern TFrmNieuwOrder* FrmNieuwOrder;
 extern QDialog* FormPAS;
 extern QDialog* FrmInstellingen;
-extern QDialog* FrmKeyboard;
-extern QWidget* FrmSamenvoegen;
+extern TFrmKeyboard* FrmKeyboard;
+extern TFrmSamenvoegen* FrmSamenvoegen;
 extern QWidget* FrmEtiket1;
 
 // The till speaks Dutch: numbers, money and dates follow a Dutch locale, Belgian unless the
@@ -42,12 +45,12 @@ class TTillProgram {
 
  private:
   std::unique_ptr<TFrmMain> frmMain_;
-  std::unique_ptr<QDialog> frmNieuwOrder_;
+  std::unique_ptr<TFrmNieuwOrder> frmNieuwOrder_;
   std::unique_ptr<QDialog> formPAS_;
   std::unique_ptr<TDm> dm_;
   std::unique_ptr<QDialog> frmInstellingen_;
-  std::unique_ptr<QDialog> frmKeyboard_;
-  std::unique_ptr<QWidget> frmSamenvoegen_;
+  std::unique_ptr<TFrmKeyboard> frmKeyboard_;
+  std::unique_ptr<TFrmSamenvoegen> frmSamenvoegen_;
   std::unique_ptr<QWidget> frmEtiket1_;
 };
 

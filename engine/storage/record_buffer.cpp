@@ -50,6 +50,9 @@ bool MemoryRecordsEqual(const TDUDFieldDefs& fields, const uint8_t* a, const uin
     const uint8_t* slotA = a + f.MemoryOffset;
     const uint8_t* slotB = b + f.MemoryOffset;
     size_t length = static_cast<size_t>(f.MemoryDataSize());
+    // A BLOB's value is its stored reference; the rest of the slot points at the value as this
+    // buffer last read or wrote it.
+    if (IsBlobAdvancedType(f.AdvancedType())) length = kBlobDiskSize;
     if (IsStringBaseType(f.BaseType())) {
       bool wide = IsWideStringBaseType(f.BaseType());
       length = TerminatedLength(slotA, f.MemoryDataSize(), wide);

@@ -28,7 +28,8 @@ void DiskToMemoryRecord(const TDUDFieldDefs& fields, const uint8_t* disk, uint8_
 
 // True when both records have the same null bitmap and every non-NULL field holds the same value:
 // strings compare up to their terminator, every other type on all its bytes. (Bytes behind a
-// string's terminator and the stale bytes of a NULL field are not part of the value.)
+// string's terminator, the stale bytes of a NULL field and a BLOB's pending-value reference are
+// not part of the value.)
 bool MemoryRecordsEqual(const TDUDFieldDefs& fields, const uint8_t* a, const uint8_t* b);
 
 // Copies a field's value into the dataset's field buffer; false when the field is NULL. A null

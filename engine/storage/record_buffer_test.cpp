@@ -148,6 +148,20 @@ TEST(RecordBuffer, BadFieldNumbersRaise) {
   }
 }
 
+TEST(RecordBuffer, RecordEqualityComparesABlobByItsStoredReference) {
+  TDUDFieldDefs fields = MakeFields({{aftMemo, 0}});
+  std::vector<uint8_t> a(fields.MemoryRecordSize()), b(fields.MemoryRecordSize());
+  InitNewRecord(fields, a.data());
+  SetFieldNull(a.data(), 0, false);
+  b = a;
+  uint8_t* slot = b.data() + fields.Item(0).MemoryOffset;
+  // Reading the BLOB notes its pending value in the buffer: the value itself is unchanged.
+  slot[kBlobDiskSize] = 0x7F;
+  EXPECT_TRUE(MemoryRecordsEqual(fields, a.data(), b.data()));
+  slot[0] = 0x01;  // another stored BLOB
+  EXPECT_FALSE(MemoryRecordsEqual(fields, a.data(), b.data()));
+}
+
 TEST(RecordBuffer, RecordEqualityComparesValues) {
   TDUDFieldDefs fields = MakeFields({{aftInteger, 0}, {aftString, 8}, {aftSmallInt, 0}});
   std::vector<uint8_t> a(fields.MemoryRecordSize()), b(fields.MemoryRecordSize());

@@ -1,0 +1,114 @@
+#include "till/settlement.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <stdexcept>
+
+#include "platform/db/errors.h"
+#include "platform/db/field.h"
+#include "till/new_order.h"
+#include "till/till_program_test_support.h"
+
+namespace till {
+namespace {
+
+using Row = std::vector<db::Variant>;
+
+// An order "Tafel 7" with three lines, and what settling it asks.
+class SettlementTest : public testing::TillProgramTest {
+ protected:
+  SettlementTest() { CreateOrder(dm, "Tafel 7"); }
+  void AddLines() {
+    const std::tuple<const char*, double, const char*> lines[] = {
+        {"Pils", 2, ""}, {"Steak", 1, "Saignant"}, {"Koffie", 3, "Zonder suiker\nen snel"}};
+    for (const auto& [article, quantity, text] : lines) {
+      dm.TOrderlyn.Append();
+      dm.TOrderlyn.FieldByName("ARTIKEL").SetAsString(article);
+      dm.TOrderlyn.FieldByName("AANTAL").SetAsFloat(quantity);
+      dm.TOrderlyn.FieldByName("LYNTOTAAL").SetAsCurrency(quantity * 2.5);
+      dm.TOrderlyn.FieldByName("TAFEL").SetAsString("Tafel 7");
+      if (*text != '\0') dm.TOrderlyn.FieldByName("MEMO").SetAsString(text);  // else null
+      dm.TOrderlyn.Post();
+    }
+  }
+  static std::vector<Row> Rows(db::TDataSet& dataSet) {
+    std::vector<Row> rows;
+    for (dataSet.First(); !dataSet.Eof(); dataSet.Next()) {
+      Row& row = rows.emplace_back();
+      for (int i = 0; i < dataSet.FieldCount(); ++i) row.push_back(dataSet.Fields(i).Value());
+    }
+    return rows;
+  }
+  std::vector<Row> History() {
+    dm.THistoriek.Open();
+    std::vector<Row> rows = Rows(dm.THistoriek);
+    dm.THistoriek.Close();
+    return rows;
+  }
+  void Settle(bool yes) {
+    SettleCurrentOrder(dm, [this, yes](const std::string& question) {
+      questions.push_back(question);
+      return yes;
+    });
+  }
+  bool Paid() const { return dm.TOrders.FieldByName("BETAALD").AsBoolean(); }
+
+  std::vector<std::string> questions;
+};
+
+TEST_F(SettlementTest, MovesTheOrdersLinesToHistoryWithTheSameValues) {
+  AddLines();
+  const std::vector<Row> lines = Rows(dm.TOrderlyn);
+  ASSERT_EQ(lines.size(), 3u);
+  Settle(true);
+  EXPECT_EQ(questions, (std::vector<std::string>{"Tafel Tafel 7 betaald ?"}));
+  EXPECT_TRUE(Paid());
+  EXPECT_TRUE(dm.TOrderlyn.IsEmpty());
+  EXPECT_EQ(History(), lines);  // nulls and the whole memo included
+  EXPECT_FALSE(dm.THistoriek.Active());
+  EXPECT_FALSE(dm.TOrderlyn.ControlsDisabled());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(SettlementTest, AnOrderWithoutLinesIsMarkedPaidAndCopiesNothing) {
+  Settle(true);
+  EXPECT_TRUE(Paid());
+  EXPECT_TRUE(History().empty());
+}
+
+TEST_F(SettlementTest, DecliningChangesNothing) {
+  AddLines();
+  EXPECT_THROW(Settle(false), db::EAbort);
+  EXPECT_FALSE(Paid());
+  EXPECT_EQ(dm.TOrderlyn.RecordCount(), 3);
+  EXPECT_TRUE(History().empty());
+}
+
+TEST_F(SettlementTest, AFailingLineStopsTheMoveSilently) {
+  AddLines();
+  int posts = 0;
+  dm.THistoriek.BeforePost = [&posts](db::TDataSet&) {
+    if (++posts == 2) throw std::runtime_error("disk full");
+  };
+  Settle(true);
+  EXPECT_TRUE(Paid());
+  EXPECT_EQ(History().size(), 1u);
+  EXPECT_EQ(dm.TOrderlyn.RecordCount(), 2);
+  EXPECT_EQ(dm.TOrderlyn.State(), db::dsBrowse);
+  EXPECT_EQ(dm.TOrderlyn.FieldByName("LIJNNUMMER").AsInteger(), 2);
+}
+
+TEST_F(SettlementTest, AMissingHistoryTableIsReportedAfterTheOrderWasMarkedPaid) {
+  AddLines();
+  dm.THistoriek.SetTableName("HISTORIEK_WEG");
+  EXPECT_ANY_THROW(Settle(true));
+  EXPECT_TRUE(Paid());
+  EXPECT_EQ(dm.TOrderlyn.RecordCount(), 3);
+  // The lines' display and the mouse pointer are back to normal.
+  EXPECT_FALSE(dm.TOrderlyn.ControlsDisabled());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+}  // namespace
+}  // namespace till
