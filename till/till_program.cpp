@@ -12,7 +12,7 @@ QDialog* FormPAS = nullptr;
 QDialog* FrmInstellingen = nullptr;
 TFrmKeyboard* FrmKeyboard = nullptr;
 TFrmSamenvoegen* FrmSamenvoegen = nullptr;
-QWidget* FrmEtiket1 = nullptr;
+TFrmEtiket1* FrmEtiket1 = nullptr;
 
 void UseDutchLocale() {
   if (!os::EngineLocale().Name().starts_with("nl")) os::SetEngineLocale("nl_BE");
@@ -39,7 +39,7 @@ TTillProgram::TTillProgram(const std::string& executablePath)
       frmInstellingen_(Create<QDialog>(FrmInstellingen, "FrmInstellingen")),
       frmKeyboard_(Create<TFrmKeyboard>(FrmKeyboard, "FrmKeyboard")),
       frmSamenvoegen_(Create<TFrmSamenvoegen>(FrmSamenvoegen, "FrmSamenvoegen")),
-      frmEtiket1_(Create<QWidget>(FrmEtiket1, "FrmEtiket1")) {
+      frmEtiket1_(Create<TFrmEtiket1>(FrmEtiket1, "FrmEtiket1", *dm_)) {
   Dm = dm_.get();
   frmMain_->BindData(*dm_);
 }

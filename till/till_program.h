@@ -17,6 +17,7 @@
 #include "till/main_form.h"
 #include "till/merge_form.h"
 #include "till/new_order_form.h"
+#include "till/receipt_form.h"
 
 namespace till {
 
@@ -27,7 +28,7 @@ extern QDialog* FormPAS;
 extern QDialog* FrmInstellingen;
 extern TFrmKeyboard* FrmKeyboard;
 extern TFrmSamenvoegen* FrmSamenvoegen;
-extern QWidget* FrmEtiket1;
+extern TFrmEtiket1* FrmEtiket1;
 
 // The till speaks Dutch: numbers, money and dates follow a Dutch locale, Belgian unless the
 // system's own is Dutch.
@@ -51,7 +52,7 @@ class TTillProgram {
   std::unique_ptr<QDialog> frmInstellingen_;
   std::unique_ptr<TFrmKeyboard> frmKeyboard_;
   std::unique_ptr<TFrmSamenvoegen> frmSamenvoegen_;
-  std::unique_ptr<QWidget> frmEtiket1_;
+  std::unique_ptr<TFrmEtiket1> frmEtiket1_;
 };
 
 }  // namespace till
