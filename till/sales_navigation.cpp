@@ -18,10 +18,13 @@
 namespace till {
 namespace {
 
-// The article grid takes the colour of the tapped group's panel position.
-QColor GroupColor(int panelIndex) {
+// The current panel of the tapped group grid, and the articles, take the colour of that panel's
+// position.
+void ColourByGroupPanel(ui::TRecordGrid& groups, ui::TRecordGrid& articles) {
   static const std::array<QColor, 6> colors = {kAqua, kSkyBlue, kMoneyGreen, kCream, kDesktop, kLime};
-  return colors[static_cast<size_t>(std::clamp(panelIndex, 0, static_cast<int>(colors.size()) - 1))];
+  const QColor& color = colors[static_cast<size_t>(std::clamp(groups.PanelIndex(), 0, 5))];
+  articles.SetColor(color);
+  groups.SetSelectedColor(color);
 }
 
 // Rows of a grid showing `records` panels `perRow` at a time, as the screen sizes them: whole
@@ -125,18 +128,14 @@ void TFrmMain::DBCtrlGrid5Click() {
 }
 
 void TFrmMain::DBCtrlGrid3Click() {
-  const QColor color = GroupColor(DBCtrlGrid3->PanelIndex());
   selgroep();
-  DBCtrlGrid1->SetColor(color);
-  DBCtrlGrid3->SetSelectedColor(color);
+  ColourByGroupPanel(*DBCtrlGrid3, *DBCtrlGrid1);
   Subgroep();
 }
 
 void TFrmMain::DBCtrlGrid2Click() {
-  const QColor color = GroupColor(DBCtrlGrid2->PanelIndex());
   Subgroep();
-  DBCtrlGrid1->SetColor(color);
-  DBCtrlGrid2->SetSelectedColor(color);
+  ColourByGroupPanel(*DBCtrlGrid2, *DBCtrlGrid1);
 }
 
 void TFrmMain::selgroep() {
