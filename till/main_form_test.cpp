@@ -11,7 +11,6 @@
 #include "platform/db/field.h"
 #include "platform/ui/db_grid.h"
 #include "platform/ui/db_text.h"
-#include "platform/ui/error_display.h"
 #include "platform/ui/record_grid.h"
 #include "till/testing/sales_screen_support.h"
 

@@ -2,10 +2,10 @@
 // order, then the order with its groups and articles.
 #include <gtest/gtest.h>
 
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
