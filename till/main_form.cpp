@@ -2,29 +2,19 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QScreen>
 
 #include "platform/ui/db_grid.h"
 #include "platform/ui/db_text.h"
 #include "platform/ui/error_display.h"
 #include "platform/ui/record_grid.h"
 #include "till/data/data_module.h"
+#include "till/screen_colors.h"
 
 namespace till {
 namespace {
-
-const QColor kAqua(0x00, 0xFF, 0xFF);
-const QColor kCream(0xFF, 0xFB, 0xF0);
-const QColor kTeal(0x00, 0x80, 0x80);
-const QColor kLime(0x00, 0xFF, 0x00);
-const QColor kYellow(0xFF, 0xFF, 0x00);
-const QColor kMediumGrey(0xA0, 0xA0, 0xA4);
-const QColor kMaroon(0x80, 0x00, 0x00);
-const QColor kRed(0xFF, 0x00, 0x00);
 
 // Stand-ins for the screen's fonts: a plain sans serif and a fixed-width face.
 QFont Font(int pixels, bool bold = false, const char* family = "Liberation Sans") {
@@ -109,7 +99,19 @@ TFrmMain::TFrmMain() {
 
   QMenu* bestand = menuBar()->addMenu("&Bestand");
   Instellingen1 = bestand->addAction("&Instellingen");
+  ConnectHandlers();
+}
+
+void TFrmMain::ConnectHandlers() {
   connect(BtnVerkoper, &QPushButton::clicked, this, ui::Guarded([this](bool) { BtnVerkoperClick(); }));
+  connect(BtnNieuw, &QPushButton::clicked, this, ui::Guarded([this](bool) { BtnNieuwClick(); }));
+  connect(BtnAfrekenen, &QPushButton::clicked, this, ui::Guarded([this](bool) { BtnAfrekenenClick(); }));
+  // The grids run their tap handlers inside the error guard themselves.
+  DBCtrlGrid2->OnClick = [this] { DBCtrlGrid2Click(); };
+  DBCtrlGrid3->OnClick = [this] { DBCtrlGrid3Click(); };
+  DBCtrlGrid4->OnClick = [this] { DBCtrlGrid4Click(); };
+  DBCtrlGrid5->OnClick = [this] { DBCtrlGrid5Click(); };
+  DBCtrlGrid6->OnClick = [this] { DBCtrlGrid6Click(); };
 }
 
 void TFrmMain::BuildTopBar() {
@@ -226,34 +228,6 @@ bool TFrmMain::event(QEvent* event) {
 void TFrmMain::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
   PnlBoven->resize(centralWidget()->width(), PnlBoven->height());
-}
-
-void TFrmMain::FormActivate() {
-  BtnVerkoperClick();
-  DBCtrlGrid4->SetRowCount(dm_ != nullptr ? dm_->Tverkopers.RecordCount() : 0);
-  PnlArtikelen->move(PnlArtikelen->x(), PnlBoven->y() + PnlBoven->height());
-  DBCtrlGrid1->SetColor(kAqua);
-  PnlArtikelen->hide();
-  PnlCijfers->hide();
-  PnlKnoppen->move(PnlArtikelen->width(), PnlBoven->height());
-  // The work area of a maximised window.
-  const QRect available = screen()->availableGeometry();
-  resize(available.size());
-  move(0, 0);
-}
-
-void TFrmMain::BtnVerkoperClick() {
-  PnlVerkopers->setGeometry(PnlArtikelen->x(), PnlBoven->height(), PnlArtikelen->width(), PnlArtikelen->height());
-  DBCtrlGrid4->setGeometry(PnlVerkopers->rect());
-  PnlVerkopers->show();
-  for (QWidget* widget : {PnlCijfers, PnlOrdersPerVerkoper, PnlKnoppen, PnlOrderlyn, static_cast<QWidget*>(BtnNieuw),
-                          static_cast<QWidget*>(LblVerkopernaam), static_cast<QWidget*>(LblTafel),
-                          static_cast<QWidget*>(LblZone), PnlZones, PnlDisplay})
-    widget->hide();
-}
-
-void TFrmMain::FormKeyDown(const QKeyEvent& event) {
-  if (event.key() == Qt::Key_F4) BtnVerkoperClick();
 }
 
 }  // namespace till

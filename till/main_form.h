@@ -28,10 +28,30 @@ class TFrmMain : public QMainWindow, public ui::TKeyPreview {
   // Binds the grids and labels to the data module's data sources.
   void BindData(TDm& dm);
 
-  // Handlers.
+  // Navigation between the screen's states: waiters, zones, a zone's open orders, an order.
   void FormActivate();
+  // Function keys act as a tap on their button would, whatever is shown.
   void FormKeyDown(const QKeyEvent& event);
   void BtnVerkoperClick();
+  void DBCtrlGrid4Click();  // a waiter was tapped
+  void DBCtrlGrid6Click();  // a zone was tapped
+  void DBCtrlGrid5Click();  // an open order was tapped
+  void DBCtrlGrid3Click();  // a main group was tapped
+  void DBCtrlGrid2Click();  // a sub group was tapped
+  // Loads the current main group's sub groups, the first one current.
+  void selgroep();
+  // Loads the articles of the current main group at the sub-group grid's position.
+  void Subgroep();
+
+  // Actions of the order's buttons and of their function keys.
+  void BitBtn5Click();         // quantity mode, F1
+  void BitBtn25Click();        // discount mode, F2
+  void BtnToetsenbordClick();  // text mode and the keyboard, F5
+  void BtnNieuwClick();        // a new order, F6
+  void BtnBevestigClick();     // confirm the keypad, F9
+  void BtnAfrekenenClick();    // settle the current order, F10
+  // Shows the current order's VAT rates and VAT per rate in Label2 and Label3.
+  void ShowBtwSplit();
 
   // Panels, in drawing order (a later one covers an earlier one).
   QWidget* PnlCijfers;
@@ -97,6 +117,7 @@ class TFrmMain : public QMainWindow, public ui::TKeyPreview {
   void BuildTotals();
   void BuildOrderLines();
   void BuildButtons();
+  void ConnectHandlers();
 
   TDm* dm_ = nullptr;
   // Closing a modal dialog activates the window again, which is not the window becoming active.

@@ -11,41 +11,15 @@
 #include "platform/db/field.h"
 #include "platform/ui/db_grid.h"
 #include "platform/ui/db_text.h"
-#include "platform/ui/error_display.h"
 #include "platform/ui/record_grid.h"
-#include "till/data/till_test_support.h"
-#include "till/till_program.h"
+#include "till/testing/sales_screen_support.h"
 
 namespace till {
 namespace {
 
+using testing::PanelTexts;
+using testing::StartedTill;
 using testing::TillDirectory;
-
-// The till started against a directory, its error display captured, shown until it is active.
-class StartedTill {
- public:
-  explicit StartedTill(const TillDirectory& directory)
-      : sink_([this](const std::string& message) { errors.push_back(message); }), program_(directory.ProgramPath()) {
-    FrmMain->show();
-    FrmMain->activateWindow();
-    active = QTest::qWaitForWindowActive(FrmMain);
-  }
-
-  std::vector<std::string> errors;
-  bool active = false;
-
- private:
-  ui::TErrorSinkScope sink_;
-  TTillProgram program_;
-};
-
-std::vector<QString> WaiterNames() {
-  std::vector<QString> names;
-  for (int i = 0; i < FrmMain->DBCtrlGrid4->PanelCount(); ++i)
-    if (FrmMain->DBCtrlGrid4->PanelShowsRecord(i))
-      names.push_back(FrmMain->DBCtrlGrid4->Panel(i)->findChild<QLabel*>()->text());
-  return names;
-}
 
 TEST(SalesScreen, StartsWithOneRowPerWaiter) {
   TillDirectory directory;
@@ -56,7 +30,7 @@ TEST(SalesScreen, StartsWithOneRowPerWaiter) {
 
   ui::TRecordGrid& waiters = *FrmMain->DBCtrlGrid4;
   EXPECT_EQ(waiters.RowCount(), 4);
-  EXPECT_EQ(WaiterNames(), (std::vector<QString>{"Jan", "Els", "Pieter", "Sofie"}));
+  EXPECT_EQ(PanelTexts(*FrmMain->DBCtrlGrid4), (std::vector<QString>{"Jan", "Els", "Pieter", "Sofie"}));
   EXPECT_EQ(waiters.Panel(3)->height(), waiters.height() / 4);
   EXPECT_EQ(waiters.size(), FrmMain->PnlVerkopers->size());
 
@@ -147,7 +121,7 @@ TEST(SalesScreen, WithoutADatabaseShowsOneErrorThenEmptyPanels) {
   EXPECT_NE(till.errors[0].find("zavro.dud"), std::string::npos) << till.errors[0];
   EXPECT_TRUE(FrmMain->PnlVerkopers->isVisible());
   EXPECT_EQ(FrmMain->DBCtrlGrid4->RowCount(), 1);
-  EXPECT_TRUE(WaiterNames().empty());
+  EXPECT_TRUE(PanelTexts(*FrmMain->DBCtrlGrid4).empty());
 }
 
 }  // namespace

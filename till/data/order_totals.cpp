@@ -89,15 +89,15 @@ TBtwSplit SplitsBtw(TDm& dm) {
     const std::string code = codeField.AsString();
     const TVatCode vatCode = FindVatCode(dm, codeField);
     // A slot keeps only 2 characters, so a longer code never finds the slot it made.
-    auto slot = split.slots.begin();
-    while (slot != split.slots.end() && slot->code != code) ++slot;
-    if (slot == split.slots.end())
-      slot = split.slots.insert(slot, {code.substr(0, 2), vatCode.percentage, 0});
+    auto slot = split.codes.begin();
+    while (slot != split.codes.end() && slot->code != code) ++slot;
+    if (slot == split.codes.end())
+      slot = split.codes.insert(slot, {code.substr(0, 2), vatCode.percentage, 0});
     const long double lineTotal = dm.TOrderlyn.FieldByName("LYNTOTAAL").AsCurrency();
     slot->vat += vatCode.excludesVat ? lineTotal * vatCode.percentage / 100
                                      : lineTotal - lineTotal / ((vatCode.percentage + 100) / 100);
   });
-  for (const TBtwSlot& slot : split.slots) {
+  for (const TBtwSlot& slot : split.codes) {
     split.rates += db::FloatText(slot.percentage) + "%    ";
     split.vats += db::FloatText(static_cast<double>(RoundTo(slot.vat, 100))) + "   ";
   }

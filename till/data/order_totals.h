@@ -23,7 +23,7 @@ struct TBtwSlot {
 
 // The split of an order's VAT by code, in the order the line walk first met the codes.
 struct TBtwSplit {
-  std::vector<TBtwSlot> slots;
+  std::vector<TBtwSlot> codes;
   // The captions of the sales screen: each rate followed by "%" and four blanks, and each code's
   // VAT rounded to cents (half to even) followed by three blanks.
   std::string rates;

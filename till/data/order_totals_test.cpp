@@ -94,13 +94,13 @@ TEST_F(OrderTotals, TotalsAndSplitOfMixedOrders) {
 TEST_F(OrderTotals, LinesOfOneCodeShareASlotInTheOrderMet) {
   AddOrder({{2, "2"}, {12.1, "1"}, {3, "2"}, {1, "123"}, {1, "123"}});
   const TBtwSplit split = SplitsBtw(dm);
-  ASSERT_EQ(split.slots.size(), 4u);
-  EXPECT_EQ(split.slots[0].code, "2");
-  EXPECT_NEAR(static_cast<double>(split.slots[0].vat), 5 - 5 / 1.06, 1e-12);
-  EXPECT_EQ(split.slots[1].code, "1");
+  ASSERT_EQ(split.codes.size(), 4u);
+  EXPECT_EQ(split.codes[0].code, "2");
+  EXPECT_NEAR(static_cast<double>(split.codes[0].vat), 5 - 5 / 1.06, 1e-12);
+  EXPECT_EQ(split.codes[1].code, "1");
   // A code longer than a slot holds never finds the slot it made.
-  EXPECT_EQ(split.slots[2].code, "12");
-  EXPECT_EQ(split.slots[3].code, "12");
+  EXPECT_EQ(split.codes[2].code, "12");
+  EXPECT_EQ(split.codes[3].code, "12");
 }
 
 TEST_F(OrderTotals, EveryCodeOfALargeOrderHasItsSlot) {
@@ -109,8 +109,8 @@ TEST_F(OrderTotals, EveryCodeOfALargeOrderHasItsSlot) {
   for (const std::string& code : codes) lines.push_back({1, code.c_str()});
   AddOrder(lines);
   const TBtwSplit split = SplitsBtw(dm);
-  ASSERT_EQ(split.slots.size(), codes.size());
-  EXPECT_EQ(split.slots.back().code, "g");
+  ASSERT_EQ(split.codes.size(), codes.size());
+  EXPECT_EQ(split.codes.back().code, "g");
   std::string rates = "21%    6%    21%    5%    0%    ";
   for (int unknown = 0; unknown < 7; ++unknown) rates += "0%    ";
   EXPECT_EQ(split.rates, rates);
