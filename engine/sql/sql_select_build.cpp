@@ -35,8 +35,11 @@ std::unique_ptr<TDUDAO> PutOnTop(std::vector<TDUDAO*>& chain, Arguments&&... arg
 
 std::unique_ptr<TDUDAO> TDUDSQLSelect::BuildOperatorTree(bool requestLive, TDUDBaseTables& tables) {
   std::vector<TDUDAO*> chain;
-  std::unique_ptr<TDUDAO> top = BuildSource(tables);
-  chain.push_back(top.get());
+  std::unique_ptr<TDUDExpression> where = CopyCondition(where_);
+  std::unique_ptr<TDUDAO> top = BuildSource(tables, *where, chain);
+  CheckUnambiguous(*where, {top.get()});
+  for (const TDUDSelectListItem& item : selectList_)
+    if (item.Expression) CheckUnambiguous(*item.Expression, {top.get()});
   const bool grouping = !groupBy_.empty() || (!allColumns_ && HasAggregateItem());
   const bool tableSource = dynamic_cast<TDUDAOTable*>(top.get()) != nullptr;
   bool listGiven = false, groupingProjection = false;
@@ -53,7 +56,6 @@ std::unique_ptr<TDUDAO> TDUDSQLSelect::BuildOperatorTree(bool requestLive, TDUDB
       groupingProjection = true;
     }
   }
-  std::unique_ptr<TDUDExpression> where = CopyCondition(where_);
   where->PushDown(chain);
   if (grouping) {
     top = Group(std::move(top), chain, groupingProjection);
@@ -88,18 +90,6 @@ std::unique_ptr<TDUDAO> TDUDSQLSelect::BuildOperatorTree(bool requestLive, TDUDB
   return top;
 }
 
-std::unique_ptr<TDUDAO> TDUDSQLSelect::BuildSource(TDUDBaseTables& tables) {
-  if (from_.size() != 1 || from_.front()->Kind == trkJoin) return BuildJoin(tables);
-  const TDUDTableReference& reference = *from_.front();
-  if (reference.Kind == trkDerived) return reference.Derived->BuildOperatorTree(false, tables);
-  const std::string database = DatabaseFor(reference.DatabaseName, reference.InMemory);
-  auto table = std::make_unique<TDUDAOTable>(Query().SessionName, database, reference.TableName, reference.Alias);
-  tables.push_back({database, reference.TableName});
-  return table;
-}
-
-std::unique_ptr<TDUDAO> TDUDSQLSelect::BuildJoin(TDUDBaseTables&) { RaiseError(30974); }
-
 std::vector<TDUDSelectItem> TDUDSQLSelect::Items(const TDUDAO& source) const {
   std::vector<TDUDSelectItem> items;
   const auto addColumns = [&](const std::string& table) {
@@ -111,10 +101,13 @@ std::vector<TDUDSelectItem> TDUDSQLSelect::Items(const TDUDAO& source) const {
   };
   if (allColumns_) addColumns({});
   for (const TDUDSelectListItem& item : selectList_) {
-    if (item.AllColumns)
-      addColumns(item.TableName);
-    else
+    if (!item.AllColumns) {
       items.push_back({item.Expression->Copy(), item.Alias});
+      continue;
+    }
+    const size_t before = items.size();
+    addColumns(item.TableName);
+    if (items.size() == before) RaiseError(30980, item.TableName);
   }
   return items;
 }
