@@ -79,6 +79,8 @@ class TDUDSQLSelect : public TDUDSQLCursorCommand {
   static void CheckUnambiguous(const TDUDExpression& expression, std::initializer_list<const TDUDAO*> sources);
 
   // --- building the rest (sql_select_build.cpp)
+  // References to the source's visible columns, only those of `table` when it is not empty.
+  static std::vector<TDUDSelectItem> ColumnItems(const TDUDAO& source, const std::string& table);
   // The select list over the source's columns: `*` and `t.*` stand for the visible columns.
   std::vector<TDUDSelectItem> Items(const TDUDAO& source) const;
   // The items a grouping over `source` computes; `underProjection`: the computed items named in

@@ -7,6 +7,7 @@
 #include "engine/dataset/errors.h"
 #include "engine/sql/ao_join.h"
 #include "engine/sql/ao_table.h"
+#include "engine/sql/ao_top_row_count.h"
 #include "engine/sql/expr_node_const_field.h"
 #include "engine/sql/sql_select.h"
 #include "engine/sql/sql_union.h"
@@ -67,6 +68,12 @@ std::unique_ptr<TDUDAO> TDUDSQLSelect::BuildReference(const TDUDTableReference& 
   std::unique_ptr<TDUDAO> source;
   if (reference.Kind == trkDerived) {
     source = reference.Derived->BuildOperatorTree(false, tables);
+    // TOP keeps its first rows before the outer query's conditions are tested: those go into a
+    // copy of the rows above it.
+    if (dynamic_cast<TDUDAOSQLTopRowCount*>(source.get()) != nullptr) {
+      std::vector<TDUDSelectItem> columns = ColumnItems(*source, {});
+      source = std::make_unique<TDUDAOTableExpr>(std::move(source), std::move(columns));
+    }
     if (!reference.Alias.empty()) source->QualifyColumns(reference.Alias);
   } else {
     const std::string database = DatabaseFor(reference.DatabaseName, reference.InMemory);

@@ -1,8 +1,6 @@
 // Queries over more than one table: joins of every kind with NULL keys and unmatched rows, where
 // conditions may and may not go, nested and derived sources, set operations with duplicates,
 // INTO, a query dataset over a join, and the errors of ambiguous or unknown names.
-#include <algorithm>
-
 #include "engine/dataset/query_dataset.h"
 #include "engine/sql/sql_select_test_fixture.h"
 
@@ -10,11 +8,6 @@ namespace dud::testing {
 namespace {
 
 using Names = std::vector<std::string>;
-
-Rows Sorted(Rows rows) {
-  std::ranges::sort(rows);
-  return rows;
-}
 
 class SqlJoinTest : public SelectTest {
  protected:
@@ -82,7 +75,7 @@ TEST_P(SqlJoinTest, ColumnsOfAJoinAndMergedColumnsOfUsingAndNatural) {
        {"Id", "Name", "Dept", "Boss", "Dept_1", "Title"},
        {{"3", "Cas", "20", "1", "20", "Keuken"}}},
       {"select d.*, e.Name from $EMP e join $DEPT d on e.Dept = d.Dept where e.Id = 3",
-       {"Dept", "Title", "Name"},
+       {"Dept_1", "Title", "Name"},
        {{"20", "Keuken", "Cas"}}},
       // One Dept column, holding the value of whichever side has a row.
       {"select * from $EMP natural full join $DEPT where Dept = 30 or Dept is null",
@@ -119,6 +112,8 @@ TEST_P(SqlJoinTest, SelfMultiNestedAndDerivedSources) {
        "join $DEPT d on x.Dept = d.Dept",
        {{"10", "2", "Bar"}, {"20", "1", "Keuken"}}},
       {"select k.Title from (select * from $DEPT) k where k.Dept > 10", {{"Keuken"}, {"Terras"}}},
+      // The outer WHERE tests the derived table's TOP rows, not the rows before TOP.
+      {"select k.Title from (select top 2 * from $DEPT order by Dept desc) k where k.Dept < 30", {{"Keuken"}}},
       {"select d.Title, count(*) as n from $EMP e join $DEPT d on e.Dept = d.Dept group by d.Title",
        {{"Bar", "2"}, {"Keuken", "1"}}},
   };
@@ -175,7 +170,8 @@ TEST_P(SqlJoinTest, IntoWritesTheJoinedOrCombinedRowsToATable) {
 
   RowsOf("select * into $OUT from (select Dept from $EMP union select Dept from $DEPT) u");
   statement.reset();
-  EXPECT_EQ(Sorted(RowsOf("select * from $OUT")), (Rows{{"NULL"}, {"10"}, {"20"}, {"30"}}));
+  EXPECT_EQ(Sorted(RowsOf("select * from $OUT")), Sorted({{"NULL"}, {"10"}, {"20"}, {"30"}}));
+  statement.reset();
   EXPECT_TRUE(TemporaryTables().empty());
 
   // A live INTO result is the new table itself.
@@ -208,7 +204,8 @@ TEST_P(SqlJoinTest, AmbiguousUnknownAndMismatchedNamesAreRefused) {
       {"select Name from $EMP e, $DEPT d where Dept = 10", 10406},
       {"select Name from $EMP e join $DEPT d on Dept = 10", 10406},
       {"select w.Name from $EMP w, $EMP b where w.Boss = Id", 10405},
-      {"select z.Name from $EMP e", 30197},
+      {"select z.Name from $EMP e", 10305},
+      {"select z.Name from $EMP e, $DEPT d", 30197},
       {"select z.* from $EMP e, $DEPT d", 30980},
       {"select e.Name from $EMP e join $DEPT d on e.Dept = z.Dept", 20270},
       {"select Name from $EMP join $DEPT using (Nope)", 10331},

@@ -119,7 +119,7 @@ void TDUDSQLUnion::RefuseInto(const TDUDQueryExprNode& node) {
 std::unique_ptr<TDUDAO> TDUDSQLUnion::BuildOperatorTree(bool requestLive, TDUDBaseTables& tables) {
   std::unique_ptr<TDUDAO> top = BuildNode(*root_, requestLive, tables);
   // A single SELECT took the query's ORDER BY over; a set operation sorts its own result.
-  if (!root_->IsLeaf()) ApplySortSpecification(*top, SortSpecification(), {});
+  if (!root_->IsLeaf() && !SortSpecification().empty()) ApplySortSpecification(*top, SortSpecification(), {});
   return top;
 }
 
