@@ -134,6 +134,10 @@ void TDUDAO::SetTarget(bool inMemory, bool immediate, std::string database, std:
   target_ = {inMemory, immediate, std::move(database), std::move(table)};
 }
 
+void TDUDAO::QualifyColumns(const std::string& tableName) {
+  for (TDUDFieldLink& link : columns_) link.TableName = tableName;
+}
+
 TDUDFieldLink& TDUDAO::AddColumn(TDUDFieldLink link) {
   columns_.push_back(std::move(link));
   const int number = static_cast<int>(columns_.size()) - 1;

@@ -104,6 +104,9 @@ class TDUDAO : public TDUDExprRowSource {
   // Whether the operator's temporary pages stay in memory rather than going to temporary files.
   bool DisableTempFiles() const { return disableTempFiles_; }
 
+  // Makes qualified references know every output column by this table name (a derived table's
+  // alias).
+  void QualifyColumns(const std::string& tableName);
   int ColumnCount() const { return static_cast<int>(columns_.size()); }
   const TDUDFieldLink& Column(int column) const;
   // The numbers of the visible columns, in output order.

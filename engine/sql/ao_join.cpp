@@ -1,8 +1,10 @@
 #include "engine/sql/ao_join.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "engine/dataset/errors.h"
+#include "engine/storage/text.h"
 
 namespace dud {
 
@@ -31,7 +33,7 @@ PairColumn Locate(const TDUDSelectListItem& item, TDUDAO& preferred, int preferr
 
 TDUDAOJoin::TDUDAOJoin(std::unique_ptr<TDUDAO> left, std::unique_ptr<TDUDAO> right, TDUDJoinType type,
                        const TDUDFields& leftColumns, const TDUDFields& rightColumns,
-                       std::unique_ptr<TDUDExpression> condition)
+                       std::unique_ptr<TDUDExpression> condition, bool mergePairs)
     : TDUDAO(left->SessionName()), type_(type), condition_(std::move(condition)) {
   SetInputs(std::move(left), std::move(right));
   outer_.Input = Input();
@@ -39,15 +41,46 @@ TDUDAOJoin::TDUDAOJoin(std::unique_ptr<TDUDAO> left, std::unique_ptr<TDUDAO> rig
   inner_.Input = RightInput();
   inner_.KeepUnmatched = type_ == jtRight || type_ == jtFull;
   ResolvePairs(leftColumns, rightColumns);
-  for (int column : Input()->VisibleColumns()) AddColumn(PassedColumn(*Input(), column));
-  leftColumnCount_ = ColumnCount();
-  for (int column : RightInput()->VisibleColumns()) AddColumn(PassedColumn(*RightInput(), column));
+  AddColumns(mergePairs);
   // The result table needs distinct field names; qualified references still find both columns.
   MakeUniqueColumnNames();
   if (condition_) condition_->BindToOperators(Input(), RightInput(), nullptr);
 }
 
 TDUDAOJoin::~TDUDAOJoin() = default;
+
+void TDUDAOJoin::AddColumns(bool mergePairs) {
+  const std::vector<int>& leftVisible = Input()->VisibleColumns();
+  for (int column : leftVisible) AddColumn(PassedColumn(*Input(), column));
+  leftColumnCount_ = ColumnCount();
+  for (int column : RightInput()->VisibleColumns()) {
+    const auto pair = std::ranges::find(inner_.Key, column);
+    const auto left = pair == inner_.Key.end()
+                          ? leftVisible.end()
+                          : std::ranges::find(leftVisible, outer_.Key[static_cast<size_t>(pair - inner_.Key.begin())]);
+    if (!mergePairs || left == leftVisible.end()) {
+      AddColumn(PassedColumn(*RightInput(), column));
+      continue;
+    }
+    const TDUDFieldLink& link = RightInput()->Column(column);
+    merged_.push_back({link.TableName, link.ShownName(), column, static_cast<int>(left - leftVisible.begin())});
+  }
+}
+
+const TDUDAOJoin::MergedColumn* TDUDAOJoin::MergedInto(int output) const {
+  const auto found = std::ranges::find(merged_, output, &MergedColumn::Output);
+  return found == merged_.end() ? nullptr : &*found;
+}
+
+std::vector<int> TDUDAOJoin::FindColumns(std::string_view table, std::string_view column) const {
+  std::vector<int> found = TDUDAO::FindColumns(table, column);
+  if (!found.empty()) return found;
+  for (const MergedColumn& merged : merged_)
+    if ((table.empty() || AsciiEqualIgnoringCase(table, merged.TableName)) &&
+        AsciiEqualIgnoringCase(column, merged.ColumnName))
+      found.push_back(merged.Output);
+  return found;
+}
 
 void TDUDAOJoin::ResolvePairs(const TDUDFields& leftColumns, const TDUDFields& rightColumns) {
   if (leftColumns.size() != rightColumns.size())
@@ -88,10 +121,12 @@ int64_t TDUDAOJoin::StreamRecordCount() {
 void TDUDAOJoin::ReadStreamColumn(TDUDVariant& value, int column) {
   const bool leftColumn = column < leftColumnCount_;
   const Side& side = leftColumn != swapped_ ? outer_ : inner_;
-  if (side.Absent)
-    value = TDUDVariant(BaseTypeOf(Column(column).AdvancedType));
-  else
+  if (!side.Absent)
     TDUDAO::ReadStreamColumn(value, column);
+  else if (const MergedColumn* merged = leftColumn ? MergedInto(column) : nullptr)
+    RightInput()->GetColumnValue(value, merged->RightColumn);
+  else
+    value = TDUDVariant(BaseTypeOf(Column(column).AdvancedType));
 }
 
 }  // namespace dud

@@ -6,9 +6,15 @@
 // (RIGHT) also yields each left (right) row that matched nothing, with NULLs for the other
 // side's columns; FULL does both. For INNER and FULL the smaller input drives the merge; the
 // columns keep their written order.
+//
+// A join whose pairs come from USING or NATURAL merges each pair into one column: the left
+// column, holding the right column's value on rows without a left row. References to the right
+// column, qualified or not, find the merged column.
 #pragma once
 
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/sql/ao_base.h"
@@ -24,11 +30,13 @@ class TDUDAOJoin : public TDUDAO {
   // The column pairs are leftColumns[i] = rightColumns[i]: equally many (10330), each naming one
   // column of either input (10331 for the first of a pair, 10332 for the second), the two of a
   // pair from different inputs (10334). A pair written the other way round is turned around.
-  // `condition` may be null.
+  // `condition` may be null. `mergePairs`: each pair shows as one column.
   TDUDAOJoin(std::unique_ptr<TDUDAO> left, std::unique_ptr<TDUDAO> right, TDUDJoinType type,
              const TDUDFields& leftColumns, const TDUDFields& rightColumns,
-             std::unique_ptr<TDUDExpression> condition);
+             std::unique_ptr<TDUDExpression> condition, bool mergePairs = false);
   ~TDUDAOJoin() override;
+
+  std::vector<int> FindColumns(std::string_view table, std::string_view column) const override;
 
   void StreamFirst() override;
   void StreamNext() override { Advance(); }
@@ -56,7 +64,17 @@ class TDUDAOJoin : public TDUDAO {
   // What the row just yielded leaves to do before the merge goes on.
   enum class Pending { None, Outer, Inner, GroupInner, GroupOuter };
 
+  // A right column merged into a left one: how references name it, and where it is read.
+  struct MergedColumn {
+    std::string TableName;
+    std::string ColumnName;
+    int RightColumn = -1;
+    int Output = -1;
+  };
+
   void ResolvePairs(const TDUDFields& leftColumns, const TDUDFields& rightColumns);
+  void AddColumns(bool mergePairs);
+  const MergedColumn* MergedInto(int output) const;
   // Moves to the next output row (Done when there is none). Each step below returns true when it
   // has positioned the inputs on an output row, having set what is pending after it.
   void Advance();
@@ -82,6 +100,7 @@ class TDUDAOJoin : public TDUDAO {
   TDUDJoinType type_;
   std::unique_ptr<TDUDExpression> condition_;
   int leftColumnCount_ = 0;
+  std::vector<MergedColumn> merged_;
   // The drivers of the merge: outer is the left input unless the inputs were swapped.
   Side outer_, inner_;
   bool swapped_ = false;

@@ -6,6 +6,7 @@
 #include "engine/dataset/errors.h"
 #include "engine/dataset/local_cursor.h"
 #include "engine/sql/ao_base.h"
+#include "engine/sql/ao_fields.h"
 #include "engine/sql/expr_node_boolean.h"
 #include "engine/sql/expr_node_comparison.h"
 #include "engine/sql/expr_index_use.h"
@@ -62,18 +63,8 @@ std::unique_ptr<TDUDExpression> TDUDExpression::Copy() const {
 }
 
 void TDUDExpression::PushDown(const std::vector<TDUDAO*>& operators) {
-  if (IsEmpty()) {
-    root_.reset();
-    return;
-  }
-  TDUDExprNodes conjuncts;
-  if (IsAnd(root_.get()))
-    conjuncts = std::move(root_->Operands());
-  else
-    conjuncts.push_back(std::move(root_));
-  root_.reset();
   TDUDExprNodes left;
-  for (TDUDExprNodePtr& conjunct : conjuncts) {
+  for (TDUDExprNodePtr& conjunct : TakeConjuncts()) {
     const auto target = std::ranges::find_if(
         operators, [&](const TDUDAO* ao) { return ao != nullptr && conjunct->CanEvaluateIn(*ao); });
     if (target == operators.end()) {
@@ -88,11 +79,47 @@ void TDUDExpression::PushDown(const std::vector<TDUDAO*>& operators) {
     part->partial_ = partial_;
     (*target)->AddFilter(std::move(part));
   }
-  if (left.empty()) return;
-  if (left.size() == 1)
-    root_ = std::move(left.front());
+  KeepConjuncts(std::move(left));
+}
+
+void TDUDExpression::TakeJoinPairs(const TDUDExprRowSource& left, const TDUDExprRowSource& right,
+                                   std::vector<TDUDSelectListItem>& leftColumns,
+                                   std::vector<TDUDSelectListItem>& rightColumns) {
+  TDUDExprNodes kept;
+  for (TDUDExprNodePtr& conjunct : TakeConjuncts()) {
+    if (!conjunct->IsJoinCondition(left, right)) {
+      kept.push_back(std::move(conjunct));
+      continue;
+    }
+    // A join condition is an equality of two column references.
+    const auto& a = static_cast<const TDUDExprNodeField&>(conjunct->Operand(0));
+    const auto& b = static_cast<const TDUDExprNodeField&>(conjunct->Operand(1));
+    leftColumns.emplace_back(a.TableName(), a.ColumnName());
+    rightColumns.emplace_back(b.TableName(), b.ColumnName());
+  }
+  KeepConjuncts(std::move(kept));
+}
+
+TDUDExprNodes TDUDExpression::TakeConjuncts() {
+  TDUDExprNodes conjuncts;
+  if (IsEmpty()) {
+    root_.reset();
+    return conjuncts;
+  }
+  if (IsAnd(root_.get()))
+    conjuncts = std::move(root_->Operands());
   else
-    root_ = std::make_unique<TDUDExprNodeBoolean>(ekAnd, std::move(left));
+    conjuncts.push_back(std::move(root_));
+  root_.reset();
+  return conjuncts;
+}
+
+void TDUDExpression::KeepConjuncts(TDUDExprNodes conjuncts) {
+  if (conjuncts.empty()) return;
+  if (conjuncts.size() == 1)
+    root_ = std::move(conjuncts.front());
+  else
+    root_ = std::make_unique<TDUDExprNodeBoolean>(ekAnd, std::move(conjuncts));
 }
 
 void TDUDExpression::ReplaceSelectListReferences(const std::vector<TDUDSelectListItem>& selectList) {

@@ -106,6 +106,11 @@ class TDUDExpression : public TDUDSearchExpression {
   // from sends a conjunct as deep into the tree as it can go. Conjuncts no operator can take stay
   // here; an emptied root is freed.
   void PushDown(const std::vector<TDUDAO*>& operators);
+  // Takes out each conjunct (the root, or an operand of a root AND) that equates a column of
+  // `left` with a column of `right`, and adds its two columns as an equi-join pair (qualifier and
+  // name as written, in the order written). 10404/10405 when such a column is in both sources.
+  void TakeJoinPairs(const TDUDExprRowSource& left, const TDUDExprRowSource& right,
+                     std::vector<TDUDSelectListItem>& leftColumns, std::vector<TDUDSelectListItem>& rightColumns);
   void ReplaceSelectListReferences(const std::vector<TDUDSelectListItem>& selectList);
   // A new, unbound expression read again from the tokens this one was parsed from, with the same
   // options, so that a statement can build its operator tree more than once. An expression that was
@@ -121,6 +126,10 @@ class TDUDExpression : public TDUDSearchExpression {
   TDUDExprNode& CheckedRoot() const;
   // Operands of a root AND that are ANDs themselves are replaced by their operands.
   void FlattenRootAnd();
+  // Moves the conjuncts out, leaving the expression empty.
+  TDUDExprNodes TakeConjuncts();
+  // The conjuncts as the new root: none, the only one, or their AND.
+  void KeepConjuncts(TDUDExprNodes conjuncts);
 
   TDUDExprNodePtr root_;
   bool condition_ = false;

@@ -1,7 +1,6 @@
 #include "engine/sql/sql_cursor_command.h"
 
 #include "engine/dataset/errors.h"
-#include "engine/dataset/session.h"
 #include "engine/sql/ao_locks.h"
 #include "engine/sql/ao_table.h"
 #include "engine/storage/text.h"
@@ -9,24 +8,19 @@
 
 namespace dud {
 
-TDUDSQLCursorCommand::~TDUDSQLCursorCommand() {
-  result_ = nullptr;
-  if (!intoTable_) return;
-  try {
-    intoTable_->Close();
-  } catch (...) {
-    // Freeing a statement never raises; the INTO table itself stays.
-  }
-}
+TDUDSQLCursorCommand::~TDUDSQLCursorCommand() = default;
 
 void TDUDSQLCursorCommand::Execute(bool requestLive, bool& readOnly) {
   result_ = nullptr;
-  intoTable_.reset();
   tree_.reset();
   SetRowsAffected(0);
   TDUDBaseTables tables;
-  // INTO copies exactly the result columns, so the result is always materialized first.
+  // Without a live request the top operator always materializes; with INTO it writes exactly the
+  // result's columns straight into the target table, which outlives the tree.
   tree_ = BuildOperatorTree(requestLive && !into_.Present(), tables);
+  if (into_.Present())
+    tree_->SetTarget(into_.InMemory || Query().InMemory, into_.Immediate,
+                     into_.DatabaseName.empty() ? Query().DatabaseName : into_.DatabaseName, into_.TableName);
   LockTreeForReading(*tree_, lockPause_ ? lockPause_ : os::Sleep);
   try {
     tree_->Open();
@@ -36,47 +30,15 @@ void TDUDSQLCursorCommand::Execute(bool requestLive, bool& readOnly) {
     throw;
   }
   UnlockTreeAfterReading(*tree_);
-  TDUDTable& output = *tree_->ResultDataset();
-  if (into_.Present()) {
-    WriteInto(output);
-    result_ = intoTable_.get();
-    readOnly = !requestLive;
-  } else {
-    result_ = &output;
-    // A live result is the base table itself, restricted by the WHERE condition.
-    readOnly = !requestLive || dynamic_cast<TDUDAOTable*>(tree_.get()) == nullptr;
-  }
+  result_ = tree_->ResultDataset();
+  // A live result is the base table itself, restricted by the WHERE condition, or the INTO table.
+  readOnly = !requestLive || (!into_.Present() && dynamic_cast<TDUDAOTable*>(tree_.get()) == nullptr);
   result_->First();
   result_->Cursor()->ReadOnly = readOnly;
 }
 
 TDUDLocalCursor* TDUDSQLCursorCommand::GetResultCursor() {
   return result_ != nullptr ? result_->Cursor() : nullptr;
-}
-
-void TDUDSQLCursorCommand::WriteInto(TDUDTable& source) {
-  auto target = std::make_unique<TDUDTable>();
-  target->SetSessionName(Query().SessionName);
-  target->SetDatabaseName(DatabaseFor(into_.DatabaseName, into_.InMemory));
-  target->SetTableName(into_.TableName);
-  TDUDSession& session = Sessions().GetSession(Query().SessionName);
-  TDUDDatabase& database = session.OpenDatabase(target->DatabaseName());
-  const bool silent = database.SilentMode();
-  database.SetSilentMode(true);
-  std::string errors;
-  bool imported = false;
-  try {
-    imported = target->ImportTable(source, errors);
-  } catch (...) {
-    database.SetSilentMode(silent);
-    session.CloseDatabase(database);
-    throw;
-  }
-  database.SetSilentMode(silent);
-  session.CloseDatabase(database);
-  if (!imported) RaiseError(10403, errors);
-  target->Open();
-  intoTable_ = std::move(target);
 }
 
 std::string TDUDSQLCursorCommand::DatabaseFor(const std::string& databaseName, bool inMemory) const {

@@ -86,13 +86,9 @@ class TDUDSQLCursorCommand : public TDUDSQLCommand {
                               const std::vector<std::pair<std::string, std::string>>& aliases) const;
 
  private:
-  // Copies the tree's result into the INTO table (10403 when that fails).
-  void WriteInto(TDUDTable& source);
-
   std::vector<TDUDSortSpecification> sort_;
   TDUDIntoTarget into_;
   std::unique_ptr<TDUDAO> tree_;
-  std::unique_ptr<TDUDTable> intoTable_;
   TDUDTable* result_ = nullptr;
   std::function<void(uint32_t milliseconds)> lockPause_;
 };

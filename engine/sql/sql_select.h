@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,10 +61,26 @@ class TDUDSQLSelect : public TDUDSQLCursorCommand {
   void ParseTableAlias(TDUDTableReference& reference);
   void ExpectClosingParenthesis();
 
-  // --- building (sql_select_build.cpp)
-  std::unique_ptr<TDUDAO> BuildSource(TDUDBaseTables& tables);
-  // The join of the FROM list's references; refused until joins are built (30974).
-  std::unique_ptr<TDUDAO> BuildJoin(TDUDBaseTables& tables);
+  // --- building the source (sql_select_join.cpp)
+  // The FROM list's references joined left to right; a comma join pairs the columns that `where`
+  // equates between its two sides (those equalities leave `where`). `pushTargets` receives the
+  // operators a WHERE condition may go into, deepest first.
+  std::unique_ptr<TDUDAO> BuildSource(TDUDBaseTables& tables, TDUDExpression& where,
+                                      std::vector<TDUDAO*>& pushTargets);
+  // One reference: a table, a derived table (known by its alias) or a join.
+  std::unique_ptr<TDUDAO> BuildReference(const TDUDTableReference& reference, TDUDBaseTables& tables,
+                                         std::vector<TDUDAO*>& pushTargets);
+  // An explicit join. Conditions above it never go into the side that supplies NULLs for an
+  // outer join: `pushTargets` gets the operators of the sides that keep their rows, then the join.
+  std::unique_ptr<TDUDAO> BuildJoin(const TDUDTableReference& join, TDUDBaseTables& tables,
+                                    std::vector<TDUDAO*>& pushTargets);
+  // 10406 when a column reference of the expression names more than one column of the sources
+  // together.
+  static void CheckUnambiguous(const TDUDExpression& expression, std::initializer_list<const TDUDAO*> sources);
+
+  // --- building the rest (sql_select_build.cpp)
+  // References to the source's visible columns, only those of `table` when it is not empty.
+  static std::vector<TDUDSelectItem> ColumnItems(const TDUDAO& source, const std::string& table);
   // The select list over the source's columns: `*` and `t.*` stand for the visible columns.
   std::vector<TDUDSelectItem> Items(const TDUDAO& source) const;
   // The items a grouping over `source` computes; `underProjection`: the computed items named in

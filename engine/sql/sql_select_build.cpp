@@ -1,6 +1,7 @@
 // Building the operator tree of a SELECT. The operators are listed in `chain` as they are put on
 // top of each other, so that a condition pushed down goes into the lowest operator that can test it.
 #include <algorithm>
+#include <iterator>
 
 #include "engine/dataset/errors.h"
 #include "engine/sql/ao_group_by.h"
@@ -35,8 +36,11 @@ std::unique_ptr<TDUDAO> PutOnTop(std::vector<TDUDAO*>& chain, Arguments&&... arg
 
 std::unique_ptr<TDUDAO> TDUDSQLSelect::BuildOperatorTree(bool requestLive, TDUDBaseTables& tables) {
   std::vector<TDUDAO*> chain;
-  std::unique_ptr<TDUDAO> top = BuildSource(tables);
-  chain.push_back(top.get());
+  std::unique_ptr<TDUDExpression> where = CopyCondition(where_);
+  std::unique_ptr<TDUDAO> top = BuildSource(tables, *where, chain);
+  CheckUnambiguous(*where, {top.get()});
+  for (const TDUDSelectListItem& item : selectList_)
+    if (item.Expression) CheckUnambiguous(*item.Expression, {top.get()});
   const bool grouping = !groupBy_.empty() || (!allColumns_ && HasAggregateItem());
   const bool tableSource = dynamic_cast<TDUDAOTable*>(top.get()) != nullptr;
   bool listGiven = false, groupingProjection = false;
@@ -53,7 +57,6 @@ std::unique_ptr<TDUDAO> TDUDSQLSelect::BuildOperatorTree(bool requestLive, TDUDB
       groupingProjection = true;
     }
   }
-  std::unique_ptr<TDUDExpression> where = CopyCondition(where_);
   where->PushDown(chain);
   if (grouping) {
     top = Group(std::move(top), chain, groupingProjection);
@@ -66,7 +69,10 @@ std::unique_ptr<TDUDAO> TDUDSQLSelect::BuildOperatorTree(bool requestLive, TDUDB
       for (const TDUDSelectItem& item : Items(*top)) {
         std::string qualifier, column;
         item.Expression->GetFieldName(qualifier, column);
-        columns.push_back(top->Column(top->FindColumns(qualifier, column).at(0)).ColumnName);
+        // An unknown name is passed on as written, for the table to refuse.
+        const std::vector<int> found = top->FindColumns(qualifier, column);
+        columns.push_back(found.empty()   ? (qualifier.empty() ? column : qualifier + "." + column)
+                          : top->Column(found.front()).ColumnName);
         if (!item.Alias.empty()) aliases.emplace_back(item.Alias, columns.back());
       }
       table->SetSelectList(columns);
@@ -88,33 +94,27 @@ std::unique_ptr<TDUDAO> TDUDSQLSelect::BuildOperatorTree(bool requestLive, TDUDB
   return top;
 }
 
-std::unique_ptr<TDUDAO> TDUDSQLSelect::BuildSource(TDUDBaseTables& tables) {
-  if (from_.size() != 1 || from_.front()->Kind == trkJoin) return BuildJoin(tables);
-  const TDUDTableReference& reference = *from_.front();
-  if (reference.Kind == trkDerived) return reference.Derived->BuildOperatorTree(false, tables);
-  const std::string database = DatabaseFor(reference.DatabaseName, reference.InMemory);
-  auto table = std::make_unique<TDUDAOTable>(Query().SessionName, database, reference.TableName, reference.Alias);
-  tables.push_back({database, reference.TableName});
-  return table;
+std::vector<TDUDSelectItem> TDUDSQLSelect::ColumnItems(const TDUDAO& source, const std::string& table) {
+  std::vector<TDUDSelectItem> items;
+  for (int number : source.VisibleColumns()) {
+    const TDUDFieldLink& column = source.Column(number);
+    if (!table.empty() && !AsciiEqualIgnoringCase(table, column.TableName)) continue;
+    items.push_back({TDUDExpression::ColumnReference(column.TableName, column.ShownName()), ""});
+  }
+  return items;
 }
-
-std::unique_ptr<TDUDAO> TDUDSQLSelect::BuildJoin(TDUDBaseTables&) { RaiseError(30974); }
 
 std::vector<TDUDSelectItem> TDUDSQLSelect::Items(const TDUDAO& source) const {
   std::vector<TDUDSelectItem> items;
-  const auto addColumns = [&](const std::string& table) {
-    for (int number : source.VisibleColumns()) {
-      const TDUDFieldLink& column = source.Column(number);
-      if (!table.empty() && !AsciiEqualIgnoringCase(table, column.TableName)) continue;
-      items.push_back({TDUDExpression::ColumnReference(column.TableName, column.ShownName()), ""});
-    }
-  };
-  if (allColumns_) addColumns({});
+  if (allColumns_) items = ColumnItems(source, {});
   for (const TDUDSelectListItem& item : selectList_) {
-    if (item.AllColumns)
-      addColumns(item.TableName);
-    else
+    if (!item.AllColumns) {
       items.push_back({item.Expression->Copy(), item.Alias});
+      continue;
+    }
+    std::vector<TDUDSelectItem> columns = ColumnItems(source, item.TableName);
+    if (columns.empty()) RaiseError(30980, item.TableName);
+    std::ranges::move(columns, std::back_inserter(items));
   }
   return items;
 }
@@ -137,10 +137,7 @@ std::unique_ptr<TDUDAO> TDUDSQLSelect::GroupingProjection(std::unique_ptr<TDUDAO
   for (const TDUDSelectListItem& item : selectList_)
     if (item.IsExpression && !item.Alias.empty() && GroupByNames(item.Alias))
       items.push_back({item.Expression->Copy(), item.Alias});
-  for (int number : source->VisibleColumns()) {
-    const TDUDFieldLink& column = source->Column(number);
-    items.push_back({TDUDExpression::ColumnReference(column.TableName, column.ShownName()), ""});
-  }
+  std::ranges::move(ColumnItems(*source, {}), std::back_inserter(items));
   return std::make_unique<TDUDAOTableExpr>(std::move(source), std::move(items));
 }
 

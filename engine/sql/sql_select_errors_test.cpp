@@ -85,9 +85,6 @@ TEST_P(SqlSelectErrorsTest, ErrorsWhileTheTreeIsBuilt) {
       {"select a, count(*) from $T", 10342},
       {"select a from $T where d = 1", 30144},
       {"select a from $T group by a having d > 1", 20244},
-      {"select * from $T, $T", 30974},
-      {"select * from $T join $T on a = a", 30974},
-      {"select a from $T union select a from $T", 30975},
   };
   for (const auto& c : cases) EXPECT_EQ(ErrorCode(c.sql), c.code) << c.sql;
   EXPECT_NE(MessageOf([&] {

@@ -3,6 +3,7 @@
 // text. In the SQL text "$NAME" stands for the test's table NAME.
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <regex>
 #include <string>
@@ -67,6 +68,11 @@ class SelectTest : public OperatorTest {
     return result;
   }
   Rows RowsOf(const std::string& text) { return Run(text).rows; }
+  // The rows in order, for results whose order is not defined.
+  static Rows Sorted(Rows rows) {
+    std::ranges::sort(rows);
+    return rows;
+  }
 
   int32_t ErrorCode(const std::string& text, bool execute = true) {
     return CodeOf([&] {

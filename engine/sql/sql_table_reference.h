@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/sql/ao_fields.h"
+#include "engine/sql/ao_join.h"
 #include "engine/sql/expression.h"
 
 namespace dud {
@@ -14,8 +15,6 @@ namespace dud {
 class TDUDSQLUnion;
 
 enum TDUDTableReferenceKind : uint8_t { trkTable = 0, trkJoin = 1, trkDerived = 2 };
-
-enum TDUDJoinType : uint8_t { jtCross = 0, jtInner = 1, jtLeft = 2, jtRight = 3, jtFull = 4 };
 
 struct TDUDTableReference {
   TDUDTableReference();

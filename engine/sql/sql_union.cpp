@@ -117,7 +117,10 @@ void TDUDSQLUnion::RefuseInto(const TDUDQueryExprNode& node) {
 }
 
 std::unique_ptr<TDUDAO> TDUDSQLUnion::BuildOperatorTree(bool requestLive, TDUDBaseTables& tables) {
-  return BuildNode(*root_, requestLive, tables);
+  std::unique_ptr<TDUDAO> top = BuildNode(*root_, requestLive, tables);
+  // A single SELECT took the query's ORDER BY over; a set operation sorts its own result.
+  if (!root_->IsLeaf() && !SortSpecification().empty()) ApplySortSpecification(*top, SortSpecification(), {});
+  return top;
 }
 
 std::unique_ptr<TDUDAO> TDUDSQLUnion::BuildNode(TDUDQueryExprNode& node, bool requestLive, TDUDBaseTables& tables) {
@@ -125,8 +128,14 @@ std::unique_ptr<TDUDAO> TDUDSQLUnion::BuildNode(TDUDQueryExprNode& node, bool re
   return BuildSetOperation(node, tables);
 }
 
-std::unique_ptr<TDUDAO> TDUDSQLUnion::BuildSetOperation(TDUDQueryExprNode&, TDUDBaseTables&) {
-  RaiseError(30975);
+std::unique_ptr<TDUDAO> TDUDSQLUnion::BuildSetOperation(TDUDQueryExprNode& node, TDUDBaseTables& tables) {
+  // Each operand is a copy of its rows: a set operation never works on a live base table.
+  std::unique_ptr<TDUDAO> left = BuildNode(*node.Left, false, tables);
+  std::unique_ptr<TDUDAO> right = BuildNode(*node.Right, false, tables);
+  auto operation = std::make_unique<TDUDAOUnion>(std::move(left), std::move(right), node.Operation, node.All,
+                                                 node.Corresponding, node.CorrespondingColumns);
+  ApplySortSpecification(*operation, node.Sort, {});
+  return operation;
 }
 
 }  // namespace dud

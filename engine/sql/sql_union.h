@@ -8,11 +8,10 @@
 #include <memory>
 #include <vector>
 
+#include "engine/sql/ao_union.h"
 #include "engine/sql/sql_select.h"
 
 namespace dud {
-
-enum TDUDSetOperation : uint8_t { soUnion = 1, soExcept = 2, soIntersect = 3 };
 
 // A node of a query expression: a leaf holding one SELECT, or a set operation over two nodes.
 struct TDUDQueryExprNode {
@@ -58,7 +57,7 @@ class TDUDSQLUnion : public TDUDSQLCursorCommand {
   static void RefuseInto(const TDUDQueryExprNode& node);
 
   std::unique_ptr<TDUDAO> BuildNode(TDUDQueryExprNode& node, bool requestLive, TDUDBaseTables& tables);
-  // The set operation over its two operands; refused until set operations are built (30975).
+  // The set operation over its two operands, sorted by the ORDER BY of its parentheses.
   std::unique_ptr<TDUDAO> BuildSetOperation(TDUDQueryExprNode& node, TDUDBaseTables& tables);
 
   std::unique_ptr<TDUDQueryExprNode> root_;
