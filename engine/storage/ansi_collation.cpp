@@ -1,6 +1,7 @@
 #include "engine/storage/ansi_collation.h"
 
 #include <algorithm>
+#include <bit>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -51,8 +52,9 @@ bool IsPrintableAscii(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return IsPrintableAscii(c); });
 }
 
-// Field texts are passed over eight characters at a time where they are plainly printable; the
-// first word that is not (or that differs) is looked at character by character.
+// Field texts are looked at eight characters at a time: bit tricks on a word find its first
+// character that is not printable (or that differs), so only a field's last few characters are
+// ever looked at one by one.
 constexpr size_t kWordChars = sizeof(uint64_t);
 constexpr uint64_t kEveryByte = 0x0101010101010101ull;
 constexpr uint64_t kHighBits = 0x8080808080808080ull;
@@ -63,30 +65,65 @@ uint64_t LoadWord(const char* text) {
   return word;
 }
 
-// Whether all eight characters of the word are printable ASCII: none below kFirstPrintable (a
-// borrow runs into the high bit) and none above kLastPrintable (a carry runs into it, or it is
-// set already). A borrow or carry can only spread upwards from a byte that fails itself, so the
-// answer for the word is exact.
-bool IsPrintableWord(uint64_t word) {
+// The high bit of every character of the word that is not printable ASCII: below kFirstPrintable
+// (a borrow runs into the high bit) or above kLastPrintable (a carry runs into it, or it is set
+// already). A borrow or carry can only spread upwards from a byte that fails itself, so the lowest
+// bit set marks the first character that fails, exactly (the characters are little-endian).
+uint64_t NonPrintableBits(uint64_t word) {
   const uint64_t below = (word - kEveryByte * kFirstPrintable) & ~word & kHighBits;
   const uint64_t above = ((word + kEveryByte * (0x7F - kLastPrintable)) | word) & kHighBits;
-  return (below | above) == 0;
+  return below | above;
 }
+
+// The high bit of every character in which two words differ: a character's bits OR-ed into its
+// high bit (shifts stay inside the character once the high bit is masked off first).
+uint64_t DifferingBits(uint64_t a, uint64_t b) {
+  const uint64_t x = a ^ b;
+  const uint64_t low = x & ~kHighBits;
+  return ((low + ~kHighBits) | x) & kHighBits;
+}
+
+// The character index in a word of the lowest byte with a bit in `bits` (not 0).
+size_t FirstMarkedChar(uint64_t bits) { return static_cast<size_t>(std::countr_zero(bits)) / 8; }
 
 // The length of a field's text: up to its first zero byte, or the whole field.
 size_t FieldTextLength(const char* text, size_t size) {
   return static_cast<size_t>(std::find(text, text + size, '\0') - text);
 }
 
-// The length of a field's text when all of it is printable ASCII; size + 1 otherwise.
+// The length of a field's text when all of it is printable ASCII; size + 1 otherwise. Whole
+// words are looked at; a field of a word or more ends with the word that closes it, whose
+// characters already passed are disregarded.
 size_t PrintableFieldTextLength(const char* text, size_t size) {
+  // The first character that is not printable decides: the text's end when it is a zero byte.
+  auto endAt = [&](size_t i) { return text[i] == '\0' ? i : size + 1; };
   size_t i = 0;
-  while (i + kWordChars <= size && IsPrintableWord(LoadWord(text + i))) i += kWordChars;
-  for (; i < size; ++i) {
-    if (text[i] == '\0') return i;
-    if (!IsPrintableAscii(text[i])) return size + 1;
+  for (; i + kWordChars <= size; i += kWordChars) {
+    const uint64_t bits = NonPrintableBits(LoadWord(text + i));
+    if (bits != 0) return endAt(i + FirstMarkedChar(bits));
   }
+  if (i == size) return size;
+  if (size >= kWordChars) {
+    const size_t from = size - kWordChars;
+    const uint64_t passed = (uint64_t{1} << (8 * (i - from))) - 1;
+    const uint64_t bits = NonPrintableBits(LoadWord(text + from)) & ~passed;
+    return bits != 0 ? endAt(from + FirstMarkedChar(bits)) : size;
+  }
+  for (; i < size; ++i)
+    if (!IsPrintableAscii(text[i])) return endAt(i);
   return size;
+}
+
+// The length of the longest common prefix of two fields in which every character is printable.
+size_t CommonPrintablePrefix(const char* a, const char* b, size_t size) {
+  size_t i = 0;
+  for (; i + kWordChars <= size; i += kWordChars) {
+    const uint64_t word = LoadWord(a + i);
+    const uint64_t bits = NonPrintableBits(word) | DifferingBits(word, LoadWord(b + i));
+    if (bits != 0) return i + FirstMarkedChar(bits);
+  }
+  while (i < size && a[i] == b[i] && IsPrintableAscii(a[i])) ++i;
+  return i;
 }
 
 void RankCharacters(const os::Locale& locale, bool ignoreCase, std::array<uint8_t, 128>& ranks) {
@@ -182,12 +219,7 @@ int CompareAnsiCollatedFields(const char* a, const char* b, size_t size, bool ig
   if (weights.usable) {
     // A common prefix of printable characters adds nothing to either order (not even a case
     // difference or a difference in length), so the comparison starts after it.
-    size_t i = 0;
-    for (; i + kWordChars <= size; i += kWordChars) {
-      const uint64_t word = LoadWord(a + i);
-      if (word != LoadWord(b + i) || !IsPrintableWord(word)) break;
-    }
-    while (i < size && a[i] == b[i] && IsPrintableAscii(a[i])) ++i;
+    const size_t i = CommonPrintablePrefix(a, b, size);
     if (i == size || (a[i] == '\0' && b[i] == '\0')) return 0;
     const size_t rest = size - i;
     const size_t lengthA = PrintableFieldTextLength(a + i, rest), lengthB = PrintableFieldTextLength(b + i, rest);

@@ -84,6 +84,10 @@ TEST(AnsiCollation, LongFieldsOrderAsTheEngineLocaleDoes) {
       {"chata 12345678", "hrad 12345678", 24},
       {"aaaaaaaaaaaaaaaa", "aaaaaaaaaaaaaaab", 16},
       {"0123456789abcdef0123", "0123456789abcdef012", 20},
+      {"Koffie 0123456789", "Thee 0123456789", 22},
+      {"Koffie 012345678\xE9", "Koffie 012345678a", 22},
+      {"Koffie 0123456789\x01", "Koffie 0123456789", 22},
+      {"Koffie 012345678A", "Koffie 012345678a", 22},
   };
   const std::string saved = os::EngineLocale().Name();
   for (const char* name : {"en_US", "nl_BE", "cs_CZ", "da_DK"}) {

@@ -71,15 +71,21 @@ bool TDUDBTree::OrdersBefore(const uint8_t* entryKey, const uint8_t* entryValue,
   return exact ? c < 0 : c <= 0;
 }
 
-int32_t TDUDBTree::LeafPosition(Pin& page, const uint8_t* key, const uint8_t* value, bool exact) {
+int32_t TDUDBTree::LeafPosition(Pin& page, const uint8_t* key, const uint8_t* value, bool exact,
+                                int& atPosition) {
   int32_t lo = 0, hi = page->Count();
+  atPosition = kNotCompared;
   while (lo < hi) {
-    int32_t mid = (lo + hi) / 2;
-    if (OrdersBefore(page->Entry(mid), page->Value(mid), key, value, exact))
+    const int32_t mid = (lo + hi) / 2;
+    const int c = CompareEntries(page->Entry(mid), page->Value(mid), key, value);
+    if (exact ? c < 0 : c <= 0) {
       lo = mid + 1;
-    else
+    } else {
       hi = mid;
+      atPosition = c;
+    }
   }
+  // The last probe that lowered hi was the entry at the result (none when it is the count).
   return lo;
 }
 
@@ -94,15 +100,19 @@ bool TDUDBTree::ChildStartsBefore(TDUDKeyPath probe, size_t level, const uint8_t
 }
 
 int32_t TDUDBTree::ChooseChild(Pin& page, TDUDKeyPath& path, const uint8_t* key, const uint8_t* value, bool exact) {
-  // The first separator in [lo, hi) that the test accepts (separators are in order).
+  // The first separator in [lo, hi) that the test accepts (separators are in order), and the
+  // comparison of the last one it passed over: the one before the result, when that is above lo.
+  int passedOver = 0;
   auto firstSeparator = [&](int32_t lo, int32_t hi, bool acceptEqual) {
     while (lo < hi) {
       const int32_t mid = (lo + hi) / 2;
       const int c = compareKeys_(page->Entry(mid), nullptr, key, value);
-      if (acceptEqual ? c >= 0 : c > 0)
+      if (acceptEqual ? c >= 0 : c > 0) {
         hi = mid;
-      else
+      } else {
         lo = mid + 1;
+        passedOver = c;
+      }
     }
     return lo;
   };
@@ -111,7 +121,7 @@ int32_t TDUDBTree::ChooseChild(Pin& page, TDUDKeyPath& path, const uint8_t* key,
   // with it may all hold the target's place. Keys below a separator stay in the children before it.
   const int32_t count = page->Count();
   const int32_t above = firstSeparator(1, count, false);
-  if (above == 1 || compareKeys_(page->Entry(above - 1), nullptr, key, value) != 0) return above - 1;
+  if (above == 1 || passedOver != 0) return above - 1;
   // Among the tying children the place is in the last one whose first entry orders before the
   // target (or in the child before them all): the first entries are in order, so a binary search
   // over them keeps the descent logarithmic however long the run of equal keys is.
@@ -130,23 +140,25 @@ int32_t TDUDBTree::ChooseChild(Pin& page, TDUDKeyPath& path, const uint8_t* key,
   return lo - 1;
 }
 
-void TDUDBTree::Locate(const uint8_t* key, const uint8_t* value, bool exact, TDUDKeyPath& path) {
-  Descend(key, value, exact, path);
+int TDUDBTree::Locate(const uint8_t* key, const uint8_t* value, bool exact, TDUDKeyPath& path) {
+  const int atPosition = Descend(key, value, exact, path);
   // The first entry not below the target may open the next leaf.
-  if (!exact || path.Leaf().EntryNo < path.Leaf().EntryCount) return;
+  if (!exact || path.Leaf().EntryNo < path.Leaf().EntryCount) return atPosition;
   TDUDKeyPath next = path;
   if (StepLeaf(next, true)) path = next;
+  return kNotCompared;
 }
 
-void TDUDBTree::Descend(const uint8_t* key, const uint8_t* value, bool exact, TDUDKeyPath& path) {
+int TDUDBTree::Descend(const uint8_t* key, const uint8_t* value, bool exact, TDUDKeyPath& path) {
   path.Clear();
+  int atPosition = kNotCompared;
   int32_t pageNo = root_;
   for (;;) {
     if (path.Depth() >= kMaxDepth) RaiseError(20051);
     Pin page(*this, pageNo);
     if (page->IsLeaf()) {
-      path.Push({pageNo, LeafPosition(page, key, value, exact), page->Count()});
-      break;
+      path.Push({pageNo, LeafPosition(page, key, value, exact, atPosition), page->Count()});
+      return atPosition;
     }
     const int32_t child = ChooseChild(page, path, key, value, exact);
     path.Push({pageNo, child, page->Count()});
@@ -222,9 +234,10 @@ bool TDUDBTree::First(TDUDKeyPath& path) { return Edge(path, true); }
 bool TDUDBTree::Last(TDUDKeyPath& path) { return Edge(path, false); }
 
 bool TDUDBTree::Find(const uint8_t* key, const uint8_t* value, TDUDKeyPath& path) {
-  Locate(key, value, true, path);
+  const int atPosition = Locate(key, value, true, path);
   const TDUDKeyPathLevel& leaf = path.Leaf();
   if (leaf.EntryNo >= leaf.EntryCount) return false;
+  if (atPosition != kNotCompared) return atPosition == 0;
   Pin page(*this, leaf.PageNo);
   return CompareEntries(page->Entry(leaf.EntryNo), page->Value(leaf.EntryNo), key, value) == 0;
 }

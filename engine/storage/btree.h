@@ -120,12 +120,15 @@ class TDUDBTree {
   // Whether the entry orders at or below {key, value} (exact = false) or below it (exact = true).
   bool OrdersBefore(const uint8_t* entryKey, const uint8_t* entryValue, const uint8_t* key, const uint8_t* value,
                     bool exact) const;
+  // What the searches below return for the entry at the place they found when the search did not
+  // compare that entry with the target (else -1, 0 or 1, as CompareEntries).
+  static constexpr int kNotCompared = 2;
   // Descends to the leaf that holds the target's place; the leaf level's EntryNo is the position
   // after every entry that orders at or below {key, value} (exact = false) or of the first entry
   // not below it (exact = true; on the next leaf when the place ends a leaf).
-  void Locate(const uint8_t* key, const uint8_t* value, bool exact, TDUDKeyPath& path);
+  int Locate(const uint8_t* key, const uint8_t* value, bool exact, TDUDKeyPath& path);
   // Locate without moving to the next leaf.
-  void Descend(const uint8_t* key, const uint8_t* value, bool exact, TDUDKeyPath& path);
+  int Descend(const uint8_t* key, const uint8_t* value, bool exact, TDUDKeyPath& path);
   // The child of an internal page (the path's next level) that holds the target's place.
   int32_t ChooseChild(Pin& page, TDUDKeyPath& path, const uint8_t* key, const uint8_t* value, bool exact);
   // Whether the first entry from the start of the child at the probe's level orders before the
@@ -133,7 +136,7 @@ class TDUDBTree {
   bool ChildStartsBefore(TDUDKeyPath probe, size_t level, const uint8_t* key, const uint8_t* value, bool exact);
   // The first entry not below the key (includeEqual) or above it.
   bool FindFirstFrom(const uint8_t* key, bool includeEqual, TDUDKeyPath& path);
-  int32_t LeafPosition(Pin& leaf, const uint8_t* key, const uint8_t* value, bool exact);
+  int32_t LeafPosition(Pin& leaf, const uint8_t* key, const uint8_t* value, bool exact, int& atPosition);
   bool StepLeaf(TDUDKeyPath& path, bool forwards);
   void DescendEdge(TDUDKeyPath& path, size_t fromLevel, bool first);
   // The first or last entry of the tree, skipping empty leaves; false when there is none.

@@ -51,6 +51,21 @@ int64_t IntegerOf(TDUDBaseFieldType type, const uint8_t* p) {
   }
 }
 
+// Whether a non-NULL text part's value ends (at a zero byte) inside the bytes the stored key keeps.
+bool EndsWithinKey(const TDUDIndexKey::Part& part, const uint8_t* stored) {
+  return part.comparison == TDUDIndexKey::Comparison::AnsiText &&
+         std::memchr(stored + 1, 0, static_cast<size_t>(part.keySize)) != nullptr;
+}
+
+// Kept out of line: the value objects would otherwise weigh on every comparison of the hot kinds.
+[[gnu::noinline]] int CompareAsValues(const TDUDIndexKey::Part& part, const uint8_t* a, const uint8_t* b,
+                                      int32_t size) {
+  TDUDVariant left(part.type), right(part.type);
+  left.SetData(a, size, false, part.type);
+  right.SetData(b, size, false, part.type);
+  return left.CompareOrder(right, false, part.caseInsensitive);
+}
+
 }  // namespace
 
 TDUDIndexKey::TDUDIndexKey(const TDUDIndexDef& index, const TDUDFieldDefs& fields) {
@@ -126,12 +141,8 @@ int TDUDIndexKey::ComparePart(const Part& part, const uint8_t* a, const uint8_t*
       c = CompareAnsiCollatedFields(reinterpret_cast<const char*>(a + 1), reinterpret_cast<const char*>(b + 1),
                                     static_cast<size_t>(size), part.caseInsensitive);
       break;
-    default: {
-      TDUDVariant left(part.type), right(part.type);
-      left.SetData(a + 1, size, false, part.type);
-      right.SetData(b + 1, size, false, part.type);
-      c = left.CompareOrder(right, false, part.caseInsensitive);
-    }
+    default:
+      c = CompareAsValues(part, a + 1, b + 1, size);
   }
   return part.descending ? -c : c;
 }
@@ -144,7 +155,10 @@ int TDUDIndexKey::Compare(const uint8_t* a, const uint8_t* b, int columns, bool&
     const int c = ComparePart(part, a + part.offset, b + part.offset, part.keySize);
     if (c != 0) return c;
     if (part.truncated && a[part.offset] == 0) {
-      truncatedTie = true;
+      // Texts that both end inside the kept bytes are whole in the stored keys: when nothing
+      // follows, the full keys are equal as well.
+      truncatedTie =
+          i + 1 < count || !EndsWithinKey(part, a + part.offset) || !EndsWithinKey(part, b + part.offset);
       return 0;
     }
   }

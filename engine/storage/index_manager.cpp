@@ -1,5 +1,7 @@
 #include "engine/storage/index_manager.h"
 
+#include <cstring>
+
 #include "engine/storage/table_data.h"
 
 namespace dud {
@@ -93,11 +95,12 @@ void TDUDBaseIndexManager::RemoveKeys(int32_t sessionID, const uint8_t* record, 
 
 bool TDUDBaseIndexManager::KeysDiffer(TDUDBTreeRecordIndex& index, const uint8_t* a, const uint8_t* b) const {
   const TDUDIndexKey& key = index.Key();
-  std::vector<uint8_t> fullA(static_cast<size_t>(key.FullKeySize())), fullB(fullA.size());
+  const size_t size = static_cast<size_t>(key.FullKeySize());
+  TDUDKeyBuffer fullA(size), fullB(size);
   key.BuildFull(a, fullA.data());
   key.BuildFull(b, fullB.data());
   // Bytes, not order: a key that only compares equal (case, collation) is still a different entry.
-  return fullA != fullB;
+  return std::memcmp(fullA.data(), fullB.data(), size) != 0;
 }
 
 void TDUDBaseIndexManager::UpdateKeys(int32_t sessionID, const uint8_t* oldRecord, const uint8_t* newRecord,
