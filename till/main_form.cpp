@@ -106,6 +106,7 @@ void TFrmMain::ConnectHandlers() {
   connect(BtnVerkoper, &QPushButton::clicked, this, ui::Guarded([this](bool) { BtnVerkoperClick(); }));
   connect(BtnNieuw, &QPushButton::clicked, this, ui::Guarded([this](bool) { BtnNieuwClick(); }));
   connect(BtnAfrekenen, &QPushButton::clicked, this, ui::Guarded([this](bool) { BtnAfrekenenClick(); }));
+  connect(SpeedButton1, &QPushButton::clicked, this, ui::Guarded([this](bool) { SpeedButton1Click(); }));
   // The grids run their tap handlers inside the error guard themselves.
   DBCtrlGrid2->OnClick = [this] { DBCtrlGrid2Click(); };
   DBCtrlGrid3->OnClick = [this] { DBCtrlGrid3Click(); };

@@ -50,8 +50,12 @@ class TFrmMain : public QMainWindow, public ui::TKeyPreview {
   void BtnNieuwClick();        // a new order, F6
   void BtnBevestigClick();     // confirm the keypad, F9
   void BtnAfrekenenClick();    // settle the current order, F10
+  void SpeedButton1Click();    // "Print": the receipt's preview
   // Shows the current order's VAT rates and VAT per rate in Label2 and Label3.
   void ShowBtwSplit();
+  // The Order state for the current order, named `table`: its lines, labels and the first main
+  // group's articles.
+  void ShowOrder(const QString& table);
 
   // Panels, in drawing order (a later one covers an earlier one).
   QWidget* PnlCijfers;

@@ -1,11 +1,18 @@
 // The actions of the current order's buttons, which function keys run too whatever is shown.
-// Actions whose screens do not exist yet (the keypad's entry modes and value, the keyboard, the
-// new-order dialog, settlement) do nothing until those screens are added.
+// The keypad's entry modes and value and the keyboard's text for a line do nothing until order
+// entry is added.
 #include <QLabel>
+#include <optional>
 
+#include "engine/dataset/database_prompts.h"
 #include "till/data/data_module.h"
 #include "till/data/order_totals.h"
 #include "till/main_form.h"
+#include "till/new_order.h"
+#include "till/new_order_form.h"
+#include "till/receipt_form.h"
+#include "till/settlement.h"
+#include "till/till_program.h"
 
 namespace till {
 
@@ -15,7 +22,16 @@ void TFrmMain::BitBtn25Click() {}
 
 void TFrmMain::BtnToetsenbordClick() {}
 
-void TFrmMain::BtnNieuwClick() {}
+// The new order becomes current; its totals and VAT split wait for its first line.
+void TFrmMain::BtnNieuwClick() {
+  const std::optional<QString> name = TFrmNieuwOrder::Execute(*dm_, this);
+  if (name) {
+    CreateOrder(*dm_, name->toStdString());
+    ShowOrder(*name);
+  }
+  dm_->THoofdgroep.First();
+  dm_->TSubgroep.First();
+}
 
 // Leaves the keypad for the order's buttons and articles.
 void TFrmMain::BtnBevestigClick() {
@@ -24,7 +40,14 @@ void TFrmMain::BtnBevestigClick() {
   PnlArtikelen->show();
 }
 
-void TFrmMain::BtnAfrekenenClick() {}
+// Declining the question ends the action with the silent abort: the screen stays as it is.
+void TFrmMain::BtnAfrekenenClick() {
+  SettleCurrentOrder(*dm_, [](const std::string& question) { return dud::DatabasePrompts().Confirm(question); });
+  BtnVerkoperClick();
+}
+
+// The preview closing makes the screen active again, which leads back to the waiters.
+void TFrmMain::SpeedButton1Click() { FrmEtiket1->SpeedButton1Click(); }
 
 // A split that fails part-way leaves both captions empty.
 void TFrmMain::ShowBtwSplit() {

@@ -104,12 +104,21 @@ void TFrmMain::DBCtrlGrid6Click() {
 
 void TFrmMain::DBCtrlGrid5Click() {
   const dud::TDUDQuery& listed = dm_->QOrdersPerZone;
-  PnlOrdersPerVerkoper->hide();
-  BtnNieuw->hide();
+  ShowOrder(QString::fromStdString(listed.FieldByName("TAFEL").AsString()));
+  // The list may be older than the order: another tap may have removed it since.
+  db::TControlsDisabled suspended(dm_->TOrders);
+  if (dm_->TOrders.FindKey({db::Variant(listed.FieldByName("NUMMER").AsInteger())}))
+    ShowBtwSplit();  // the stored totals stand; only the split is worked out
+  else
+    BtnVerkoperClick();
+}
+
+void TFrmMain::ShowOrder(const QString& table) {
+  for (QWidget* widget : {PnlZones, PnlOrdersPerVerkoper, static_cast<QWidget*>(BtnNieuw)}) widget->hide();
   PnlDisplay->show();
   PnlOrderlyn->show();
   PnlOrderlyn->move(PnlKnoppen->x(), PnlKnoppen->y() + PnlKnoppen->height());
-  LblTafel->setText(QString::fromStdString(listed.FieldByName("TAFEL").AsString()));
+  LblTafel->setText(table);
   LblTafel->show();
   LblVerkopernaam->show();
   LblZone->setText("Zone " + QString::fromStdString(dm_->TZone.FieldByName("NAAM").AsString()));
@@ -119,12 +128,6 @@ void TFrmMain::DBCtrlGrid5Click() {
   Subgroep();
   PnlArtikelen->show();
   PnlKnoppen->show();
-  // The list may be older than the order: another tap may have removed it since.
-  db::TControlsDisabled suspended(dm_->TOrders);
-  if (dm_->TOrders.FindKey({db::Variant(listed.FieldByName("NUMMER").AsInteger())}))
-    ShowBtwSplit();  // the stored totals stand; only the split is worked out
-  else
-    BtnVerkoperClick();
 }
 
 void TFrmMain::DBCtrlGrid3Click() {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <algorithm>
@@ -14,9 +15,12 @@
 #include "platform/ui/db_grid.h"
 #include "platform/ui/db_text.h"
 #include "platform/ui/record_grid.h"
+#include "engine/dataset/database_prompts.h"
 #include "till/main_form.h"
+#include "till/new_order_form.h"
 #include "till/screen_colors.h"
 #include "till/testing/sales_screen_support.h"
+#include "till/till_program_test_support.h"
 
 namespace till {
 namespace {
@@ -240,6 +244,90 @@ TEST_F(OpenedOrder, F9ShowsTheOrderButtonsAndArticlesWhateverIsShown) {
   ASSERT_EQ(Shown(), (std::vector<std::string>{"PnlVerkopers", "PnlArtikelen"}));
   QTest::keyClick(FrmMain->DBCtrlGrid4, Qt::Key_F9);
   EXPECT_EQ(Shown(), (std::vector<std::string>{"PnlVerkopers", "PnlArtikelen", "PnlKnoppen"}));
+}
+
+// Answers every yes/no question of the engine's prompts with `answer`, and keeps the questions.
+class AnsweredQuestions : public dud::TDUDDatabasePrompts {
+ public:
+  explicit AnsweredQuestions(bool answer) : answer_(answer) {}
+  bool Confirm(const std::string& question) override {
+    asked.push_back(question);
+    return answer_;
+  }
+  std::vector<std::string> asked;
+
+ private:
+  bool answer_;
+};
+
+class SettledOrder : public OpenedOrder {
+ protected:
+  // Settles the opened order with F10, answering the question with `answer`.
+  void PressF10(bool answer) {
+    AddLine("COLA", "1", 2.5);
+    const auto prompts = std::make_shared<AnsweredQuestions>(answer);
+    dud::SetDatabasePrompts(prompts);
+    QTest::keyClick(FrmMain, Qt::Key_F10);
+    dud::SetDatabasePrompts(nullptr);
+    asked = prompts->asked;
+    ASSERT_TRUE(Dm->TOrders.FindKey({db::Variant(order)}));
+  }
+  std::vector<std::string> asked;
+};
+
+TEST_F(SettledOrder, F10ConfirmedMarksTheOrderPaidAndReturnsToTheWaiters) {
+  PressF10(true);
+  EXPECT_EQ(asked, (std::vector<std::string>{"Tafel Terras 2 betaald ?"}));
+  EXPECT_TRUE(Dm->TOrders.FieldByName("BETAALD").AsBoolean());
+  EXPECT_TRUE(Dm->TOrderlyn.IsEmpty());
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"PnlVerkopers", "PnlArtikelen"}));
+  EXPECT_TRUE(till.errors.empty());
+}
+
+TEST_F(SettledOrder, F10DeclinedChangesNothing) {
+  PressF10(false);
+  EXPECT_EQ(asked.size(), 1u);
+  EXPECT_FALSE(Dm->TOrders.FieldByName("BETAALD").AsBoolean());
+  EXPECT_EQ(Dm->TOrderlyn.RecordCount(), 1);
+  EXPECT_EQ(Shown(), kOrderState);
+  EXPECT_TRUE(till.errors.empty());
+}
+
+// "NIEUW" from a zone's open orders: the named order is created in that zone and opened.
+TEST(SalesNavigation, NewOrderConfirmedOpensItInTheCurrentZone) {
+  TillDirectory directory;
+  StartedTill till{directory};
+  Tap(*FrmMain->DBCtrlGrid4, 0);
+  Tap(*FrmMain->DBCtrlGrid6, 1);
+  const int zone = Dm->TZone.FieldByName("ID").AsInteger();
+  const auto runner = testing::OperateDialogs([](QDialog& shown) {
+    auto& dialog = dynamic_cast<TFrmNieuwOrder&>(shown);
+    dialog.Edit1->setText("Verjaardag");
+    testing::Tap(dialog.BitBtn1);
+  });
+  testing::Tap(FrmMain->BtnNieuw);
+  EXPECT_EQ(Shown(), kOrderState);
+  EXPECT_EQ(FrmMain->LblTafel->text(), "Verjaardag");
+  EXPECT_EQ(Dm->TOrders.FieldByName("TAFEL").AsString(), "Verjaardag");
+  EXPECT_EQ(Dm->TOrders.FieldByName("Zones").AsInteger(), zone);
+  EXPECT_TRUE(Dm->TOrderlyn.IsEmpty());
+  EXPECT_TRUE(till.errors.empty());
+}
+
+TEST(SalesNavigation, NewOrderCancelledLeavesTheScreenAndTheOrders) {
+  TillDirectory directory;
+  StartedTill till{directory};
+  Tap(*FrmMain->DBCtrlGrid4, 0);
+  Tap(*FrmMain->DBCtrlGrid6, 0);
+  const std::vector<std::string> before = Shown();
+  const int orders = Dm->TOrders.RecordCount();
+  const auto runner = testing::OperateDialogs([](QDialog& shown) {
+    testing::Tap(dynamic_cast<TFrmNieuwOrder&>(shown).BitBtn2);
+  });
+  QTest::keyClick(FrmMain, Qt::Key_F6);
+  EXPECT_EQ(Shown(), before);
+  EXPECT_EQ(Dm->TOrders.RecordCount(), orders);
+  EXPECT_TRUE(till.errors.empty());
 }
 
 }  // namespace
