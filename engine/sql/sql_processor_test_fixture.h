@@ -19,12 +19,14 @@ namespace dud::testing {
 
 class SqlProcessorTest : public ::testing::TestWithParam<Storage> {
  protected:
-  // A statement on a MEMORY table of a query on a file reaches the in-memory database through an
-  // automatic database component, which stays connected; it is let go so that later tests can
-  // name a component of theirs "MEMORY".
+  // A statement on a MEMORY table of a query on a file, and the temporary tables of a statement,
+  // reach their databases through automatic database components, which stay connected; they are
+  // let go so that later tests can name a component of theirs "MEMORY" or "TEMP".
   void TearDown() override {
-    TDUDDatabase* automatic = Sessions().DefaultSession().FindDatabase("MEMORY");
-    if (automatic != nullptr && automatic->CreatedAutomatically()) automatic->SetConnected(false);
+    for (const char* builtIn : {"MEMORY", "TEMP"}) {
+      TDUDDatabase* automatic = Sessions().DefaultSession().FindDatabase(builtIn);
+      if (automatic != nullptr && automatic->CreatedAutomatically()) automatic->SetConnected(false);
+    }
   }
   bool OnDisk() const { return GetParam() == Storage::Disk; }
   // The text with every '#' replaced by the suffix that this test's table names carry.

@@ -65,8 +65,12 @@ inline int32_t RaisedCode(const std::function<void()>& action, std::string* mess
 // Runs each test under the till's locale and under English.
 class UnderEachLocale : public ::testing::TestWithParam<const char*> {
  protected:
-  void SetUp() override { os::SetEngineLocale(GetParam()); }
-  void TearDown() override { os::SetEngineLocale("nl_BE"); }
+  void SetUp() override {
+    saved_ = os::EngineLocale().Name();
+    os::SetEngineLocale(GetParam());
+  }
+  // Later tests find the locale they started with.
+  void TearDown() override { os::SetEngineLocale(saved_); }
   bool Dutch() const { return std::string(GetParam()) == "nl_BE"; }
   // The locale's version of a text written with '.' as decimal separator.
   std::string Localized(std::string text) const {
@@ -74,6 +78,9 @@ class UnderEachLocale : public ::testing::TestWithParam<const char*> {
       if (c == '.' && Dutch()) c = ',';
     return text;
   }
+
+ private:
+  std::string saved_;
 };
 
 }  // namespace dud::testing
