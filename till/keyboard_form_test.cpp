@@ -7,7 +7,7 @@
 #include <QRadioButton>
 
 #include "platform/ui/db_lookup_combo_box.h"
-#include "till/till_program_test_support.h"
+#include "till/testing/till_program_support.h"
 
 namespace till {
 namespace {

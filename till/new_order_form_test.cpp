@@ -10,7 +10,7 @@
 #include "platform/db/params.h"
 #include "platform/ui/record_grid.h"
 #include "till/new_order.h"
-#include "till/till_program_test_support.h"
+#include "till/testing/till_program_support.h"
 
 namespace till {
 namespace {

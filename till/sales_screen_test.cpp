@@ -20,7 +20,7 @@
 #include "till/new_order_form.h"
 #include "till/screen_colors.h"
 #include "till/testing/sales_screen_support.h"
-#include "till/till_program_test_support.h"
+#include "till/testing/till_program_support.h"
 
 namespace till {
 namespace {

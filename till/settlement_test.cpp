@@ -8,7 +8,7 @@
 #include "platform/db/errors.h"
 #include "platform/db/field.h"
 #include "till/new_order.h"
-#include "till/till_program_test_support.h"
+#include "till/testing/till_program_support.h"
 
 namespace till {
 namespace {
