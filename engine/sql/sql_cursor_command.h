@@ -1,5 +1,5 @@
 // TDUDSQLCursorCommand: the base of the statements that yield rows. It carries what a query adds
-// around its operator tree (the ORDER BY specification and the INTO target) and runs the tree: it
+// around its operator tree (the ORDER BY sort order and the INTO target) and runs the tree: it
 // builds it, locks its base tables for reading while the tree fills the result, and exposes the
 // result set, which lives until the statement is freed.
 #pragma once
@@ -79,7 +79,7 @@ class TDUDSQLCursorCommand : public TDUDSQLCommand {
   // The database of a table the query reads or writes: "MEMORY" for an in-memory table or an
   // in-memory query, else the named database or the query's.
   std::string DatabaseFor(const std::string& databaseName, bool inMemory) const;
-  // Hands the ORDER BY specification to the operator: a position selects a visible column (20243
+  // Hands the ORDER BY sort order to the operator: a position selects a visible column (20243
   // when there is none), a name must match a column (30195). `aliases` turns an alias of the
   // select list into the column it names, for operators that do not know the aliases.
   void ApplySortSpecification(TDUDAO& top, const std::vector<TDUDSortSpecification>& sort,

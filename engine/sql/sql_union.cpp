@@ -39,7 +39,7 @@ std::unique_ptr<TDUDQueryExprNode> TDUDSQLUnion::ParseExpression(std::vector<TDU
   }
   const size_t before = SortSpecification().size();
   ParseOrderBy();
-  // ParseOrderBy fills the statement's own specification; a nested query keeps its own.
+  // ParseOrderBy fills the statement's own sort order; a nested query keeps its own.
   if (&sort != &SortSpecification()) {
     sort.assign(SortSpecification().begin() + static_cast<std::ptrdiff_t>(before), SortSpecification().end());
     SortSpecification().resize(before);
