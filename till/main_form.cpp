@@ -96,6 +96,7 @@ TFrmMain::TFrmMain() {
   BuildTotals();
   BuildOrderLines();
   BuildButtons();
+  BuildKeypad();
 
   QMenu* bestand = menuBar()->addMenu("&Bestand");
   Instellingen1 = bestand->addAction("&Instellingen");
@@ -107,7 +108,9 @@ void TFrmMain::ConnectHandlers() {
   connect(BtnNieuw, &QPushButton::clicked, this, ui::Guarded([this](bool) { BtnNieuwClick(); }));
   connect(BtnAfrekenen, &QPushButton::clicked, this, ui::Guarded([this](bool) { BtnAfrekenenClick(); }));
   connect(SpeedButton1, &QPushButton::clicked, this, ui::Guarded([this](bool) { SpeedButton1Click(); }));
+  connect(BtnWijzigen, &QPushButton::clicked, this, ui::Guarded([this](bool) { BtnWijzigenClick(); }));
   // The grids run their tap handlers inside the error guard themselves.
+  DBCtrlGrid1->OnClick = [this] { DBCtrlGrid1Click(); };
   DBCtrlGrid2->OnClick = [this] { DBCtrlGrid2Click(); };
   DBCtrlGrid3->OnClick = [this] { DBCtrlGrid3Click(); };
   DBCtrlGrid4->OnClick = [this] { DBCtrlGrid4Click(); };

@@ -8,7 +8,9 @@
 #include "platform/ui/application.h"
 
 class QAction;
+class QChar;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 
 namespace ui {
@@ -43,14 +45,27 @@ class TFrmMain : public QMainWindow, public ui::TKeyPreview {
   // Loads the articles of the current main group at the sub-group grid's position.
   void Subgroep();
 
-  // Actions of the order's buttons and of their function keys.
+  // Order entry: an article tap adds a line or counts it up; the keypad changes the current
+  // line's quantity, discount or text.
+  void DBCtrlGrid1Click();  // an article was tapped
+  void DigitClick(int digit);
+  void nulClick();
+  void puntClick();
+  void BitBtn17Click();        // "wis": clears the value
   void BitBtn5Click();         // quantity mode, F1
   void BitBtn25Click();        // discount mode, F2
   void BtnToetsenbordClick();  // text mode and the keyboard, F5
-  void BtnNieuwClick();        // a new order, F6
-  void BtnBevestigClick();     // confirm the keypad, F9
-  void BtnAfrekenenClick();    // settle the current order, F10
-  void SpeedButton1Click();    // "Print": the receipt's preview
+  // The key filter of EdDoel: a null `key` is dropped.
+  void EdDoelKeyPress(QChar& key);
+  void BtnWijzigenClick();  // shows the keypad in place of the order's buttons
+  void BtnBevestigClick();  // applies the value and leaves the keypad, F9
+  // Works out the current line's NETTO and LYNTOTAAL, then the order's totals and VAT split.
+  void BerekenLijnTotaal();
+
+  // Actions of the order's buttons and of their function keys.
+  void BtnNieuwClick();      // a new order, F6
+  void BtnAfrekenenClick();  // settle the current order, F10
+  void SpeedButton1Click();  // "Print": the receipt's preview
   // Shows the current order's VAT rates and VAT per rate in Label2 and Label3.
   void ShowBtwSplit();
   // The Order state for the current order, named `table`: its lines, labels and the first main
@@ -108,6 +123,29 @@ class TFrmMain : public QMainWindow, public ui::TKeyPreview {
   QPushButton* BtnAfrekenen;
   QPushButton* SpeedButton1;
 
+  // The keypad on PnlCijfers: the entry mode (LblDoel's caption) and the value being typed.
+  QLabel* LblDoel;
+  QLineEdit* EdDoel;
+  QPushButton* BtnToetsenbord;
+  QPushButton* BitBtn17;
+  QPushButton* BtnBevestig;
+  // Digits 1 to 9, in order.
+  QPushButton* BitBtn1;
+  QPushButton* BitBtn6;
+  QPushButton* BitBtn11;
+  QPushButton* BitBtn2;
+  QPushButton* BitBtn7;
+  QPushButton* BitBtn12;
+  QPushButton* BitBtn3;
+  QPushButton* BitBtn8;
+  QPushButton* BitBtn13;
+  QPushButton* nul;
+  QPushButton* punt;
+  QPushButton* min;
+  QPushButton* Plus;
+  QPushButton* BitBtn5;
+  QPushButton* BitBtn25;
+
   QAction* Instellingen1;
 
  protected:
@@ -121,7 +159,13 @@ class TFrmMain : public QMainWindow, public ui::TKeyPreview {
   void BuildTotals();
   void BuildOrderLines();
   void BuildButtons();
+  void BuildKeypad();
   void ConnectHandlers();
+  // Changes the keypad's entry mode and clears the value.
+  void SetEntryMode(const QString& caption);
+  void AppendToDoel(const QString& text);
+  // Stores the keypad's value in the current line as the mode says.
+  void ApplyToCurrentLine(const QString& mode, const QString& value);
 
   TDm* dm_ = nullptr;
   // Closing a modal dialog activates the window again, which is not the window becoming active.

@@ -1,6 +1,4 @@
 // The actions of the current order's buttons, which function keys run too whatever is shown.
-// The keypad's entry modes and value and the keyboard's text for a line do nothing until order
-// entry is added.
 #include <QLabel>
 #include <optional>
 
@@ -16,12 +14,6 @@
 
 namespace till {
 
-void TFrmMain::BitBtn5Click() {}
-
-void TFrmMain::BitBtn25Click() {}
-
-void TFrmMain::BtnToetsenbordClick() {}
-
 // The new order becomes current; its totals and VAT split wait for its first line.
 void TFrmMain::BtnNieuwClick() {
   const std::optional<QString> name = TFrmNieuwOrder::Execute(*dm_, this);
@@ -31,13 +23,6 @@ void TFrmMain::BtnNieuwClick() {
   }
   dm_->THoofdgroep.First();
   dm_->TSubgroep.First();
-}
-
-// Leaves the keypad for the order's buttons and articles.
-void TFrmMain::BtnBevestigClick() {
-  PnlCijfers->hide();
-  PnlKnoppen->show();
-  PnlArtikelen->show();
 }
 
 // Declining the question ends the action with the silent abort: the screen stays as it is.

@@ -25,15 +25,13 @@
 namespace till {
 namespace {
 
+using testing::AddOrder;
+using testing::OpenedOrder;
 using testing::PanelTexts;
 using testing::StartedTill;
+using testing::Tap;
 using testing::TillDirectory;
 using Texts = std::vector<QString>;
-
-void Tap(ui::TRecordGrid& grid, int panel) {
-  ASSERT_TRUE(grid.PanelShowsRecord(panel)) << "panel " << panel;
-  QTest::mouseClick(grid.Panel(panel), Qt::LeftButton);
-}
 
 // The names of the screen's panels, buttons and labels that are shown.
 std::vector<std::string> Shown() {
@@ -59,16 +57,6 @@ std::vector<std::string> Shown() {
 const std::vector<std::string> kOrderState = {"PnlArtikelen", "PnlKnoppen", "PnlOrderlyn", "PnlDisplay",
                                               "LblVerkopernaam", "LblZone", "LblTafel"};
 
-// Appends an order of a zone (by ID) and leaves it current; returns its number.
-int AddOrder(const std::string& table, int zone, bool paid = false) {
-  Dm->TOrders.Append();
-  Dm->TOrders.FieldByName("TAFEL").SetAsString(table);
-  Dm->TOrders.FieldByName("Zones").SetAsInteger(zone);
-  Dm->TOrders.FieldByName("BETAALD").SetAsBoolean(paid);
-  Dm->TOrders.Post();
-  return Dm->TOrders.FieldByName("NUMMER").AsInteger();
-}
-
 // Appends a line to the current order.
 void AddLine(const std::string& article, const std::string& vatCode, double lineTotal) {
   Dm->TOrderlyn.Append();
@@ -77,21 +65,6 @@ void AddLine(const std::string& article, const std::string& vatCode, double line
   Dm->TOrderlyn.FieldByName("LYNTOTAAL").SetAsCurrency(lineTotal);
   Dm->TOrderlyn.Post();
 }
-
-// The demo till with one open order at "Terras 2" (zone 2), opened by the waiter Els.
-class OpenedOrder : public ::testing::Test {
- protected:
-  OpenedOrder() {
-    order = AddOrder("Terras 2", 2);
-    Tap(*FrmMain->DBCtrlGrid4, 1);
-    Tap(*FrmMain->DBCtrlGrid6, 1);
-    Tap(*FrmMain->DBCtrlGrid5, 0);
-  }
-
-  TillDirectory directory;
-  StartedTill till{directory};
-  int order = 0;
-};
 
 TEST(SalesNavigation, WaiterZoneAndOrderTapsLeadToTheOrderWithItsLinesAndStoredTotals) {
   TillDirectory directory;

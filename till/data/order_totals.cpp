@@ -48,6 +48,10 @@ void WalkLines(TDm& dm, Walk&& walk) {
 
 }  // namespace
 
+long double RoundToMoney(long double amount) {
+  return RoundTo(amount, 10000);
+}
+
 void UpdateTotals(TDm& dm) {
   if (dm.TOrders.IsEmpty()) return;  // editing would start a new, empty order
   long double excluding = 0;
@@ -58,7 +62,7 @@ void UpdateTotals(TDm& dm) {
       const long double lineTotal = dm.TOrderlyn.FieldByName("LYNTOTAAL").AsCurrency();
       const TVatCode code = FindVatCode(dm, dm.TOrderlyn.FieldByName("BTW"));
       if (code.excludesVat) {
-        const long double amount = RoundTo(lineTotal, 10000);  // as a money value holds it
+        const long double amount = RoundToMoney(lineTotal);
         excluding += amount;
         vat += amount * code.percentage / 100;
       } else {

@@ -10,6 +10,9 @@ namespace till {
 
 class TDm;
 
+// The amount as a money value holds it: rounded to 4 decimals, ties to even.
+long double RoundToMoney(long double amount);
+
 // Walks the current order's lines and stores in the order TOTAAL (excluding VAT), BTW1 (the VAT)
 // and TOTAALINCL, unrounded. The current line stays current. Nothing happens without an order.
 void UpdateTotals(TDm& dm);
