@@ -157,8 +157,10 @@ void TFrmMain::BtnBevestigClick() {
   if (failure) std::rethrow_exception(failure);
 }
 
-// On an order without lines, editing starts a new line that holds only the value.
+// On an order without lines, editing starts a new line that holds only the value. Without any
+// order (a till that never had one) such a line would belong to none, so nothing is written.
 void TFrmMain::ApplyToCurrentLine(const QString& mode, const QString& value) {
+  if (dm_->TOrders.IsEmpty()) return;
   dud::TDUDTable& lines = dm_->TOrderlyn;
   if (mode == kTextMode) {
     ChangeLine(lines, [&] {

@@ -304,6 +304,26 @@ TEST_F(OrderEntry, QuantityOnAnOrderWithoutLinesMakesALineOfItsOwn) {
   EXPECT_EQ(Line("Ordernr").AsInteger(), order);
 }
 
+// F5 works on any screen; on a till without orders the text has no line to go to.
+TEST(OrderEntryWithoutOrders, KeyboardTextWritesNoLineOfNoOrder) {
+  testing::TillDirectory directory;
+  testing::StartedTill till(directory);
+  ASSERT_TRUE(Dm->TOrders.IsEmpty());
+  const auto typed = testing::OperateDialogs([](QDialog& shown) {
+    auto& keyboard = dynamic_cast<TFrmKeyboard&>(shown);
+    keyboard.Edit1->setText("Zonder ijs");
+    Tap(keyboard.BitBtn1);
+  });
+  QTest::keyClick(FrmMain, Qt::Key_F5);
+  EXPECT_EQ(FrmMain->LblDoel->text(), "aantal :");
+  dud::TDUDTable stored;
+  stored.SetDatabaseName("zavro");
+  stored.SetTableName("Orderlyn");
+  stored.Open();
+  EXPECT_EQ(stored.RecordCount(), 0);
+  EXPECT_TRUE(till.errors.empty());
+}
+
 // A line that cannot be stored is cancelled, and the failure is shown rather than passed over.
 TEST_F(OrderEntry, LineThatCannotBeStoredIsCancelledAndShown) {
   TapArticle(0);
