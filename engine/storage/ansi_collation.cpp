@@ -221,6 +221,12 @@ int CompareAnsiCollatedFields(const char* a, const char* b, size_t size, bool ig
     // difference or a difference in length), so the comparison starts after it.
     const size_t i = CommonPrintablePrefix(a, b, size);
     if (i == size || (a[i] == '\0' && b[i] == '\0')) return 0;
+    // Two printable characters of different case-blind rank decide at once: both orders compare
+    // their first weights before anything else, and nothing after them can change that (the model
+    // holds only for locales without contractions or ignorable characters among them).
+    if (const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        IsPrintableAscii(a[i]) && IsPrintableAscii(b[i]) && weights.caseless[x] != weights.caseless[y])
+      return weights.caseless[x] < weights.caseless[y] ? -1 : 1;
     const size_t rest = size - i;
     const size_t lengthA = PrintableFieldTextLength(a + i, rest), lengthB = PrintableFieldTextLength(b + i, rest);
     if (lengthA <= rest && lengthB <= rest) return weights.Compare({a + i, lengthA}, {b + i, lengthB}, ignoreCase);

@@ -88,6 +88,11 @@ TEST(AnsiCollation, LongFieldsOrderAsTheEngineLocaleDoes) {
       {"Koffie 012345678\xE9", "Koffie 012345678a", 22},
       {"Koffie 0123456789\x01", "Koffie 0123456789", 22},
       {"Koffie 012345678A", "Koffie 012345678a", 22},
+      // A difference between printable characters before characters the model does not know.
+      {"Koffie 1\xE6", "Koffie 2", 16},
+      {"ab\xADz", "ac", 8},
+      {"ab\x01", "aC\xE9", 8},
+      {"abcdefgy\xC6\xE9", "abcdefgZ", 16},
   };
   const std::string saved = os::EngineLocale().Name();
   for (const char* name : {"en_US", "nl_BE", "cs_CZ", "da_DK"}) {

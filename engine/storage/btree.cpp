@@ -1,6 +1,7 @@
 #include "engine/storage/btree.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/dataset/errors.h"
 #include "engine/storage/btree_page.h"
@@ -278,6 +279,14 @@ bool TDUDBTree::HoldsValue(const TDUDKeyPath& path, const uint8_t* value) {
   if (path.IsEmpty()) return false;
   Pin page(*this, path.Leaf().PageNo);
   return Holds(page, path.Leaf(), value);
+}
+
+bool TDUDBTree::HoldsKey(const TDUDKeyPath& path, const uint8_t* key) {
+  if (path.IsEmpty()) return false;
+  const TDUDKeyPathLevel& leaf = path.Leaf();
+  Pin page(*this, leaf.PageNo);
+  return page->Count() == leaf.EntryCount && leaf.EntryNo >= 0 && leaf.EntryNo < leaf.EntryCount &&
+         std::memcmp(page->Entry(leaf.EntryNo), key, keySize_) == 0;
 }
 
 TDUDBTree::HeldStep TDUDBTree::StepFromHeldEntry(TDUDKeyPath& path, const uint8_t* value, bool forwards,

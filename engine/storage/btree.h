@@ -84,6 +84,8 @@ class TDUDBTree {
   bool FindValueBelowInLeaf(TDUDKeyPath& path, bool forwards, int32_t limit);
   // Whether the path's leaf still has the entry count the path gives and the value at its entry.
   bool HoldsValue(const TDUDKeyPath& path, const uint8_t* value);
+  // The same for the key bytes at the path's entry.
+  bool HoldsKey(const TDUDKeyPath& path, const uint8_t* key);
   enum class HeldStep { NotHeld, Moved, LeafEnd };
   // A step from an entry remembered earlier, under one pin of its leaf: NotHeld when the leaf no
   // longer holds the value there (as HoldsValue), LeafEnd (path unchanged) when the next entry in

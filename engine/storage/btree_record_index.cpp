@@ -93,6 +93,13 @@ int32_t TDUDBTreeRecordIndex::RootPageNo() const {
 }
 
 TDUDBTree TDUDBTreeRecordIndex::Tree(int32_t sessionID) {
+  if (key_.IsSingleAscendingInt32())
+    return TDUDBTree(
+        pages_, sessionID, RootPageNo(), key_.KeySize(), kValueSize,
+        [](const uint8_t* a, const uint8_t*, const uint8_t* b, const uint8_t*) {
+          return TDUDIndexKey::CompareSingleInt32(a, b);
+        },
+        CompareRecordIDValues);
   return TDUDBTree(
       pages_, sessionID, RootPageNo(), key_.KeySize(), kValueSize,
       [this, sessionID](const uint8_t* a, const uint8_t* va, const uint8_t* b, const uint8_t* vb) {

@@ -181,4 +181,17 @@ bool TDUDIndexKey::TruncatesWithin(int columns) const {
                      [](const Part& part) { return part.truncated; });
 }
 
+bool TDUDIndexKey::IsSingleAscendingInt32() const {
+  if (parts_.size() != 1) return false;
+  const Part& part = parts_.front();
+  const bool int32 = part.type == bftInteger || part.type == bftDate || part.type == bftTime;
+  return int32 && part.comparison == Comparison::Integer && !part.descending && !part.truncated;
+}
+
+int TDUDIndexKey::CompareSingleInt32(const uint8_t* a, const uint8_t* b) {
+  if ((a[0] | b[0]) != 0) return a[0] == b[0] ? 0 : a[0] != 0 ? -1 : 1;
+  const int32_t x = LoadLE<int32_t>(a + 1), y = LoadLE<int32_t>(b + 1);
+  return x < y ? -1 : x > y ? 1 : 0;
+}
+
 }  // namespace dud

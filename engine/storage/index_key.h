@@ -70,6 +70,11 @@ class TDUDIndexKey {
   int CompareFull(const uint8_t* a, const uint8_t* b, int columns = -1) const;
   // Whether one of the first `columns` parts (all when -1) is truncated in the stored key.
   bool TruncatesWithin(int columns) const;
+  // Whether the key is one ascending column held as a 32-bit integer (INTEGER, DATE, TIME), the
+  // usual primary key: searches may then compare with CompareSingleInt32 instead of Compare.
+  bool IsSingleAscendingInt32() const;
+  // Compare for such a key (NULL first). Nothing is ever truncated in it.
+  static int CompareSingleInt32(const uint8_t* a, const uint8_t* b);
 
  private:
   int ComparePart(const Part& part, const uint8_t* a, const uint8_t* b, int32_t valueSize) const;

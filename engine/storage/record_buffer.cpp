@@ -1,5 +1,6 @@
 #include "engine/storage/record_buffer.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/storage/value_encoding.h"
@@ -9,10 +10,15 @@ namespace {
 
 // Length in bytes of a zero-terminated string slot, terminator excluded, never past the slot.
 size_t TerminatedLength(const uint8_t* slot, int32_t slotSize, bool wide) {
-  const size_t unit = wide ? 2 : 1;
+  if (!wide) {
+    const size_t size = static_cast<size_t>(std::max(slotSize, 0));
+    const void* end = std::memchr(slot, 0, size);
+    return end == nullptr ? size : static_cast<size_t>(static_cast<const uint8_t*>(end) - slot);
+  }
+  const size_t unit = 2;
   size_t length = 0;
   while (length + unit <= static_cast<size_t>(slotSize) &&
-         (slot[length] != 0 || (wide && slot[length + 1] != 0)))
+         (slot[length] != 0 || slot[length + 1] != 0))
     length += unit;
   return length;
 }

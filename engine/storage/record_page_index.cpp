@@ -62,19 +62,27 @@ int32_t TDUDBTreeRecordPageIndex::FindPageWithRoom(int32_t sessionID, int32_t ca
 
 int32_t TDUDBTreeRecordPageIndex::AddOne(int32_t sessionID, int32_t pageNo, int32_t capacity) {
   TDUDBTree tree = Tree(sessionID, 20111);
-  TDUDKeyPath path;
   uint8_t key[kKeySize], value[kValueSize];
   StoreLE(key, pageNo);
-  if (!tree.Find(key, nullptr, path)) {
-    StoreLE<uint16_t>(value, 1);
-    tree.Insert(key, value);
-    return 1;
+  AddedEntry& last = lastAdded_;
+  const bool held = last.sessionID == sessionID && last.pageNo == pageNo &&
+                    last.pageGeneration == pages_.ChangeGeneration() && tree.HoldsKey(last.path, key);
+  if (!held) {
+    last.sessionID = -1;
+    if (!tree.Find(key, nullptr, last.path)) {
+      StoreLE<uint16_t>(value, 1);
+      tree.Insert(key, value);
+      return 1;
+    }
   }
-  tree.ReadEntry(path, nullptr, value);
+  tree.ReadEntry(last.path, nullptr, value);
   const uint16_t count = LoadLE<uint16_t>(value);
   if (count >= capacity) RaiseError(20106);
   StoreLE<uint16_t>(value, static_cast<uint16_t>(count + 1));
-  tree.WriteValue(path, value);
+  tree.WriteValue(last.path, value);
+  last.sessionID = sessionID;
+  last.pageNo = pageNo;
+  last.pageGeneration = pages_.ChangeGeneration();
   return count + 1;
 }
 

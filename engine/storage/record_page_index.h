@@ -49,6 +49,16 @@ class TDUDBTreeRecordPageIndex {
 
   TDUDPageManager& pages_;
   int32_t root_;
+  // Where AddOne last found a page's entry: records are mostly added to the page added to last,
+  // so the next AddOne checks that leaf entry before it searches the tree. Valid for the session's
+  // view of the pages while their change generation stays; the leaf check covers entries moved
+  // by inserts and deletes in between.
+  struct AddedEntry {
+    int32_t sessionID = -1;
+    int32_t pageNo = -1;
+    uint64_t pageGeneration = 0;
+    TDUDKeyPath path;
+  } lastAdded_;
 };
 
 }  // namespace dud
