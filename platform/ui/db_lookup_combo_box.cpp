@@ -11,12 +11,35 @@
 #include "platform/ui/error_display.h"
 
 namespace ui {
+namespace {
+
+// Keys compare by value whatever their integer width: a small-integer field holds the key of an
+// integer or auto-increment key field.
+bool SameKey(const db::Variant& a, const db::Variant& b) {
+  if (db::VarIsNull(a) || db::VarIsNull(b)) return false;
+  return a.index() == b.index() ? a == b : db::VarToString(a) == db::VarToString(b);
+}
+
+// The row of `key` among `keys`, or -1.
+int RowOfKey(const std::vector<db::Variant>& keys, const db::Variant& key) {
+  const auto found = std::find_if(keys.begin(), keys.end(), [&](const db::Variant& k) { return SameKey(k, key); });
+  return found == keys.end() ? -1 : static_cast<int>(found - keys.begin());
+}
+
+}  // namespace
 
 TDBLookupComboBox::TDBLookupComboBox(QWidget* parent)
-    : QComboBox(parent), link_(std::make_unique<db::TDataLink>()) {}
+    : QComboBox(parent), link_(std::make_unique<db::TDataLink>()), fieldLink_(std::make_unique<db::TFieldDataLink>()) {
+  fieldLink_->OnDataChange = [this] { ShowFieldValue(); };
+  fieldLink_->OnActiveChange = [this] { ShowFieldValue(); };
+  connect(this, &QComboBox::activated, this, [this](int row) { RunGuarded([this, row] { Picked(row); }); });
+}
 
 TDBLookupComboBox::~TDBLookupComboBox() {
   if (popup_ != nullptr) popup_->removeEventFilter(this);
+  fieldLink_->OnDataChange = nullptr;
+  fieldLink_->OnActiveChange = nullptr;
+  fieldLink_->SetDataSource(nullptr);
   link_->SetDataSource(nullptr);
 }
 
@@ -26,7 +49,19 @@ db::TDataSource* TDBLookupComboBox::ListSource() const {
 
 void TDBLookupComboBox::SetListSource(db::TDataSource* source) {
   link_->SetDataSource(source);
+  ShowFieldValue();
 }
+
+db::TDataSource* TDBLookupComboBox::DataSource() const { return fieldLink_->DataSource(); }
+
+void TDBLookupComboBox::SetDataSource(db::TDataSource* source) {
+  fieldLink_->SetDataSource(source);
+  ShowFieldValue();
+}
+
+const std::string& TDBLookupComboBox::DataField() const { return fieldLink_->FieldName(); }
+
+void TDBLookupComboBox::SetDataField(std::string fieldName) { fieldLink_->SetFieldName(std::move(fieldName)); }
 
 db::Variant TDBLookupComboBox::KeyValue() const {
   const int row = currentIndex();
@@ -34,6 +69,9 @@ db::Variant TDBLookupComboBox::KeyValue() const {
 }
 
 void TDBLookupComboBox::showPopup() {
+  RunGuarded([this] {
+    if (OnDropDown) OnDropDown();
+  });
   RunGuarded([this] { ReadList(); });
   QComboBox::showPopup();
   // The list's window closes by a pick, a key or a tap elsewhere; its hiding covers them all.
@@ -79,8 +117,41 @@ void TDBLookupComboBox::ReadList() {
   clear();
   keys_ = std::move(keys);
   for (const QString& text : texts) addItem(text);
-  const auto found = db::VarIsNull(picked) ? keys_.end() : std::find(keys_.begin(), keys_.end(), picked);
-  setCurrentIndex(found == keys_.end() ? -1 : static_cast<int>(found - keys_.begin()));
+  setCurrentIndex(RowOfKey(keys_, picked));
+}
+
+
+void TDBLookupComboBox::Picked(int row) {
+  if (row < 0 || row >= static_cast<int>(keys_.size())) return;
+  const db::Variant key = keys_[static_cast<size_t>(row)];
+  if (link_->Active()) link_->DataSet()->Locate(keyField_, {key}, {});
+  if (fieldLink_->Field() == nullptr) return;
+  if (!fieldLink_->Edit()) return ShowFieldValue();
+  fieldLink_->Field()->SetValue(key);
+}
+
+void TDBLookupComboBox::ShowFieldValue() {
+  const db::TField* field = fieldLink_->Field();
+  if (field == nullptr) {
+    if (!fieldLink_->FieldName().empty()) setCurrentIndex(-1);
+    return;
+  }
+  const db::Variant value = field->Value();
+  if (const int row = RowOfKey(keys_, value); row >= 0) return setCurrentIndex(row);
+  // Not among the rows read last: the list dataset names it, when it has it.
+  std::string text;
+  if (!db::VarIsNull(value) && link_->Active()) {
+    RunGuarded([&] {
+      const db::Variant found = link_->DataSet()->Lookup(keyField_, {value}, listField_).at(0);
+      if (!db::VarIsNull(found)) text = db::VarToString(found);
+    });
+  }
+  clear();
+  keys_.clear();
+  if (text.empty()) return;
+  keys_.push_back(value);
+  addItem(QString::fromStdString(text));
+  setCurrentIndex(0);
 }
 
 }  // namespace ui

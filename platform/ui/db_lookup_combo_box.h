@@ -1,8 +1,13 @@
 // A drop-down list of one field (ListField) of every record of a dataset (ListSource), in the
-// dataset's order. Picking a row makes that row's KeyField value the box's KeyValue and its text
-// the box's Text; before any pick both are empty. The list is read afresh each time it opens, and
-// reading it leaves the dataset on the record it was on. OnCloseUp runs each time the list
-// closes, whether a row was picked or not, from the event loop once the pick is applied.
+// dataset's order. Picking a row makes that row the list dataset's current record and its KeyField
+// value the box's KeyValue and its text the box's Text; before any pick both are empty. The list is
+// read afresh each time it opens, and reading it leaves the dataset on the record it was on.
+// OnDropDown runs just before the list opens; OnCloseUp runs each time the list closes, whether a
+// row was picked or not, from the event loop once the pick is applied.
+//
+// Bound to a field (DataSource and DataField), the box shows the list text of the row whose key
+// equals the field's value, and a pick starts an edit of the record and writes the key into the
+// field.
 #pragma once
 
 #include <QComboBox>
@@ -16,6 +21,7 @@
 namespace db {
 class TDataLink;
 class TDataSource;
+class TFieldDataLink;
 }  // namespace db
 
 namespace ui {
@@ -32,13 +38,20 @@ class TDBLookupComboBox : public QComboBox {
   const std::string& KeyField() const { return keyField_; }
   void SetKeyField(std::string fieldName) { keyField_ = std::move(fieldName); }
 
-  // The picked row's key; Null before any pick.
+  db::TDataSource* DataSource() const;
+  void SetDataSource(db::TDataSource* source);
+  const std::string& DataField() const;
+  void SetDataField(std::string fieldName);
+
+  // The key shown: the picked row's key (bound: the field's value when it is listed); Null before
+  // any pick.
   db::Variant KeyValue() const;
-  // The picked row's ListField text; "" before any pick.
+  // The shown row's ListField text; "" before any pick.
   std::string Text() const { return currentText().toStdString(); }
 
   void showPopup() override;
 
+  std::function<void()> OnDropDown;
   std::function<void()> OnCloseUp;
 
  protected:
@@ -47,8 +60,12 @@ class TDBLookupComboBox : public QComboBox {
  private:
   // Fills the list from the dataset and keeps the picked key picked where it is still listed.
   void ReadList();
+  void Picked(int row);
+  // Bound: shows the list text of the field's value.
+  void ShowFieldValue();
 
   std::unique_ptr<db::TDataLink> link_;
+  std::unique_ptr<db::TFieldDataLink> fieldLink_;
   std::string listField_;
   std::string keyField_;
   std::vector<db::Variant> keys_;  // one per list row

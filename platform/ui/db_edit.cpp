@@ -1,0 +1,113 @@
+#include "platform/ui/db_edit.h"
+
+#include <QKeyEvent>
+
+#include "platform/db/data_link.h"
+#include "platform/db/field.h"
+#include "platform/ui/error_display.h"
+
+namespace ui {
+namespace {
+
+// A key that puts a character into the text or takes one out: it needs the record in edit state.
+bool ChangesText(const QKeyEvent& event) {
+  if (event.key() == Qt::Key_Backspace || event.key() == Qt::Key_Delete) return true;
+  return !event.text().isEmpty() && event.text().at(0).isPrint();
+}
+
+}  // namespace
+
+TDBEdit::TDBEdit(QWidget* parent) : QLineEdit(parent), link_(std::make_unique<db::TFieldDataLink>()) {
+  link_->OnDataChange = [this] { ShowValue(); };
+  link_->OnActiveChange = [this] { ShowValue(); };
+  link_->OnUpdateData = [this] { link_->Field()->SetText(text().toStdString()); };
+  connect(this, &QLineEdit::textEdited, this, [this] { RunGuarded([this] { TextEdited(); }); });
+}
+
+TDBEdit::~TDBEdit() {
+  link_->OnDataChange = nullptr;
+  link_->OnActiveChange = nullptr;
+  link_->OnUpdateData = nullptr;
+  link_->SetDataSource(nullptr);
+}
+
+db::TDataSource* TDBEdit::DataSource() const { return link_->DataSource(); }
+
+void TDBEdit::SetDataSource(db::TDataSource* source) {
+  link_->SetDataSource(source);
+  ShowValue();
+}
+
+const std::string& TDBEdit::DataField() const { return link_->FieldName(); }
+
+void TDBEdit::SetDataField(std::string fieldName) { link_->SetFieldName(std::move(fieldName)); }
+
+bool TDBEdit::ReadOnly() const { return link_->ReadOnly(); }
+
+void TDBEdit::SetReadOnly(bool readOnly) {
+  link_->SetReadOnly(readOnly);
+  setReadOnly(readOnly);
+}
+
+void TDBEdit::ShowValue() {
+  const db::TField* field = link_->Field();
+  // The form offered for typing while the field has the focus, the display form otherwise.
+  const std::string value = field == nullptr ? std::string() : hasFocus() ? field->Text() : field->DisplayText();
+  setMaxLength(field != nullptr && field->DataType() == db::ftString && field->Size() > 0 ? field->Size() : 32767);
+  setText(QString::fromStdString(value));
+}
+
+void TDBEdit::TextEdited() {
+  // A change that came without a key (pasted text): the record goes into edit state now, which
+  // shows the stored value again, so the pasted text is put back afterwards.
+  if (!link_->Editing()) {
+    const QString edited = text();
+    if (!link_->Edit()) return ShowValue();
+    setText(edited);
+  }
+  link_->SetModified(true);
+}
+
+void TDBEdit::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && link_->Modified()) {
+    link_->Reset();
+    selectAll();
+    return;
+  }
+  QString typed = event->text();
+  if (OnKeyPress && !typed.isEmpty() && (typed.at(0).isPrint() || event->key() == Qt::Key_Backspace)) {
+    QChar key = typed.at(0);
+    OnKeyPress(key);
+    if (key.isNull()) return;
+    typed = QString(key);
+  }
+  if (ChangesText(*event) && !link_->Editing()) {
+    // Going into edit state shows the stored value anew; the caret stays where the key is aimed.
+    const int cursor = cursorPosition();
+    const int selectedFrom = selectionStart();
+    const int selectionLength = selectedText().size();
+    bool editing = false;
+    RunGuarded([&] { editing = link_->Edit(); });
+    if (!editing) return;
+    if (selectedFrom >= 0)
+      setSelection(selectedFrom, selectionLength);
+    else
+      setCursorPosition(cursor);
+  }
+  if (typed == event->text()) return QLineEdit::keyPressEvent(event);
+  QKeyEvent replaced(event->type(), event->key(), event->modifiers(), typed, event->isAutoRepeat());
+  QLineEdit::keyPressEvent(&replaced);
+}
+
+void TDBEdit::focusInEvent(QFocusEvent* event) {
+  QLineEdit::focusInEvent(event);
+  if (!link_->Modified()) ShowValue();
+}
+
+void TDBEdit::focusOutEvent(QFocusEvent* event) {
+  QLineEdit::focusOutEvent(event);
+  RunGuarded([this] { link_->UpdateRecord(); });
+  if (!link_->Modified()) ShowValue();
+}
+
+}  // namespace ui
