@@ -109,6 +109,8 @@ class TFrmMain : public QMainWindow, public ui::TKeyPreview {
   QPushButton* SpeedButton1;
 
   QAction* Instellingen1;
+  // "&Bestand" > "&Instellingen": the settings screen, behind its password.
+  void Instellingen1Click();
 
  protected:
   bool event(QEvent* event) override;
