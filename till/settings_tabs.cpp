@@ -165,8 +165,9 @@ void TFrmInstellingen::BuildGroepen(QWidget* tab) {
   Panel3->hide();
   EdWijzigOmschrijving = MakeLabeledEdit(Panel3, "Wijzig omschrijving", "Naam", QRect(115, 8, 150, 24));
   settings::MakeLabel(Panel3, "Wijzig hoofdgroep", QPoint(5, 42));
-  // The main group a sub group belongs to is its IdHoofdgroep; its Id numbers it within that group.
-  LookupWijzigHoofdgroep = settings::MakeLookup(Panel3, "IdHoofdgroep", "Id", "Naam", QRect(115, 38, 150, 24));
+  // Bound to the sub group's Id, its number within its main group: the main groups' list offers
+  // the numbers 1 to 6 by name. A number its main group has already is refused by the table's key.
+  LookupWijzigHoofdgroep = settings::MakeLookup(Panel3, "Id", "Id", "Naam", QRect(115, 38, 150, 24));
   MakeNavigator(Panel3, QPoint(115, 72), {ui::nbPost, ui::nbCancel});
 
   binders_.push_back([this, mainGroups, subgroups](TDm& dm) {

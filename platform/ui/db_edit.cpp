@@ -53,8 +53,11 @@ void TDBEdit::ShowValue() {
   const db::TField* field = link_->Field();
   // The form offered for typing while the field has the focus, the display form otherwise.
   const std::string value = field == nullptr ? std::string() : hasFocus() ? field->Text() : field->DisplayText();
-  setMaxLength(field != nullptr && field->DataType() == db::ftString && field->Size() > 0 ? field->Size() : 32767);
-  setText(QString::fromStdString(value));
+  const int maximum = field != nullptr && field->DataType() == db::ftString && field->Size() > 0 ? field->Size() : 32767;
+  // Setting the maximum sets the text anew, losing the selection: only a change is set.
+  if (maxLength() != maximum) setMaxLength(maximum);
+  // Setting the same text again would lose the caret and the selection.
+  if (text().toStdString() != value) setText(QString::fromStdString(value));
 }
 
 void TDBEdit::TextEdited() {
@@ -81,18 +84,10 @@ void TDBEdit::keyPressEvent(QKeyEvent* event) {
     if (key.isNull()) return;
     typed = QString(key);
   }
-  if (ChangesText(*event) && !link_->Editing()) {
-    // Going into edit state shows the stored value anew; the caret stays where the key is aimed.
-    const int cursor = cursorPosition();
-    const int selectedFrom = selectionStart();
-    const int selectionLength = selectedText().size();
+  if (ChangesText(*event)) {
     bool editing = false;
     RunGuarded([&] { editing = link_->Edit(); });
     if (!editing) return;
-    if (selectedFrom >= 0)
-      setSelection(selectedFrom, selectionLength);
-    else
-      setCursorPosition(cursor);
   }
   if (typed == event->text()) return QLineEdit::keyPressEvent(event);
   QKeyEvent replaced(event->type(), event->key(), event->modifiers(), typed, event->isAutoRepeat());
