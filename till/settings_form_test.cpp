@@ -178,6 +178,35 @@ TEST_F(SettingsScreenTest, BevestigWantsEveryFieldAndASubGroupOfTheMainGroupShow
   EXPECT_TRUE(errors.empty());
 }
 
+TEST_F(SettingsScreenTest, ADuplicateCodeIsShownAndTheArticleStaysBeingEdited) {
+  const int before = dm.TParts.RecordCount();
+  Tap(screen.Button1);
+  // Typed codes come in capitals; the stored code "Cola" is given as it stands.
+  dm.TParts.FieldByName("Nummer").SetAsString("Cola");
+  Pick(*screen.DBLookupComboBox1, "Frisdranken");
+  Pick(*screen.DBLookupComboBox2, "Cola");
+  Type(screen.DBEdit4, "1");
+  Pick(*screen.DBLookupComboBox5, "Bar");
+  Tap(screen.Opslaan);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("Duplicate"), std::string::npos) << errors[0];
+  EXPECT_EQ(dm.TParts.State(), db::dsInsert);
+  EXPECT_EQ(screen.DBEdit1->text(), "Cola");
+  dm.TParts.Cancel();
+  EXPECT_EQ(dm.TParts.RecordCount(), before);
+}
+
+TEST_F(SettingsScreenTest, ChoosingTheVatCodeOfNewArticlesStoresIt) {
+  screen.PageControl1->setCurrentIndex(3);
+  EXPECT_EQ(screen.DBLookupComboBox4->Text(), "Normaal 21%");
+  Pick(*screen.DBLookupComboBox4, "Horeca 12%");
+  EXPECT_EQ(dm.TDefault.State(), db::dsBrowse);
+  dm.TDefault.Refresh();
+  EXPECT_EQ(dm.TDefault.FieldByName("BtwArtikelen").AsString(), "12");
+  Tap(screen.Button1);
+  EXPECT_EQ(dm.TParts.FieldByName("Btw").AsString(), "12");
+}
+
 TEST_F(SettingsScreenTest, WijzigenShowsTheSubGroupPanelUntilTheChangeIsStoredOrCancelled) {
   screen.PageControl1->setCurrentIndex(7);
   dm.TSubgroep.First();
