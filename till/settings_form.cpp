@@ -18,6 +18,7 @@
 #include "platform/ui/db_navigator.h"
 #include "platform/ui/error_display.h"
 #include "platform/ui/modal_dialog.h"
+#include "till/busy_cursor.h"
 #include "till/data/data_module.h"
 #include "till/dialog_opening.h"
 #include "till/form_style.h"
@@ -25,19 +26,6 @@
 #include "till/till_program.h"
 
 namespace till {
-namespace {
-
-// The mouse pointer shows the hourglass while the object lives.
-class TBusyPointer {
- public:
-  TBusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~TBusyPointer() { QApplication::restoreOverrideCursor(); }
-  TBusyPointer(const TBusyPointer&) = delete;
-  TBusyPointer& operator=(const TBusyPointer&) = delete;
-};
-
-}  // namespace
-
 TFrmInstellingen::TFrmInstellingen(QWidget* parent) : QDialog(parent) {
   setWindowTitle("Onderhoud zavroprogramma     ---   Quindel Soft   ---");
   setFixedSize(809, 591);
@@ -197,7 +185,7 @@ void TFrmInstellingen::OpslaanClick() {
 
 void TFrmInstellingen::EditZoekChange() {
   if (dm_ == nullptr) return;
-  TBusyPointer busy;
+  TBusyCursor busy;
   dm_->TParts.FindNearest({db::Variant(EditZoek->text().toStdString())});
 }
 

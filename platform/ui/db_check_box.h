@@ -4,35 +4,20 @@
 #pragma once
 
 #include <QCheckBox>
-#include <memory>
-#include <string>
 
-namespace db {
-class TDataSource;
-class TFieldDataLink;
-}  // namespace db
+#include "platform/ui/field_control.h"
 
 namespace ui {
 
-class TDBCheckBox : public QCheckBox {
+class TDBCheckBox : public TFieldControl<QCheckBox> {
  public:
   explicit TDBCheckBox(const QString& caption, QWidget* parent = nullptr);
-  ~TDBCheckBox() override;
 
-  db::TDataSource* DataSource() const;
-  void SetDataSource(db::TDataSource* source);
-  const std::string& DataField() const;
-  void SetDataField(std::string fieldName);
-  bool ReadOnly() const;
-  void SetReadOnly(bool readOnly);
+  void SetReadOnly(bool readOnly) { link_.SetReadOnly(readOnly); }
 
  protected:
+  void ShowValue() override;
   void nextCheckState() override;
-
- private:
-  void ShowValue();
-
-  std::unique_ptr<db::TFieldDataLink> link_;
 };
 
 }  // namespace ui

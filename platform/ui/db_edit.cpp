@@ -2,7 +2,6 @@
 
 #include <QKeyEvent>
 
-#include "platform/db/data_link.h"
 #include "platform/db/field.h"
 #include "platform/ui/error_display.h"
 
@@ -17,40 +16,18 @@ bool ChangesText(const QKeyEvent& event) {
 
 }  // namespace
 
-TDBEdit::TDBEdit(QWidget* parent) : QLineEdit(parent), link_(std::make_unique<db::TFieldDataLink>()) {
-  link_->OnDataChange = [this] { ShowValue(); };
-  link_->OnActiveChange = [this] { ShowValue(); };
-  link_->OnUpdateData = [this] { link_->Field()->SetText(text().toStdString()); };
+TDBEdit::TDBEdit(QWidget* parent) : TFieldControl(parent) {
+  link_.OnUpdateData = [this] { link_.Field()->SetText(text().toStdString()); };
   connect(this, &QLineEdit::textEdited, this, [this] { RunGuarded([this] { TextEdited(); }); });
 }
 
-TDBEdit::~TDBEdit() {
-  link_->OnDataChange = nullptr;
-  link_->OnActiveChange = nullptr;
-  link_->OnUpdateData = nullptr;
-  link_->SetDataSource(nullptr);
-}
-
-db::TDataSource* TDBEdit::DataSource() const { return link_->DataSource(); }
-
-void TDBEdit::SetDataSource(db::TDataSource* source) {
-  link_->SetDataSource(source);
-  ShowValue();
-}
-
-const std::string& TDBEdit::DataField() const { return link_->FieldName(); }
-
-void TDBEdit::SetDataField(std::string fieldName) { link_->SetFieldName(std::move(fieldName)); }
-
-bool TDBEdit::ReadOnly() const { return link_->ReadOnly(); }
-
 void TDBEdit::SetReadOnly(bool readOnly) {
-  link_->SetReadOnly(readOnly);
+  link_.SetReadOnly(readOnly);
   setReadOnly(readOnly);
 }
 
 void TDBEdit::ShowValue() {
-  const db::TField* field = link_->Field();
+  const db::TField* field = link_.Field();
   // The form offered for typing while the field has the focus, the display form otherwise.
   const std::string value = field == nullptr ? std::string() : hasFocus() ? field->Text() : field->DisplayText();
   const int maximum = field != nullptr && field->DataType() == db::ftString && field->Size() > 0 ? field->Size() : 32767;
@@ -63,17 +40,17 @@ void TDBEdit::ShowValue() {
 void TDBEdit::TextEdited() {
   // A change that came without a key (pasted text): the record goes into edit state now, which
   // shows the stored value again, so the pasted text is put back afterwards.
-  if (!link_->Editing()) {
+  if (!link_.Editing()) {
     const QString edited = text();
-    if (!link_->Edit()) return ShowValue();
+    if (!link_.Edit()) return ShowValue();
     setText(edited);
   }
-  link_->SetModified(true);
+  link_.SetModified(true);
 }
 
 void TDBEdit::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape && link_->Modified()) {
-    link_->Reset();
+  if (event->key() == Qt::Key_Escape && link_.Modified()) {
+    link_.Reset();
     selectAll();
     return;
   }
@@ -86,7 +63,7 @@ void TDBEdit::keyPressEvent(QKeyEvent* event) {
   }
   if (ChangesText(*event)) {
     bool editing = false;
-    RunGuarded([&] { editing = link_->Edit(); });
+    RunGuarded([&] { editing = link_.Edit(); });
     if (!editing) return;
   }
   if (typed == event->text()) return QLineEdit::keyPressEvent(event);
@@ -96,13 +73,13 @@ void TDBEdit::keyPressEvent(QKeyEvent* event) {
 
 void TDBEdit::focusInEvent(QFocusEvent* event) {
   QLineEdit::focusInEvent(event);
-  if (!link_->Modified()) ShowValue();
+  if (!link_.Modified()) ShowValue();
 }
 
 void TDBEdit::focusOutEvent(QFocusEvent* event) {
   QLineEdit::focusOutEvent(event);
-  RunGuarded([this] { link_->UpdateRecord(); });
-  if (!link_->Modified()) ShowValue();
+  RunGuarded([this] { link_.UpdateRecord(); });
+  if (!link_.Modified()) ShowValue();
 }
 
 }  // namespace ui

@@ -5,27 +5,15 @@
 
 #include <QLineEdit>
 #include <functional>
-#include <memory>
-#include <string>
 
-namespace db {
-class TDataSource;
-class TFieldDataLink;
-}  // namespace db
+#include "platform/ui/field_control.h"
 
 namespace ui {
 
-class TDBEdit : public QLineEdit {
+class TDBEdit : public TFieldControl<QLineEdit> {
  public:
   explicit TDBEdit(QWidget* parent = nullptr);
-  ~TDBEdit() override;
 
-  db::TDataSource* DataSource() const;
-  void SetDataSource(db::TDataSource* source);
-  const std::string& DataField() const;
-  void SetDataField(std::string fieldName);
-  // A read-only edit shows the field and never changes it.
-  bool ReadOnly() const;
   void SetReadOnly(bool readOnly);
 
   // Sees every character typed, before the edit does: it may replace the character, or drop it
@@ -33,15 +21,13 @@ class TDBEdit : public QLineEdit {
   std::function<void(QChar& key)> OnKeyPress;
 
  protected:
+  void ShowValue() override;
   void keyPressEvent(QKeyEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
 
  private:
-  void ShowValue();
   void TextEdited();
-
-  std::unique_ptr<db::TFieldDataLink> link_;
 };
 
 }  // namespace ui

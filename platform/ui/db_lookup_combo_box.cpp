@@ -28,40 +28,23 @@ int RowOfKey(const std::vector<db::Variant>& keys, const db::Variant& key) {
 
 }  // namespace
 
-TDBLookupComboBox::TDBLookupComboBox(QWidget* parent)
-    : QComboBox(parent), link_(std::make_unique<db::TDataLink>()), fieldLink_(std::make_unique<db::TFieldDataLink>()) {
-  fieldLink_->OnDataChange = [this] { ShowFieldValue(); };
-  fieldLink_->OnActiveChange = [this] { ShowFieldValue(); };
+TDBLookupComboBox::TDBLookupComboBox(QWidget* parent) : TFieldControl(parent) {
   connect(this, &QComboBox::activated, this, [this](int row) { RunGuarded([this, row] { Picked(row); }); });
 }
 
 TDBLookupComboBox::~TDBLookupComboBox() {
   if (popup_ != nullptr) popup_->removeEventFilter(this);
-  fieldLink_->OnDataChange = nullptr;
-  fieldLink_->OnActiveChange = nullptr;
-  fieldLink_->SetDataSource(nullptr);
-  link_->SetDataSource(nullptr);
+  listLink_.SetDataSource(nullptr);
 }
 
 db::TDataSource* TDBLookupComboBox::ListSource() const {
-  return link_->DataSource();
+  return listLink_.DataSource();
 }
 
 void TDBLookupComboBox::SetListSource(db::TDataSource* source) {
-  link_->SetDataSource(source);
-  ShowFieldValue();
+  listLink_.SetDataSource(source);
+  ShowValue();
 }
-
-db::TDataSource* TDBLookupComboBox::DataSource() const { return fieldLink_->DataSource(); }
-
-void TDBLookupComboBox::SetDataSource(db::TDataSource* source) {
-  fieldLink_->SetDataSource(source);
-  ShowFieldValue();
-}
-
-const std::string& TDBLookupComboBox::DataField() const { return fieldLink_->FieldName(); }
-
-void TDBLookupComboBox::SetDataField(std::string fieldName) { fieldLink_->SetFieldName(std::move(fieldName)); }
 
 db::Variant TDBLookupComboBox::KeyValue() const {
   const int row = currentIndex();
@@ -97,7 +80,7 @@ bool TDBLookupComboBox::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TDBLookupComboBox::ReadList() {
-  db::TDataSet* dataSet = link_->Active() ? link_->DataSet() : nullptr;
+  db::TDataSet* dataSet = listLink_.Active() ? listLink_.DataSet() : nullptr;
   // Moving through a record being edited would post it: the list then stays as last read.
   if (dataSet != nullptr && dataSet->State() != db::dsBrowse) return;
   const db::Variant picked = KeyValue();
@@ -124,25 +107,25 @@ void TDBLookupComboBox::ReadList() {
 void TDBLookupComboBox::Picked(int row) {
   if (row < 0 || row >= static_cast<int>(keys_.size())) return;
   const db::Variant key = keys_[static_cast<size_t>(row)];
-  if (link_->Active()) link_->DataSet()->Locate(keyField_, {key}, {});
-  if (fieldLink_->Field() == nullptr) return;
-  if (!fieldLink_->Edit()) return ShowFieldValue();
-  fieldLink_->Field()->SetValue(key);
+  if (listLink_.Active()) listLink_.DataSet()->Locate(keyField_, {key}, {});
+  if (link_.Field() == nullptr) return;
+  if (!link_.Edit()) return ShowValue();
+  link_.Field()->SetValue(key);
 }
 
-void TDBLookupComboBox::ShowFieldValue() {
-  const db::TField* field = fieldLink_->Field();
+void TDBLookupComboBox::ShowValue() {
+  const db::TField* field = link_.Field();
   if (field == nullptr) {
-    if (!fieldLink_->FieldName().empty()) setCurrentIndex(-1);
+    if (!link_.FieldName().empty()) setCurrentIndex(-1);
     return;
   }
   const db::Variant value = field->Value();
   if (const int row = RowOfKey(keys_, value); row >= 0) return setCurrentIndex(row);
   // Not among the rows read last: the list dataset names it, when it has it.
   std::string text;
-  if (!db::VarIsNull(value) && link_->Active()) {
+  if (!db::VarIsNull(value) && listLink_.Active()) {
     RunGuarded([&] {
-      const db::Variant found = link_->DataSet()->Lookup(keyField_, {value}, listField_).at(0);
+      const db::Variant found = listLink_.DataSet()->Lookup(keyField_, {value}, listField_).at(0);
       if (!db::VarIsNull(found)) text = db::VarToString(found);
     });
   }

@@ -12,21 +12,15 @@
 
 #include <QComboBox>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/db/variant.h"
-
-namespace db {
-class TDataLink;
-class TDataSource;
-class TFieldDataLink;
-}  // namespace db
+#include "platform/ui/field_control.h"
 
 namespace ui {
 
-class TDBLookupComboBox : public QComboBox {
+class TDBLookupComboBox : public TFieldControl<QComboBox> {
  public:
   explicit TDBLookupComboBox(QWidget* parent = nullptr);
   ~TDBLookupComboBox() override;
@@ -37,11 +31,6 @@ class TDBLookupComboBox : public QComboBox {
   void SetListField(std::string fieldName) { listField_ = std::move(fieldName); }
   const std::string& KeyField() const { return keyField_; }
   void SetKeyField(std::string fieldName) { keyField_ = std::move(fieldName); }
-
-  db::TDataSource* DataSource() const;
-  void SetDataSource(db::TDataSource* source);
-  const std::string& DataField() const;
-  void SetDataField(std::string fieldName);
 
   // The key shown: the picked row's key (bound: the field's value when it is listed); Null before
   // any pick.
@@ -55,17 +44,16 @@ class TDBLookupComboBox : public QComboBox {
   std::function<void()> OnCloseUp;
 
  protected:
+  // Bound: shows the list text of the field's value.
+  void ShowValue() override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // Fills the list from the dataset and keeps the picked key picked where it is still listed.
   void ReadList();
   void Picked(int row);
-  // Bound: shows the list text of the field's value.
-  void ShowFieldValue();
 
-  std::unique_ptr<db::TDataLink> link_;
-  std::unique_ptr<db::TFieldDataLink> fieldLink_;
+  db::TDataLink listLink_;
   std::string listField_;
   std::string keyField_;
   std::vector<db::Variant> keys_;  // one per list row
