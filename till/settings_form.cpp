@@ -40,7 +40,8 @@ TFrmInstellingen::TFrmInstellingen(QWidget* parent) : QDialog(parent) {
   PageControl1->setStyleSheet("QTabBar::tab { height: 40px; }");
   BuildArtikelen(AddTab("Artikelen"));
   BuildOtherTabs();
-  // Enter is taken before any control sees it, whichever control has the focus.
+  // Enter is taken before any control sees it, whichever control has the focus; the search
+  // field's taps and arrow keys are seen here too.
   qApp->installEventFilter(this);
 }
 
@@ -72,7 +73,6 @@ void TFrmInstellingen::BuildArtikelen(QWidget* tab) {
   EditZoek = new QLineEdit("ZOEKEN", tab);
   EditZoek->setGeometry(416, 8, 121, 24);
   style::Fill(*EditZoek, style::kYellow);
-  EditZoek->installEventFilter(this);
   connect(EditZoek, &QLineEdit::textChanged, this, ui::Guarded([this](const QString&) { EditZoekChange(); }));
 
   MakeLabel(tab, "Artikel", QPoint(8, 49));

@@ -118,6 +118,13 @@ TEST_F(SettingsScreenTest, EnterMovesToTheNextControl) {
 }
 
 TEST_F(SettingsScreenTest, MainGroupListChoosesTheSubGroupsOffered) {
+  // A new article has no main group yet: its sub-group list is empty.
+  Tap(screen.Button1);
+  screen.DBLookupComboBox2->showPopup();
+  EXPECT_EQ(screen.DBLookupComboBox2->count(), 0);
+  screen.DBLookupComboBox2->hidePopup();
+  EXPECT_TRUE(dm.QSubgroep.Params().Items(0).IsNull());
+
   Pick(*screen.DBLookupComboBox1, "Frisdranken");
   EXPECT_EQ(dm.QSubgroep.SQL(), (std::vector<std::string>{"Select * from subgroep", "where IdHoofdgroep = :Par1"}));
   EXPECT_EQ(dm.QSubgroep.Params().Items(0).AsInteger(), 2);
