@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QHideEvent>
 #include <QShowEvent>
 #include <QTabWidget>
 
@@ -40,9 +41,6 @@ TFrmInstellingen::TFrmInstellingen(QWidget* parent) : QDialog(parent) {
   PageControl1->setStyleSheet("QTabBar::tab { height: 40px; }");
   BuildArtikelen(AddTab("Artikelen"));
   BuildOtherTabs();
-  // Enter is taken before any control sees it, whichever control has the focus; the search
-  // field's taps and arrow keys are seen here too.
-  qApp->installEventFilter(this);
 }
 
 TFrmInstellingen::~TFrmInstellingen() {
@@ -138,7 +136,16 @@ void TFrmInstellingen::Execute(TDm& dm, QWidget* parent) {
 
 void TFrmInstellingen::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  if (!event->spontaneous()) ui::RunGuarded([this] { FormActivate(); });
+  if (event->spontaneous()) return;
+  // While shown, Enter is taken before any control sees it, whichever control has the focus; the
+  // search field's taps and arrow keys are seen here too.
+  qApp->installEventFilter(this);
+  ui::RunGuarded([this] { FormActivate(); });
+}
+
+void TFrmInstellingen::hideEvent(QHideEvent* event) {
+  QDialog::hideEvent(event);
+  if (!event->spontaneous()) qApp->removeEventFilter(this);
 }
 
 void TFrmInstellingen::FormActivate() {
