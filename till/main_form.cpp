@@ -11,6 +11,7 @@
 #include "platform/ui/error_display.h"
 #include "platform/ui/record_grid.h"
 #include "till/data/data_module.h"
+#include "till/password_form.h"
 #include "till/screen_colors.h"
 
 namespace till {
@@ -109,6 +110,7 @@ void TFrmMain::ConnectHandlers() {
   connect(BtnAfrekenen, &QPushButton::clicked, this, ui::Guarded([this](bool) { BtnAfrekenenClick(); }));
   connect(SpeedButton1, &QPushButton::clicked, this, ui::Guarded([this](bool) { SpeedButton1Click(); }));
   connect(BtnWijzigen, &QPushButton::clicked, this, ui::Guarded([this](bool) { BtnWijzigenClick(); }));
+  connect(Instellingen1, &QAction::triggered, this, ui::Guarded([this](bool) { Instellingen1Click(); }));
   // The grids run their tap handlers inside the error guard themselves.
   DBCtrlGrid1->OnClick = [this] { DBCtrlGrid1Click(); };
   DBCtrlGrid2->OnClick = [this] { DBCtrlGrid2Click(); };
@@ -233,5 +235,7 @@ void TFrmMain::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
   PnlBoven->resize(centralWidget()->width(), PnlBoven->height());
 }
+
+void TFrmMain::Instellingen1Click() { TFormPAS::Execute(*dm_, this); }
 
 }  // namespace till

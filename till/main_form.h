@@ -147,6 +147,8 @@ class TFrmMain : public QMainWindow, public ui::TKeyPreview {
   QPushButton* BitBtn25;
 
   QAction* Instellingen1;
+  // "&Bestand" > "&Instellingen": the settings screen, behind its password.
+  void Instellingen1Click();
 
  protected:
   bool event(QEvent* event) override;

@@ -1,22 +1,12 @@
 #include "till/settlement.h"
 
-#include <QApplication>
-
 #include "platform/db/errors.h"
 #include "platform/db/field.h"
+#include "till/busy_cursor.h"
 #include "till/data/data_module.h"
 
 namespace till {
 namespace {
-
-// Shows the hourglass for the life of the object.
-class TBusyCursor {
- public:
-  TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
-  TBusyCursor(const TBusyCursor&) = delete;
-  TBusyCursor& operator=(const TBusyCursor&) = delete;
-};
 
 // Copies the current line into a new history record, position by position: the history table
 // holds the line's fields in the same order.

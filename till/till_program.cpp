@@ -8,8 +8,8 @@ namespace till {
 TFrmMain* FrmMain = nullptr;
 TDm* Dm = nullptr;
 TFrmNieuwOrder* FrmNieuwOrder = nullptr;
-QDialog* FormPAS = nullptr;
-QDialog* FrmInstellingen = nullptr;
+TFormPAS* FormPAS = nullptr;
+TFrmInstellingen* FrmInstellingen = nullptr;
 TFrmKeyboard* FrmKeyboard = nullptr;
 TFrmSamenvoegen* FrmSamenvoegen = nullptr;
 TFrmEtiket1* FrmEtiket1 = nullptr;
@@ -34,9 +34,9 @@ std::unique_ptr<Window> Create(Reference*& reference, const char* name, Args&&..
 TTillProgram::TTillProgram(const std::string& executablePath)
     : frmMain_(Create<TFrmMain>(FrmMain, "FrmMain")),
       frmNieuwOrder_(Create<TFrmNieuwOrder>(FrmNieuwOrder, "FrmNieuwOrder")),
-      formPAS_(Create<QDialog>(FormPAS, "FormPAS")),
+      formPAS_(Create<TFormPAS>(FormPAS, "FormPAS")),
       dm_(std::make_unique<TDm>(executablePath, ui::HandleCurrentException)),
-      frmInstellingen_(Create<QDialog>(FrmInstellingen, "FrmInstellingen")),
+      frmInstellingen_(Create<TFrmInstellingen>(FrmInstellingen, "FrmInstellingen")),
       frmKeyboard_(Create<TFrmKeyboard>(FrmKeyboard, "FrmKeyboard")),
       frmSamenvoegen_(Create<TFrmSamenvoegen>(FrmSamenvoegen, "FrmSamenvoegen")),
       frmEtiket1_(Create<TFrmEtiket1>(FrmEtiket1, "FrmEtiket1", *dm_)) {

@@ -8,7 +8,6 @@
 // fresh instance and keeps it in the dialog's reference while it is open.
 #pragma once
 
-#include <QDialog>
 #include <memory>
 #include <string>
 
@@ -17,15 +16,17 @@
 #include "till/main_form.h"
 #include "till/merge_form.h"
 #include "till/new_order_form.h"
+#include "till/password_form.h"
 #include "till/receipt_form.h"
+#include "till/settings_form.h"
 
 namespace till {
 
 extern TFrmMain* FrmMain;
 extern TDm* Dm;
 extern TFrmNieuwOrder* FrmNieuwOrder;
-extern QDialog* FormPAS;
-extern QDialog* FrmInstellingen;
+extern TFormPAS* FormPAS;
+extern TFrmInstellingen* FrmInstellingen;
 extern TFrmKeyboard* FrmKeyboard;
 extern TFrmSamenvoegen* FrmSamenvoegen;
 extern TFrmEtiket1* FrmEtiket1;
@@ -47,9 +48,9 @@ class TTillProgram {
  private:
   std::unique_ptr<TFrmMain> frmMain_;
   std::unique_ptr<TFrmNieuwOrder> frmNieuwOrder_;
-  std::unique_ptr<QDialog> formPAS_;
+  std::unique_ptr<TFormPAS> formPAS_;
   std::unique_ptr<TDm> dm_;
-  std::unique_ptr<QDialog> frmInstellingen_;
+  std::unique_ptr<TFrmInstellingen> frmInstellingen_;
   std::unique_ptr<TFrmKeyboard> frmKeyboard_;
   std::unique_ptr<TFrmSamenvoegen> frmSamenvoegen_;
   std::unique_ptr<TFrmEtiket1> frmEtiket1_;

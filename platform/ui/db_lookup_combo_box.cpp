@@ -11,21 +11,39 @@
 #include "platform/ui/error_display.h"
 
 namespace ui {
+namespace {
 
-TDBLookupComboBox::TDBLookupComboBox(QWidget* parent)
-    : QComboBox(parent), link_(std::make_unique<db::TDataLink>()) {}
+// Keys compare by value whatever their integer width: a small-integer field holds the key of an
+// integer or auto-increment key field.
+bool SameKey(const db::Variant& a, const db::Variant& b) {
+  if (db::VarIsNull(a) || db::VarIsNull(b)) return false;
+  return a.index() == b.index() ? a == b : db::VarToString(a) == db::VarToString(b);
+}
+
+// The row of `key` among `keys`, or -1.
+int RowOfKey(const std::vector<db::Variant>& keys, const db::Variant& key) {
+  const auto found = std::find_if(keys.begin(), keys.end(), [&](const db::Variant& k) { return SameKey(k, key); });
+  return found == keys.end() ? -1 : static_cast<int>(found - keys.begin());
+}
+
+}  // namespace
+
+TDBLookupComboBox::TDBLookupComboBox(QWidget* parent) : TFieldControl(parent) {
+  connect(this, &QComboBox::activated, this, [this](int row) { RunGuarded([this, row] { Picked(row); }); });
+}
 
 TDBLookupComboBox::~TDBLookupComboBox() {
   if (popup_ != nullptr) popup_->removeEventFilter(this);
-  link_->SetDataSource(nullptr);
+  listLink_.SetDataSource(nullptr);
 }
 
 db::TDataSource* TDBLookupComboBox::ListSource() const {
-  return link_->DataSource();
+  return listLink_.DataSource();
 }
 
 void TDBLookupComboBox::SetListSource(db::TDataSource* source) {
-  link_->SetDataSource(source);
+  listLink_.SetDataSource(source);
+  ShowValue();
 }
 
 db::Variant TDBLookupComboBox::KeyValue() const {
@@ -34,6 +52,9 @@ db::Variant TDBLookupComboBox::KeyValue() const {
 }
 
 void TDBLookupComboBox::showPopup() {
+  RunGuarded([this] {
+    if (OnDropDown) OnDropDown();
+  });
   RunGuarded([this] { ReadList(); });
   QComboBox::showPopup();
   // The list's window closes by a pick, a key or a tap elsewhere; its hiding covers them all.
@@ -59,7 +80,7 @@ bool TDBLookupComboBox::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TDBLookupComboBox::ReadList() {
-  db::TDataSet* dataSet = link_->Active() ? link_->DataSet() : nullptr;
+  db::TDataSet* dataSet = listLink_.Active() ? listLink_.DataSet() : nullptr;
   // Moving through a record being edited would post it: the list then stays as last read.
   if (dataSet != nullptr && dataSet->State() != db::dsBrowse) return;
   const db::Variant picked = KeyValue();
@@ -79,8 +100,41 @@ void TDBLookupComboBox::ReadList() {
   clear();
   keys_ = std::move(keys);
   for (const QString& text : texts) addItem(text);
-  const auto found = db::VarIsNull(picked) ? keys_.end() : std::find(keys_.begin(), keys_.end(), picked);
-  setCurrentIndex(found == keys_.end() ? -1 : static_cast<int>(found - keys_.begin()));
+  setCurrentIndex(RowOfKey(keys_, picked));
+}
+
+
+void TDBLookupComboBox::Picked(int row) {
+  if (row < 0 || row >= static_cast<int>(keys_.size())) return;
+  const db::Variant key = keys_[static_cast<size_t>(row)];
+  if (listLink_.Active()) listLink_.DataSet()->Locate(keyField_, {key}, {});
+  if (link_.Field() == nullptr) return;
+  if (!link_.Edit()) return ShowValue();
+  link_.Field()->SetValue(key);
+}
+
+void TDBLookupComboBox::ShowValue() {
+  const db::TField* field = link_.Field();
+  if (field == nullptr) {
+    if (!link_.FieldName().empty()) setCurrentIndex(-1);
+    return;
+  }
+  const db::Variant value = field->Value();
+  if (const int row = RowOfKey(keys_, value); row >= 0) return setCurrentIndex(row);
+  // Not among the rows read last: the list dataset names it, when it has it.
+  std::string text;
+  if (!db::VarIsNull(value) && listLink_.Active()) {
+    RunGuarded([&] {
+      const db::Variant found = listLink_.DataSet()->Lookup(keyField_, {value}, listField_).at(0);
+      if (!db::VarIsNull(found)) text = db::VarToString(found);
+    });
+  }
+  clear();
+  keys_.clear();
+  if (text.empty()) return;
+  keys_.push_back(value);
+  addItem(QString::fromStdString(text));
+  setCurrentIndex(0);
 }
 
 }  // namespace ui

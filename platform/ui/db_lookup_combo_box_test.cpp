@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "platform/db/dataset_test_support.h"
+#include "platform/db/field.h"
 
 namespace ui {
 namespace {
@@ -87,6 +88,44 @@ TEST_F(LookupComboBoxTest, EveryClosingIsReportedWithTheLastPick) {
   box.showPopup();
   EXPECT_EQ(box.currentText(), "B");
   box.hidePopup();
+}
+
+}  // namespace
+}  // namespace ui
+
+namespace ui {
+namespace {
+
+// A line bound to the articles' list by a small-integer key: the box shows the article's name.
+TEST_F(LookupComboBoxTest, BoundBoxShowsTheFieldsRowAndAPickWritesItsKey) {
+  db::TMemoryRowsDataSet lines;
+  lines.FieldDefs().Add("ARTIKEL", db::ftSmallint);
+  lines.AppendRow({int16_t{3}});
+  lines.AppendRow({db::Null{}});
+  lines.Open();
+  db::TDataSource lineSource(&lines);
+  int dropDowns = 0;
+  box.OnDropDown = [&] {
+    ++dropDowns;
+    EXPECT_EQ(box.count(), 0);  // the list is read after the hook
+  };
+  box.SetDataField("ARTIKEL");
+  box.SetDataSource(&lineSource);
+  EXPECT_EQ(box.Text(), "C");
+  EXPECT_EQ(db::VarToInt64(box.KeyValue()), 3);
+  lines.Next();
+  EXPECT_EQ(box.Text(), "");
+
+  Pick(1);
+  EXPECT_EQ(dropDowns, 1);
+  EXPECT_EQ(lines.State(), db::dsEdit);
+  EXPECT_EQ(lines.FieldByName("ARTIKEL").AsInteger(), 2);
+  EXPECT_EQ(articles.RecNo(), 2);  // the picked row is the list's current one
+  EXPECT_EQ(box.Text(), "B");
+  lines.First();
+  EXPECT_EQ(box.Text(), "C");
+  lines.Last();
+  EXPECT_EQ(box.Text(), "B");
 }
 
 }  // namespace

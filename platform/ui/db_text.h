@@ -2,30 +2,17 @@
 #pragma once
 
 #include <QLabel>
-#include <memory>
-#include <string>
 
-namespace db {
-class TDataSource;
-class TFieldDataLink;
-}  // namespace db
+#include "platform/ui/field_control.h"
 
 namespace ui {
 
-class TDBText : public QLabel {
+class TDBText : public TFieldControl<QLabel> {
  public:
-  explicit TDBText(QWidget* parent = nullptr);
-  ~TDBText() override;
+  explicit TDBText(QWidget* parent = nullptr) : TFieldControl(parent) {}
 
-  db::TDataSource* DataSource() const;
-  void SetDataSource(db::TDataSource* source);
-  const std::string& DataField() const;
-  void SetDataField(std::string fieldName);
-
- private:
-  void ShowValue();
-
-  std::unique_ptr<db::TFieldDataLink> link_;
+ protected:
+  void ShowValue() override;
 };
 
 }  // namespace ui

@@ -1,35 +1,21 @@
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <optional>
 #include <utility>
 
-#include "engine/dataset/database_prompts.h"
 #include "platform/db/errors.h"
 #include "platform/db/field.h"
 #include "platform/db/value_text.h"
 #include "platform/os/clock.h"
 #include "till/data/data_module.h"
 #include "till/data/till_test_support.h"
+#include "till/testing/recorded_messages.h"
 
 namespace till {
 namespace {
 
-// Keeps the text of every information box instead of showing it.
-class RecordedMessages : public dud::TDUDDatabasePrompts {
- public:
-  explicit RecordedMessages(std::vector<std::string>& shown) : shown_(shown) {}
-  void ShowInformation(const std::string& text) override { shown_.push_back(text); }
-
- private:
-  std::vector<std::string>& shown_;
-};
-
 class RecordRules : public ::testing::Test {
  protected:
-  void SetUp() override { dud::SetDatabasePrompts(std::make_shared<RecordedMessages>(messages)); }
-  void TearDown() override { dud::SetDatabasePrompts(nullptr); }
-
   void AppendOrder() {
     dm.TOrders.Append();
     dm.TOrders.Post();
@@ -41,7 +27,8 @@ class RecordRules : public ::testing::Test {
     return number;
   }
 
-  std::vector<std::string> messages;
+  testing::RecordedMessages recorded;
+  std::vector<std::string>& messages = recorded.shown;
   testing::TillDirectory till{false};
   TDm dm{till.ProgramPath(), [] { throw; }};
 };

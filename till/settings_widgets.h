@@ -1,0 +1,41 @@
+// The controls of the settings screen's tabs, made in one place so that every tab looks alike: a
+// label names each data-bound control, fonts and sizes are those of the screen.
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+#include <initializer_list>
+#include <string>
+
+#include "platform/ui/db_grid.h"
+#include "platform/ui/db_navigator.h"
+
+class QLabel;
+class QPushButton;
+class QWidget;
+
+namespace ui {
+class TDBCheckBox;
+class TDBEdit;
+class TDBLookupComboBox;
+}  // namespace ui
+
+namespace till::settings {
+
+QPushButton* MakeButton(QWidget* parent, const QString& caption, const QRect& geometry);
+QLabel* MakeLabel(QWidget* parent, const QString& caption, const QPoint& place);
+// An edit of `fieldName` (none: an edit that shows nothing).
+ui::TDBEdit* MakeEdit(QWidget* parent, const std::string& fieldName, const QRect& geometry);
+// A label and an edit of `fieldName` beside it.
+ui::TDBEdit* MakeLabeledEdit(QWidget* parent, const QString& caption, const std::string& fieldName, const QRect& geometry);
+ui::TDBCheckBox* MakeCheckBox(QWidget* parent, const QString& caption, const std::string& fieldName,
+                              const QPoint& place);
+// A lookup of `fieldName` (none: unbound) listing `listField` with key `keyField`.
+ui::TDBLookupComboBox* MakeLookup(QWidget* parent, const std::string& fieldName, const std::string& keyField,
+                                  const std::string& listField, const QRect& geometry);
+// A navigator with these buttons (every one when none are named), 25 pixels a button.
+ui::TDBNavigator* MakeNavigator(QWidget* parent, const QPoint& place,
+                                std::initializer_list<ui::TNavigateBtn> buttons = {});
+ui::TDBGrid* MakeGrid(QWidget* parent, const QRect& geometry, std::initializer_list<ui::TGridColumn> columns);
+
+}  // namespace till::settings
