@@ -1,11 +1,15 @@
 #include "engine/storage/disk_table_data.h"
 
+#include <exception>
+
 #include "engine/dataset/definition_stream.h"
 #include "engine/storage/blob_field.h"
 #include "engine/storage/compression.h"
 #include "engine/storage/disk_database_data.h"
 #include "engine/storage/local_blob_stream.h"
 #include "engine/storage/record_buffer.h"
+#include "engine/storage/table_lock_manager.h"
+#include "engine/storage/table_lock_types.h"
 #include "engine/storage/value_encoding.h"
 
 namespace dud {
@@ -14,13 +18,54 @@ namespace {
 // Bytes of the counters file's content for a table of `fieldCount` fields.
 size_t CountersCapacity(int fieldCount) { return (static_cast<size_t>(fieldCount) * 8 + 8) * 4; }
 
+// A multi-user cursor waits this long for its table's open or exclusive lock: up to 50 tries,
+// 50 to 99 ms apart.
+constexpr int kCursorLockAttempts = 50;
+constexpr int kCursorLockPauseBase = 100;
+
+// The database's all-tables lock for a scope, when asked for: it serialises schema changes and
+// first openings of tables between processes. 20210 when it cannot be taken; Release raises
+// 20211 when it cannot be given up.
+class AllTablesLock {
+ public:
+  AllTablesLock(TDUDDiskPageManager& pages, bool take) : pages_(pages), held_(take) {
+    if (take && !pages.TryLockAllTables()) {
+      held_ = false;
+      RaiseError(20210);
+    }
+  }
+  ~AllTablesLock() {
+    try {
+      Release();
+    } catch (const EDUDException&) {
+      // Leaving by an exception already: that one is reported.
+    }
+  }
+  AllTablesLock(const AllTablesLock&) = delete;
+  AllTablesLock& operator=(const AllTablesLock&) = delete;
+
+  void Release() {
+    if (!held_) return;
+    held_ = false;
+    try {
+      pages_.UnlockAllTables();
+    } catch (const EDUDException&) {
+      RaiseError(20211);
+    }
+  }
+
+ private:
+  TDUDDiskPageManager& pages_;
+  bool held_;
+};
+
 }  // namespace
 
 TDUDDiskTableData::TDUDDiskTableData(TDUDDiskDatabaseData& database, std::string tableName)
     : TDUDTableData(database, std::move(tableName), false, database.Pages(), TemporaryIndexPages),
       metadata_(database.Pages(), ptTableMetaData),
       counters_(database.Pages(), ptTableMostUpdated),
-      locks_(database.Pages(), ptTableLocks) {}
+      locks_(database.Pages()) {}
 
 TDUDDiskTableData::~TDUDDiskTableData() = default;
 
@@ -43,16 +88,15 @@ void TDUDDiskTableData::CreateBlobManager(int32_t blobIndexRoot) {
 
 void TDUDDiskTableData::SchemaChange(const std::function<void()>& change) {
   TDUDDiskPageManager& pages = Disk().Pages();
-  if (!pages.TryLockAllTables()) RaiseError(20210);
+  AllTablesLock allTables(pages, true);
   try {
     change();
     pages.ApplyChanges(kSystemSessionID);
   } catch (...) {
     pages.CancelChanges(kSystemSessionID);
-    pages.UnlockAllTables();
     throw;
   }
-  pages.UnlockAllTables();
+  allTables.Release();
 }
 
 void TDUDDiskTableData::CreateTable(TDUDCursorState& cursor, const TDUDFieldDefs& fields,
@@ -66,7 +110,7 @@ void TDUDDiskTableData::CreateTable(TDUDCursorState& cursor, const TDUDFieldDefs
       TDUDTableListEntry entry;
       entry.Name = tableName_;
       entry.ObjectID = objectID_;
-      entry.LocksPageNo = locks_.Create(kSystemSessionID, 12 * Disk().MaxConnections());
+      entry.LocksPageNo = locks_.Create(Disk().MaxConnections());
       entry.MetadataPageNo = metadata_.Create(kSystemSessionID);
       entry.CountersPageNo = counters_.Create(kSystemSessionID);
       CreateManagers(fields, constraints, indexes);
@@ -148,7 +192,11 @@ void TDUDDiskTableData::Open(int32_t sessionID) {
   try {
     metadata_.Open(entry->MetadataPageNo);
     counters_.Open(entry->CountersPageNo);
-    locks_.Open(kSystemSessionID, entry->LocksPageNo);
+    // A locks file some session still holds locks in stayed open.
+    if (locks_.StartPageNo() != entry->LocksPageNo) {
+      locks_.Close();
+      locks_.Open(entry->LocksPageNo);
+    }
     int32_t pageIndexRoot = -1, blobIndexRoot = -1;
     ReadMetadata(sessionID, pageIndexRoot, blobIndexRoot);
     recordManager_ = std::make_unique<TDUDDiskRecordManager>(pages_, fieldManager_->Fields(), objectID_, pageIndexRoot);
@@ -165,7 +213,8 @@ void TDUDDiskTableData::Close() {
   blobs_.reset();
   metadata_.Close();
   counters_.Close();
-  locks_.Close();
+  TDUDDatabaseTableLockManager* lockManager = Disk().LockManager();
+  if (lockManager == nullptr || !lockManager->HasLocksOn(locks_.StartPageNo())) locks_.Close();
   fieldManager_ = std::make_unique<TDUDBaseFieldManager>(TDUDFieldDefs());
   indexManager_ = std::make_unique<TDUDBaseIndexManager>(*this, pages_, temporaryPages_, TDUDIndexDefs());
   constraintManager_.reset();
@@ -175,17 +224,69 @@ void TDUDDiskTableData::Close() {
 
 void TDUDDiskTableData::ConnectCursor(TDUDCursorState& cursor) {
   auto guard = Lock();
+  const bool multiUser = Disk().LockManager() != nullptr;
+  AllTablesLock allTables(Disk().Pages(), multiUser && !open_);
   if (!open_) Open(cursor.SessionID());
   TDUDTableData::ConnectCursor(cursor);
+  if (multiUser) {
+    try {
+      LockForCursor(cursor);
+    } catch (...) {
+      DisconnectCursor(cursor);
+      throw;
+    }
+  }
+  allTables.Release();
+}
+
+void TDUDDiskTableData::LockForCursor(TDUDCursorState& cursor) {
+  if (!LockTable(cursor.SessionID(), cursor.Exclusive ? ltExclusive : ltOpen, kCursorLockPauseBase,
+                 kCursorLockAttempts)) {
+    if (cursor.Exclusive) RaiseError(20208, tableName_);
+    RaiseError(20209, tableName_);
+  }
+  cursor.HoldsTableLock = true;
 }
 
 void TDUDDiskTableData::DisconnectCursor(TDUDCursorState& cursor) {
   auto guard = Lock();
+  // The cursor goes whether or not its lock could be given back.
+  std::exception_ptr unlockFailure;
+  if (cursor.HoldsTableLock) {
+    cursor.HoldsTableLock = false;
+    try {
+      UnlockTable(cursor.SessionID(), cursor.Exclusive ? ltExclusive : ltOpen, false, false);
+    } catch (...) {
+      unlockFailure = std::current_exception();
+    }
+  }
   TDUDTableData::DisconnectCursor(cursor);
-  if (!Cursors().empty() || !open_) return;
-  const bool unposted = blobs_ && blobs_->ModifiedCount() > 0;
-  Close();
-  if (unposted) RaiseError(20150);
+  if (Cursors().empty() && open_) {
+    const bool unposted = blobs_ && blobs_->ModifiedCount() > 0;
+    Close();
+    if (unposted) RaiseError(20150);
+  }
+  if (unlockFailure) std::rethrow_exception(unlockFailure);
+}
+
+bool TDUDDiskTableData::LockTable(int32_t sessionID, int lockType, int pauseBase, int attempts) {
+  TDUDDatabaseTableLockManager* manager = Disk().LockManager();
+  return manager == nullptr || manager->LockTable(sessionID, lockType, pauseBase, attempts, locks_);
+}
+
+void TDUDDiskTableData::UnlockTable(int32_t sessionID, int lockType, bool force, bool onlyIfHeld) {
+  if (TDUDDatabaseTableLockManager* manager = Disk().LockManager())
+    manager->UnlockTable(sessionID, lockType, force, onlyIfHeld, locks_);
+}
+
+bool TDUDDiskTableData::LockRecord(int32_t sessionID, RecordID id, int pause, int attempts) {
+  TDUDDatabaseTableLockManager* manager = Disk().LockManager();
+  return manager == nullptr || manager->LockRecord(sessionID, id, pause, attempts, locks_);
+}
+
+bool TDUDDiskTableData::UnlockRecord(int32_t sessionID, RecordID id) {
+  TDUDDatabaseTableLockManager* manager = Disk().LockManager();
+  return manager == nullptr || manager->UnlockRecord(sessionID, id, locks_);
 }
 
 void TDUDDiskTableData::DeleteTable(int32_t sessionID, bool force) {
@@ -200,7 +301,7 @@ void TDUDDiskTableData::DeleteTable(int32_t sessionID, bool force) {
     Records().PageIndex().Drop(kSystemSessionID);
     metadata_.Delete(kSystemSessionID);
     counters_.Delete(kSystemSessionID);
-    locks_.Delete(kSystemSessionID);
+    locks_.Delete();
     Disk().TableList().Remove(tableName_);
     Disk().TableList().Write(kSystemSessionID);
   });
