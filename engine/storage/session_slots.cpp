@@ -8,9 +8,12 @@
 
 namespace dud {
 
-TDUDActiveSessionsFile::TDUDActiveSessionsFile(TDUDDiskPageManager& pages) : file_(pages, ptActiveSessionList) {}
+TDUDActiveSessionsFile::TDUDActiveSessionsFile(TDUDDiskPageManager& pages)
+    : file_(pages, ptActiveSessionList) {}
 
-int32_t TDUDActiveSessionsFile::Create(int32_t maxConnections) { return file_.Create(kSystemSessionID, maxConnections); }
+int32_t TDUDActiveSessionsFile::Create(int32_t maxConnections) {
+  return file_.Create(kSystemSessionID, maxConnections);
+}
 
 void TDUDActiveSessionsFile::Open(int32_t startPageNo) {
   file_.Open(kSystemSessionID, startPageNo);

@@ -26,6 +26,14 @@ void TDUDTableLockList::Remove(int lockType, int32_t tableKey) {
   });
 }
 
+std::vector<TDUDTableLockEntry> TDUDTableLockList::OfTypes(std::initializer_list<int> lockTypes) const {
+  std::vector<TDUDTableLockEntry> found;
+  for (const TDUDTableLockEntry& entry : entries_)
+    if (std::find(lockTypes.begin(), lockTypes.end(), entry.LockType) != lockTypes.end())
+      found.push_back(entry);
+  return found;
+}
+
 bool TDUDTableLockList::HasTable(int32_t tableKey) const {
   return std::any_of(entries_.begin(), entries_.end(),
                      [&](const TDUDTableLockEntry& entry) { return entry.TableKey == tableKey; });

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 #include "engine/storage/record_id.h"
@@ -32,6 +33,8 @@ class TDUDTableLockList {
   const std::vector<TDUDTableLockEntry>& Entries() const { return entries_; }
   std::vector<TDUDTableLockEntry>& Entries() { return entries_; }
   bool HasTable(int32_t tableKey) const;
+  // Copies of the entries of the given types, for work that changes the list meanwhile.
+  std::vector<TDUDTableLockEntry> OfTypes(std::initializer_list<int> lockTypes) const;
 
  private:
   std::vector<TDUDTableLockEntry> entries_;

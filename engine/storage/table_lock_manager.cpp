@@ -138,7 +138,8 @@ void TDUDDatabaseTableLockManager::TakeBytesOfUncoveredLocks(int32_t sessionID, 
   }
 }
 
-bool TDUDDatabaseTableLockManager::ReleaseInFile(Guard& guard, int32_t sessionID, const TDUDTableLockEntry& gone) {
+bool TDUDDatabaseTableLockManager::ReleaseInFile(Guard& guard, int32_t sessionID,
+                                                 const TDUDTableLockEntry& gone) {
   TDUDTableLocksFile& file = *gone.File;
   for (int attempt = 0; attempt < kReleaseAttempts; ++attempt) {
     // An exclusive lock being released is this process's file lock: taking it again succeeds,
@@ -213,11 +214,8 @@ bool TDUDDatabaseTableLockManager::UnlockRecord(int32_t sessionID, RecordID, TDU
 
 bool TDUDDatabaseTableLockManager::PrepareCommit(int32_t sessionID) {
   Guard guard(mutex_);
-  std::vector<TDUDTableLockEntry> changed;
-  for (const TDUDTableLockEntry& entry : ListOf(sessionID).Entries())
-    if (entry.LockType == ltTransactionWrite) changed.push_back(entry);
   std::vector<int32_t> taken;
-  for (const TDUDTableLockEntry& entry : changed) {
+  for (const TDUDTableLockEntry& entry : ListOf(sessionID).OfTypes({ltTransactionWrite})) {
     if (ListOf(sessionID).FindCovering(ltWrite, entry.TableKey) != nullptr) continue;
     if (!LockTableHeld(guard, sessionID, ltWrite, kCommitLockPauseMs, kCommitLockAttempts, *entry.File)) {
       for (int32_t key : taken) UnlockTableHeld(guard, sessionID, ltWrite, true, key);
@@ -230,17 +228,12 @@ bool TDUDDatabaseTableLockManager::PrepareCommit(int32_t sessionID) {
 
 bool TDUDDatabaseTableLockManager::ReleaseTransactionLocks(int32_t sessionID) {
   Guard guard(mutex_);
-  std::vector<TDUDTableLockEntry> edited;
-  for (const TDUDTableLockEntry& entry : ListOf(sessionID).Entries())
-    if (entry.LockType == ltRecord) edited.push_back(entry);
-  for (const TDUDTableLockEntry& entry : edited)
+  for (const TDUDTableLockEntry& entry : ListOf(sessionID).OfTypes({ltRecord}))
     if (ListOf(sessionID).Find(ltEdit, entry.TableKey) == nullptr &&
         !LockTableHeld(guard, sessionID, ltEdit, kCommitLockPauseMs, kCommitLockAttempts, *entry.File))
       return false;
-  std::vector<TDUDTableLockEntry> ending;
-  for (const TDUDTableLockEntry& entry : ListOf(sessionID).Entries())
-    if (entry.LockType == ltTransactionWrite || entry.LockType == ltWrite) ending.push_back(entry);
-  for (const TDUDTableLockEntry& entry : ending) UnlockTableHeld(guard, sessionID, entry.LockType, true, entry.TableKey);
+  for (const TDUDTableLockEntry& entry : ListOf(sessionID).OfTypes({ltTransactionWrite, ltWrite}))
+    UnlockTableHeld(guard, sessionID, entry.LockType, true, entry.TableKey);
   return true;
 }
 
@@ -249,7 +242,8 @@ void TDUDDatabaseTableLockManager::ReleaseSessionLocks(int32_t sessionID) {
   // Covered entries first: they own nothing in the file, and the exclusive lock's file lock must
   // stay while the bytes taken before it are released.
   std::vector<TDUDTableLockEntry> held = ListOf(sessionID).Entries();
-  std::stable_partition(held.begin(), held.end(), [](const TDUDTableLockEntry& entry) { return !entry.FileFlag; });
+  std::stable_partition(held.begin(), held.end(),
+                        [](const TDUDTableLockEntry& entry) { return !entry.FileFlag; });
   std::stable_partition(held.begin(), held.end(),
                         [](const TDUDTableLockEntry& entry) { return entry.LockType != ltExclusive; });
   for (const TDUDTableLockEntry& entry : held) {
@@ -260,7 +254,8 @@ void TDUDDatabaseTableLockManager::ReleaseSessionLocks(int32_t sessionID) {
 
 bool TDUDDatabaseTableLockManager::HasLocksOn(int32_t tableKey) {
   Guard guard(mutex_);
-  return std::any_of(lists_.begin(), lists_.end(), [&](const TDUDTableLockList& list) { return list.HasTable(tableKey); });
+  return std::any_of(lists_.begin(), lists_.end(),
+                     [&](const TDUDTableLockList& list) { return list.HasTable(tableKey); });
 }
 
 }  // namespace dud

@@ -3,10 +3,9 @@
 // own, whose byte locks conflict with the first one's as another process's would.
 #include "engine/storage/table_lock_manager.h"
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
@@ -63,7 +62,9 @@ class User {
   int32_t id() const { return session.SessionID; }
   bool Lock(int type, int attempts = 1) { return table().LockTable(id(), type, 10, attempts); }
   void Unlock(int type) { table().UnlockTable(id(), type, false, false); }
-  bool LockRecord(RecordID record, int attempts = 1) { return table().LockRecord(id(), record, 10, attempts); }
+  bool LockRecord(RecordID record, int attempts = 1) {
+    return table().LockRecord(id(), record, 10, attempts);
+  }
   bool UnlockRecord(RecordID record) { return table().UnlockRecord(id(), record); }
 
   TDUDSessionData session;
@@ -109,8 +110,8 @@ class TableLockTest : public ::testing::Test {
 };
 
 TEST(TableLockTypes, CoverRelationFollowsTheCompatibilityRows) {
-  const std::vector<std::vector<int>> covered = {{0, 5}, {0, 1, 5}, {0, 2, 5}, {0, 1, 2, 3, 5},
-                                                 {0, 1, 2, 4, 5}, {0, 5}, {0, 1, 2, 3, 4, 5, 6}};
+  const std::vector<std::vector<int>> covered = {
+      {0, 5}, {0, 1, 5}, {0, 2, 5}, {0, 1, 2, 3, 5}, {0, 1, 2, 4, 5}, {0, 5}, {0, 1, 2, 3, 4, 5, 6}};
   for (int held = 0; held < kTableLockTypeCount; ++held) {
     std::vector<int> got;
     for (int requested = 0; requested < kTableLockTypeCount; ++requested)
@@ -356,7 +357,8 @@ int ConnectionOutcome(const std::string& name, bool multiUser, int32_t expectedC
   if (expectedCode != 0) return 0;
   const bool readOnly = database.ReadOnly();
   const bool refusesChanges = CodeOf([&] {
-                                TDUDPage& page = database.Pages().AllocatePage(session.SessionID, ptTableRecord);
+                                TDUDPage& page =
+                                    database.Pages().AllocatePage(session.SessionID, ptTableRecord);
                                 database.Pages().ReleasePage(page);
                                 database.Pages().CancelChanges(session.SessionID);
                               }) != 0;

@@ -15,11 +15,17 @@ int32_t TDUDTableLocksFile::Create(int32_t maxConnections) {
   return file_.Create(kSystemSessionID, kBytesPerConnection * maxConnections);
 }
 
-void TDUDTableLocksFile::Open(int32_t startPageNo) { file_.Open(kSystemSessionID, startPageNo); }
+void TDUDTableLocksFile::Open(int32_t startPageNo) {
+  file_.Open(kSystemSessionID, startPageNo);
+}
 
-void TDUDTableLocksFile::Close() { file_.Close(); }
+void TDUDTableLocksFile::Close() {
+  file_.Close();
+}
 
-void TDUDTableLocksFile::Delete() { file_.Delete(kSystemSessionID); }
+void TDUDTableLocksFile::Delete() {
+  file_.Delete(kSystemSessionID);
+}
 
 int32_t TDUDTableLocksFile::ByteOf(int32_t sessionID, int type) const {
   const int32_t connections = MaxConnections();
@@ -31,7 +37,9 @@ int32_t TDUDTableLocksFile::RecordIDPosition(int32_t sessionID) const {
   return (kRecordLockType + 1) * MaxConnections() + kRecordIDSize * sessionID;
 }
 
-bool TDUDTableLocksFile::LockTableByte(int32_t sessionID, int type) { return file_.LockByte(ByteOf(sessionID, type)); }
+bool TDUDTableLocksFile::LockTableByte(int32_t sessionID, int type) {
+  return file_.LockByte(ByteOf(sessionID, type));
+}
 
 bool TDUDTableLocksFile::UnlockTableByte(int32_t sessionID, int type) {
   return file_.UnlockByte(ByteOf(sessionID, type));
@@ -70,7 +78,8 @@ RecordID TDUDTableLocksFile::StoredRecordID(int32_t sessionID) {
 
 bool TDUDTableLocksFile::OtherSessionLocksRecord(int32_t sessionID, RecordID id) {
   for (int32_t other = 0; other < MaxConnections(); ++other)
-    if (other != sessionID && file_.IsByteLocked(ByteOf(other, kRecordLockType)) && StoredRecordID(other) == id)
+    if (other != sessionID && file_.IsByteLocked(ByteOf(other, kRecordLockType)) &&
+        StoredRecordID(other) == id)
       return true;
   return false;
 }
