@@ -230,7 +230,8 @@ void TDUDDiskTableData::ConnectCursor(TDUDCursorState& cursor) {
   TDUDTableData::ConnectCursor(cursor);
   if (multiUser) {
     try {
-      LockForCursor(cursor);
+      TakeTableLock(cursor.SessionID(), cursor.Exclusive);
+      cursor.HoldsTableLock = true;
     } catch (...) {
       DisconnectCursor(cursor);
       throw;
@@ -239,13 +240,25 @@ void TDUDDiskTableData::ConnectCursor(TDUDCursorState& cursor) {
   allTables.Release();
 }
 
-void TDUDDiskTableData::LockForCursor(TDUDCursorState& cursor) {
-  if (!LockTable(cursor.SessionID(), cursor.Exclusive ? ltExclusive : ltOpen, kCursorLockPauseBase,
-                 kCursorLockAttempts)) {
-    if (cursor.Exclusive) RaiseError(20208, tableName_);
-    RaiseError(20209, tableName_);
+void TDUDDiskTableData::TakeTableLock(int32_t sessionID, bool exclusive) {
+  if (LockTable(sessionID, exclusive ? ltExclusive : ltOpen, kCursorLockPauseBase, kCursorLockAttempts)) return;
+  if (exclusive) RaiseError(20208, tableName_);
+  RaiseError(20209, tableName_);
+}
+
+void TDUDDiskTableData::RunExclusively(int32_t sessionID, const std::function<void()>& work) {
+  if (Disk().LockManager() == nullptr) {
+    work();
+    return;
   }
-  cursor.HoldsTableLock = true;
+  TakeTableLock(sessionID, true);
+  try {
+    work();
+  } catch (...) {
+    UnlockTable(sessionID, ltExclusive, true, true);
+    throw;
+  }
+  UnlockTable(sessionID, ltExclusive, true, true);
 }
 
 void TDUDDiskTableData::DisconnectCursor(TDUDCursorState& cursor) {
@@ -294,11 +307,15 @@ void TDUDDiskTableData::DeleteTable(int32_t sessionID, bool force) {
   TDUDTableData::DeleteTable(sessionID, force);
   if (!open_) Open(kSystemSessionID);
   SchemaChange([&] {
-    while (indexManager_->IndexDefs().Count() > 0)
-      indexManager_->DropIndex(kSystemSessionID, indexManager_->IndexDefs().Item(0).ObjectID);
-    blobs_->DropBlobStore(kSystemSessionID);
-    recordManager_->EmptyTable(kSystemSessionID);
-    Records().PageIndex().Drop(kSystemSessionID);
+    // Under the all-tables lock no other process can open the table meanwhile; the locks file
+    // goes with the table, so the exclusive lock is given back first.
+    RunExclusively(sessionID, [&] {
+      while (indexManager_->IndexDefs().Count() > 0)
+        indexManager_->DropIndex(kSystemSessionID, indexManager_->IndexDefs().Item(0).ObjectID);
+      blobs_->DropBlobStore(kSystemSessionID);
+      recordManager_->EmptyTable(kSystemSessionID);
+      Records().PageIndex().Drop(kSystemSessionID);
+    });
     metadata_.Delete(kSystemSessionID);
     counters_.Delete(kSystemSessionID);
     locks_.Delete();
@@ -312,27 +329,35 @@ void TDUDDiskTableData::DeleteTable(int32_t sessionID, bool force) {
 void TDUDDiskTableData::EmptyTable(int32_t sessionID) {
   auto guard = Lock();
   if (!open_) Open(sessionID);
-  TDUDTableData::EmptyTable(sessionID);
-  blobs_->DeleteAllBlobs(sessionID);
-  recordManager_->EmptyTable(sessionID);
-  WriteCounters(sessionID);
-  ApplyChanges(sessionID, false);
+  RunExclusively(sessionID, [&] {
+    TDUDTableData::EmptyTable(sessionID);
+    blobs_->DeleteAllBlobs(sessionID);
+    recordManager_->EmptyTable(sessionID);
+    WriteCounters(sessionID);
+    ApplyChanges(sessionID, false);
+  });
 }
 
 void TDUDDiskTableData::RenameTable(const std::string& newName, int32_t sessionID) {
   auto guard = Lock();
   const std::string oldName = tableName_;
-  TDUDTableData::RenameTable(newName, sessionID);
+  // A multi-user rename first proves, with the table's locks file, that nobody uses the table.
+  const bool openedHere = Disk().LockManager() != nullptr && !open_;
+  if (openedHere) Open(kSystemSessionID);
   try {
+    TDUDTableData::RenameTable(newName, sessionID);
     SchemaChange([&] {
+      RunExclusively(sessionID, [] {});
       Disk().TableList().Rename(oldName, newName);
       Disk().TableList().Write(kSystemSessionID);
     });
   } catch (...) {
     tableName_ = oldName;
     Disk().TableList().Open(kSystemSessionID, Disk().TableList().StartPageNo());
+    if (openedHere) Close();
     throw;
   }
+  if (openedHere) Close();
 }
 
 void TDUDDiskTableData::RenameField(const std::string& oldName, const std::string& newName) {

@@ -77,8 +77,11 @@ class TDUDDiskTableData : private TDUDDiskTablePages, public TDUDTableData {
   TDUDDiskRecordManager& Records() const;
   void Open(int32_t sessionID);
   void Close();
-  // A multi-user cursor's open (or exclusive) table lock; 20208 or 20209 when refused.
-  void LockForCursor(TDUDCursorState& cursor);
+  // The open or exclusive table lock of a cursor or a schema change; 20209 or 20208 when refused.
+  void TakeTableLock(int32_t sessionID, bool exclusive);
+  // In a multi-user database the work runs while the session holds the table exclusively, which
+  // proves that no other session (in any process) has it open.
+  void RunExclusively(int32_t sessionID, const std::function<void()>& work);
   void WriteMetadata(int32_t sessionID);
   void ReadMetadata(int32_t sessionID, int32_t& pageIndexRoot, int32_t& blobIndexRoot);
   void CreateBlobManager(int32_t blobIndexRoot);

@@ -233,6 +233,22 @@ TEST_F(TableLockTest, ExclusiveHolderKeepsEveryoneOff) {
   EXPECT_EQ(CodeOf([&] { b.Connect(true); }), 20208);
 }
 
+// Deleting, emptying and renaming a table need it to themselves: another process with the
+// table open refuses them, and nothing changes.
+TEST_F(TableLockTest, SchemaChangesWaitForOtherProcessesToLeaveTheTable) {
+  User a(here), c(there);
+  c.Connect();
+  CountPauses(here);
+  EXPECT_EQ(CodeOf([&] { a.table().DeleteTable(a.id(), false); }), 20208);
+  EXPECT_EQ(CodeOf([&] { a.table().EmptyTable(a.id()); }), 20208);
+  EXPECT_EQ(CodeOf([&] { a.table().RenameTable("V", a.id()); }), 20208);
+  EXPECT_TRUE(here.TableExists("T"));
+  EXPECT_FALSE(here.TableExists("V"));
+  c.Disconnect();
+  a.table().RenameTable("V", a.id());
+  EXPECT_TRUE(here.TableExists("V"));
+}
+
 TEST_F(TableLockTest, RecordLocks) {
   User a(here), b(here), c(there);
   a.Connect();
