@@ -25,6 +25,7 @@
 #include "engine/sql/variant.h"
 #include "engine/storage/cursor_state.h"
 #include "engine/storage/local_blob_stream.h"
+#include "engine/storage/table_lock_types.h"
 
 namespace dud {
 
@@ -47,9 +48,6 @@ enum TDUDCursorResult : int32_t {
 
 // Bookmark flags of a record buffer.
 enum TDUDBookmarkFlag : uint8_t { bfCurrent = 0, bfBOF = 1, bfEOF = 2, bfInserted = 3 };
-
-// Table lock types of the multi-user engine.
-enum TDUDTableLockType : int { ltRead = 1, ltEdit = 2, ltTransactionWrite = 3, ltWrite = 4, ltExclusive = 6 };
 
 // Where a cursor stands; saved and restored around operations that move it.
 struct TDUDCursorPosition {
@@ -158,7 +156,6 @@ class TDUDCursor : public TDUDCursorState {
   bool Opened() const { return opened_; }
 
   bool ReadOnly = false;
-  bool Exclusive = false;
   bool InMemory = false;
   bool TemporaryTable = false;
   // Temporary pages of this table's operations stay in memory.

@@ -161,26 +161,25 @@ bool TDUDLocalCursor::UsesLocks() const {
          !table_->InMemory();
 }
 
-void TDUDLocalCursor::NoLockManager() {
-  RaiseError(30918);  // the multi-user table and record locks arrive with the lock manager
+bool TDUDLocalCursor::LockTable(int lockType, int attempts, int delayMs) {
+  return !UsesLocks() || table_->LockTable(SessionID(), lockType, delayMs, attempts);
 }
 
-bool TDUDLocalCursor::LockTable(int, int, int) {
-  if (UsesLocks()) NoLockManager();
-  return true;
+void TDUDLocalCursor::UnlockTable(int lockType, bool force) {
+  // A record operation that gave up half-way may have released the lock already.
+  if (UsesLocks()) table_->UnlockTable(SessionID(), lockType, force, true);
 }
 
-void TDUDLocalCursor::UnlockTable(int, bool) {
-  if (UsesLocks()) NoLockManager();
+RecordID TDUDLocalCursor::BufferRecord() const {
+  return CurrentBuffer != nullptr ? BufferRecordID(CurrentBuffer) : kNoRecordID;
 }
 
-bool TDUDLocalCursor::LockRecord(int, int) {
-  if (UsesLocks()) NoLockManager();
-  return true;
+bool TDUDLocalCursor::LockRecord(int attempts, int delayMs) {
+  return !UsesLocks() || table_->LockRecord(SessionID(), BufferRecord(), delayMs, attempts);
 }
 
 void TDUDLocalCursor::UnlockRecord() {
-  if (UsesLocks()) NoLockManager();
+  if (UsesLocks()) table_->UnlockRecord(SessionID(), BufferRecord());
 }
 
 void TDUDLocalCursor::RenameField(const std::string& oldName, const std::string& newName) {

@@ -137,7 +137,9 @@ class TDUDLocalCursor : public TDUDCursor {
   // The table object of this cursor's table (loaded when the table is stored but was not opened
   // since the file was), or none.
   TDUDTableData* FindTable();
-  [[noreturn]] static void NoLockManager();
+  // The RecordID of the record in CurrentBuffer (none without a buffer): the record a record
+  // lock is about.
+  RecordID BufferRecord() const;
   bool IsTemporary() const;
   int PhysicalFieldOf(int visibleFieldIndex) const;
   void ReloadIndexDefs();

@@ -164,11 +164,15 @@ void TDUDLocalSession::Rollback() {
 
 void TDUDLocalSession::EndTransaction(bool commit, bool flush) {
   TDUDDatabaseData& database = AttachedDatabase();
-  InTransaction = false;
-  if (commit)
+  if (commit) {
+    // A commit that could not apply the changes leaves the transaction open: they are still the
+    // session's own, to be committed again or rolled back.
     database.Commit(SessionID, flush);
-  else
-    database.Rollback(SessionID);
+    InTransaction = false;
+    return;
+  }
+  InTransaction = false;
+  database.Rollback(SessionID);
 }
 
 void TDUDLocalSession::FlushFileBuffers() { AttachedDatabase().FlushFileBuffers(); }

@@ -39,7 +39,6 @@ class TDUDBaseSession : public TDUDSessionData {
   bool ReadOnly = false;
   bool Exclusive = false;
   int32_t MaxConnections = 500;
-  bool MultiUser = false;
 
   TDUDBaseSession() { SessionID = kInvalidSessionID; }
 

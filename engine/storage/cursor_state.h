@@ -98,6 +98,10 @@ class TDUDCursorState {
 
   std::string TableName;
   TDUDSessionData* Session = nullptr;
+  // An exclusive cursor keeps every other session off its table while it is connected.
+  bool Exclusive = false;
+  // Set by a multi-user table while the cursor holds its open or exclusive table lock.
+  bool HoldsTableLock = false;
   // -1: physical order.
   int32_t CurrentIndexID = -1;
   // The memory record buffer the next operation reads or writes (owned by the cursor); may be absent.

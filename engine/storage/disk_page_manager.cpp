@@ -73,8 +73,8 @@ void TDUDDiskPageManager::RequireWritable() const {
 
 // ---- byte locks ----
 
-bool TDUDDiskPageManager::AcquireByte(uint64_t offset) {
-  for (int attempt = 0; attempt < lockAttempts_; ++attempt) {
+bool TDUDDiskPageManager::AcquireByte(uint64_t offset, int attempts) {
+  for (int attempt = 0; attempt < attempts; ++attempt) {
     if (lockingUnavailable_) return true;
     try {
       if (file_.Lock(offset, 1, os::LockKind::Exclusive)) return true;
@@ -84,7 +84,7 @@ bool TDUDDiskPageManager::AcquireByte(uint64_t offset) {
       lockingUnavailable_ = true;
       return true;
     }
-    if (attempt + 1 < lockAttempts_) os::Sleep(lockIntervalMs_);
+    if (attempt + 1 < attempts) os::Sleep(lockIntervalMs_);
   }
   return false;
 }
@@ -100,7 +100,7 @@ bool TDUDDiskPageManager::TryLockDatabase() {
     return true;
   }
   uint64_t offset = base_ + kDatabaseLockOffset;
-  if (!AcquireByte(offset)) return false;
+  if (!AcquireByte(offset, lockAttempts_)) return false;
   databaseLockOffset_ = offset;
   databaseLockCount_ = 1;
   return true;
@@ -113,7 +113,7 @@ void TDUDDiskPageManager::UnlockDatabase() {
 
 bool TDUDDiskPageManager::TryLockAllTables() {
   RequireOpen();
-  return AcquireByte(base_ + kAllTablesLockOffset);
+  return AcquireByte(base_ + kAllTablesLockOffset, lockAttempts_);
 }
 
 void TDUDDiskPageManager::UnlockAllTables() {
@@ -121,15 +121,19 @@ void TDUDDiskPageManager::UnlockAllTables() {
   ReleaseByte(base_ + kAllTablesLockOffset);
 }
 
-uint64_t TDUDDiskPageManager::PageByteOffset(int32_t pageNo, int32_t offset) {
+uint64_t TDUDDiskPageManager::PageByteOffset(int32_t pageNo, int32_t offset, int32_t length) {
   RequireOpen();
-  if (offset < 0 || offset >= PageSize()) RaiseError(10476, offset, PageSize());
+  if (offset < 0 || length < 0 || offset + int64_t{length} > PageSize()) RaiseError(10476, offset, PageSize());
   CheckPageNo(pageNo);
   return PageOffsetOf(pageNo) + static_cast<uint64_t>(offset);
 }
 
 bool TDUDDiskPageManager::TryLockPageByte(int32_t pageNo, int32_t offset) {
-  return AcquireByte(PageByteOffset(pageNo, offset));
+  return AcquireByte(PageByteOffset(pageNo, offset), lockAttempts_);
+}
+
+bool TDUDDiskPageManager::LockPageByteOnce(int32_t pageNo, int32_t offset) {
+  return AcquireByte(PageByteOffset(pageNo, offset), 1);
 }
 
 void TDUDDiskPageManager::UnlockPageByte(int32_t pageNo, int32_t offset) {
@@ -139,6 +143,21 @@ void TDUDDiskPageManager::UnlockPageByte(int32_t pageNo, int32_t offset) {
 bool TDUDDiskPageManager::IsPageByteLocked(int32_t pageNo, int32_t offset) {
   uint64_t at = PageByteOffset(pageNo, offset);
   return !lockingUnavailable_ && file_.IsRegionLocked(at, 1, os::LockKind::Exclusive);
+}
+
+bool TDUDDiskPageManager::IsPageRegionLocked(int32_t pageNo, int32_t offset, int32_t length) {
+  uint64_t at = PageByteOffset(pageNo, offset, length);
+  return length > 0 && !lockingUnavailable_ &&
+         file_.IsRegionLocked(at, static_cast<uint64_t>(length), os::LockKind::Exclusive);
+}
+
+void TDUDDiskPageManager::ReadPageBytes(int32_t pageNo, int32_t offset, std::span<uint8_t> bytes) {
+  ReadExactly(file_, PageByteOffset(pageNo, offset, static_cast<int32_t>(bytes.size())), bytes);
+}
+
+void TDUDDiskPageManager::WritePageBytes(int32_t pageNo, int32_t offset, std::span<const uint8_t> bytes) {
+  RequireWritable();
+  WriteExactly(file_, PageByteOffset(pageNo, offset, static_cast<int32_t>(bytes.size())), bytes);
 }
 
 // ---- creating, opening, closing ----
@@ -605,7 +624,7 @@ void TDUDDiskPageManager::FlushFileBuffers() {
 int32_t TDUDDiskPageManager::GetNextObjectID() {
   RequireOpen();
   const uint64_t offset = base_ + kNextObjectIDOffset;
-  if (!AcquireByte(offset)) RaiseError(30401);
+  if (!AcquireByte(offset, lockAttempts_)) RaiseError(30401);
   int32_t id;
   try {
     uint8_t bytes[4];

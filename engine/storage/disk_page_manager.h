@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -81,9 +82,20 @@ class TDUDDiskPageManager : public TDUDPageManager, private TDUDMapPageStore {
   void UnlockAllTables();
   // A byte lock on the byte at `offset` of a page (direct-access files lock their bytes so).
   bool TryLockPageByte(int32_t pageNo, int32_t offset);
+  // One try, without waiting: for callers that pace their own retries.
+  bool LockPageByteOnce(int32_t pageNo, int32_t offset);
   void UnlockPageByte(int32_t pageNo, int32_t offset);
   // Whether another process holds the byte's lock.
   bool IsPageByteLocked(int32_t pageNo, int32_t offset);
+  // Whether another process holds a lock on any of `length` bytes from `offset` of a page.
+  bool IsPageRegionLocked(int32_t pageNo, int32_t offset, int32_t length);
+  // Bytes inside a page, read and written straight in the file: no cache, session or journal is
+  // involved, so every process sees a write at once (direct-access files).
+  void ReadPageBytes(int32_t pageNo, int32_t offset, std::span<uint8_t> bytes);
+  void WritePageBytes(int32_t pageNo, int32_t offset, std::span<const uint8_t> bytes);
+  // From now on the file refuses changes, as a file opened read-only does (a single-user opener
+  // of a file that other processes use).
+  void RefuseChanges() { readOnly_ = true; }
 
   int32_t GetTotalPageCount() override;
   bool IsOrdinaryPage(int32_t pageNo) override;
@@ -113,11 +125,11 @@ class TDUDDiskPageManager : public TDUDPageManager, private TDUDMapPageStore {
   void ResetState();
   void RequireOpen() const;
   void RequireWritable() const;
-  bool AcquireByte(uint64_t offset);
+  bool AcquireByte(uint64_t offset, int attempts);
   void ReleaseByte(uint64_t offset);
   uint64_t PageOffsetOf(int32_t pageNo) const { return PageOffset(base_, PageSize(), pageNo); }
-  // The file offset of a byte inside a page; raises for offsets outside the page.
-  uint64_t PageByteOffset(int32_t pageNo, int32_t offset);
+  // The file offset of `length` bytes inside a page; raises for bytes outside the page.
+  uint64_t PageByteOffset(int32_t pageNo, int32_t offset, int32_t length = 1);
   // Raises unless the number names an ordinary page of the file.
   void CheckPageNo(int32_t pageNo);
 

@@ -1,11 +1,15 @@
 #include "engine/storage/disk_table_data.h"
 
+#include <exception>
+
 #include "engine/dataset/definition_stream.h"
 #include "engine/storage/blob_field.h"
 #include "engine/storage/compression.h"
 #include "engine/storage/disk_database_data.h"
 #include "engine/storage/local_blob_stream.h"
 #include "engine/storage/record_buffer.h"
+#include "engine/storage/table_lock_manager.h"
+#include "engine/storage/table_lock_types.h"
 #include "engine/storage/value_encoding.h"
 
 namespace dud {
@@ -14,13 +18,54 @@ namespace {
 // Bytes of the counters file's content for a table of `fieldCount` fields.
 size_t CountersCapacity(int fieldCount) { return (static_cast<size_t>(fieldCount) * 8 + 8) * 4; }
 
+// A multi-user cursor waits this long for its table's open or exclusive lock: up to 50 tries,
+// 50 to 99 ms apart.
+constexpr int kCursorLockAttempts = 50;
+constexpr int kCursorLockPauseBase = 100;
+
+// The database's all-tables lock for a scope, when asked for: it serialises schema changes and
+// first openings of tables between processes. 20210 when it cannot be taken; Release raises
+// 20211 when it cannot be given up.
+class AllTablesLock {
+ public:
+  AllTablesLock(TDUDDiskPageManager& pages, bool take) : pages_(pages), held_(take) {
+    if (take && !pages.TryLockAllTables()) {
+      held_ = false;
+      RaiseError(20210);
+    }
+  }
+  ~AllTablesLock() {
+    try {
+      Release();
+    } catch (const EDUDException&) {
+      // Leaving by an exception already: that one is reported.
+    }
+  }
+  AllTablesLock(const AllTablesLock&) = delete;
+  AllTablesLock& operator=(const AllTablesLock&) = delete;
+
+  void Release() {
+    if (!held_) return;
+    held_ = false;
+    try {
+      pages_.UnlockAllTables();
+    } catch (const EDUDException&) {
+      RaiseError(20211);
+    }
+  }
+
+ private:
+  TDUDDiskPageManager& pages_;
+  bool held_;
+};
+
 }  // namespace
 
 TDUDDiskTableData::TDUDDiskTableData(TDUDDiskDatabaseData& database, std::string tableName)
     : TDUDTableData(database, std::move(tableName), false, database.Pages(), TemporaryIndexPages),
       metadata_(database.Pages(), ptTableMetaData),
       counters_(database.Pages(), ptTableMostUpdated),
-      locks_(database.Pages(), ptTableLocks) {}
+      locks_(database.Pages()) {}
 
 TDUDDiskTableData::~TDUDDiskTableData() = default;
 
@@ -43,16 +88,15 @@ void TDUDDiskTableData::CreateBlobManager(int32_t blobIndexRoot) {
 
 void TDUDDiskTableData::SchemaChange(const std::function<void()>& change) {
   TDUDDiskPageManager& pages = Disk().Pages();
-  if (!pages.TryLockAllTables()) RaiseError(20210);
+  AllTablesLock allTables(pages, true);
   try {
     change();
     pages.ApplyChanges(kSystemSessionID);
   } catch (...) {
     pages.CancelChanges(kSystemSessionID);
-    pages.UnlockAllTables();
     throw;
   }
-  pages.UnlockAllTables();
+  allTables.Release();
 }
 
 void TDUDDiskTableData::CreateTable(TDUDCursorState& cursor, const TDUDFieldDefs& fields,
@@ -66,7 +110,7 @@ void TDUDDiskTableData::CreateTable(TDUDCursorState& cursor, const TDUDFieldDefs
       TDUDTableListEntry entry;
       entry.Name = tableName_;
       entry.ObjectID = objectID_;
-      entry.LocksPageNo = locks_.Create(kSystemSessionID, 12 * Disk().MaxConnections());
+      entry.LocksPageNo = locks_.Create(Disk().MaxConnections());
       entry.MetadataPageNo = metadata_.Create(kSystemSessionID);
       entry.CountersPageNo = counters_.Create(kSystemSessionID);
       CreateManagers(fields, constraints, indexes);
@@ -148,7 +192,11 @@ void TDUDDiskTableData::Open(int32_t sessionID) {
   try {
     metadata_.Open(entry->MetadataPageNo);
     counters_.Open(entry->CountersPageNo);
-    locks_.Open(kSystemSessionID, entry->LocksPageNo);
+    // A locks file some session still holds locks in stayed open.
+    if (locks_.StartPageNo() != entry->LocksPageNo) {
+      locks_.Close();
+      locks_.Open(entry->LocksPageNo);
+    }
     int32_t pageIndexRoot = -1, blobIndexRoot = -1;
     ReadMetadata(sessionID, pageIndexRoot, blobIndexRoot);
     recordManager_ = std::make_unique<TDUDDiskRecordManager>(pages_, fieldManager_->Fields(), objectID_, pageIndexRoot);
@@ -165,7 +213,8 @@ void TDUDDiskTableData::Close() {
   blobs_.reset();
   metadata_.Close();
   counters_.Close();
-  locks_.Close();
+  TDUDDatabaseTableLockManager* lockManager = Disk().LockManager();
+  if (lockManager == nullptr || !lockManager->HasLocksOn(locks_.StartPageNo())) locks_.Close();
   fieldManager_ = std::make_unique<TDUDBaseFieldManager>(TDUDFieldDefs());
   indexManager_ = std::make_unique<TDUDBaseIndexManager>(*this, pages_, temporaryPages_, TDUDIndexDefs());
   constraintManager_.reset();
@@ -175,17 +224,82 @@ void TDUDDiskTableData::Close() {
 
 void TDUDDiskTableData::ConnectCursor(TDUDCursorState& cursor) {
   auto guard = Lock();
+  const bool multiUser = Disk().LockManager() != nullptr;
+  AllTablesLock allTables(Disk().Pages(), multiUser && !open_);
   if (!open_) Open(cursor.SessionID());
   TDUDTableData::ConnectCursor(cursor);
+  if (multiUser) {
+    try {
+      TakeTableLock(cursor.SessionID(), cursor.Exclusive);
+      cursor.HoldsTableLock = true;
+    } catch (...) {
+      DisconnectCursor(cursor);
+      throw;
+    }
+  }
+  allTables.Release();
+}
+
+void TDUDDiskTableData::TakeTableLock(int32_t sessionID, bool exclusive) {
+  if (LockTable(sessionID, exclusive ? ltExclusive : ltOpen, kCursorLockPauseBase, kCursorLockAttempts)) return;
+  if (exclusive) RaiseError(20208, tableName_);
+  RaiseError(20209, tableName_);
+}
+
+void TDUDDiskTableData::RunExclusively(int32_t sessionID, const std::function<void()>& work) {
+  if (Disk().LockManager() == nullptr) {
+    work();
+    return;
+  }
+  TakeTableLock(sessionID, true);
+  try {
+    work();
+  } catch (...) {
+    UnlockTable(sessionID, ltExclusive, true, true);
+    throw;
+  }
+  UnlockTable(sessionID, ltExclusive, true, true);
 }
 
 void TDUDDiskTableData::DisconnectCursor(TDUDCursorState& cursor) {
   auto guard = Lock();
+  // The cursor goes whether or not its lock could be given back.
+  std::exception_ptr unlockFailure;
+  if (cursor.HoldsTableLock) {
+    cursor.HoldsTableLock = false;
+    try {
+      UnlockTable(cursor.SessionID(), cursor.Exclusive ? ltExclusive : ltOpen, false, false);
+    } catch (...) {
+      unlockFailure = std::current_exception();
+    }
+  }
   TDUDTableData::DisconnectCursor(cursor);
-  if (!Cursors().empty() || !open_) return;
-  const bool unposted = blobs_ && blobs_->ModifiedCount() > 0;
-  Close();
-  if (unposted) RaiseError(20150);
+  if (Cursors().empty() && open_) {
+    const bool unposted = blobs_ && blobs_->ModifiedCount() > 0;
+    Close();
+    if (unposted) RaiseError(20150);
+  }
+  if (unlockFailure) std::rethrow_exception(unlockFailure);
+}
+
+bool TDUDDiskTableData::LockTable(int32_t sessionID, int lockType, int pauseBase, int attempts) {
+  TDUDDatabaseTableLockManager* manager = Disk().LockManager();
+  return manager == nullptr || manager->LockTable(sessionID, lockType, pauseBase, attempts, locks_);
+}
+
+void TDUDDiskTableData::UnlockTable(int32_t sessionID, int lockType, bool force, bool onlyIfHeld) {
+  if (TDUDDatabaseTableLockManager* manager = Disk().LockManager())
+    manager->UnlockTable(sessionID, lockType, force, onlyIfHeld, locks_);
+}
+
+bool TDUDDiskTableData::LockRecord(int32_t sessionID, RecordID id, int pause, int attempts) {
+  TDUDDatabaseTableLockManager* manager = Disk().LockManager();
+  return manager == nullptr || manager->LockRecord(sessionID, id, pause, attempts, locks_);
+}
+
+bool TDUDDiskTableData::UnlockRecord(int32_t sessionID, RecordID id) {
+  TDUDDatabaseTableLockManager* manager = Disk().LockManager();
+  return manager == nullptr || manager->UnlockRecord(sessionID, id, locks_);
 }
 
 void TDUDDiskTableData::DeleteTable(int32_t sessionID, bool force) {
@@ -193,14 +307,18 @@ void TDUDDiskTableData::DeleteTable(int32_t sessionID, bool force) {
   TDUDTableData::DeleteTable(sessionID, force);
   if (!open_) Open(kSystemSessionID);
   SchemaChange([&] {
-    while (indexManager_->IndexDefs().Count() > 0)
-      indexManager_->DropIndex(kSystemSessionID, indexManager_->IndexDefs().Item(0).ObjectID);
-    blobs_->DropBlobStore(kSystemSessionID);
-    recordManager_->EmptyTable(kSystemSessionID);
-    Records().PageIndex().Drop(kSystemSessionID);
+    // Under the all-tables lock no other process can open the table meanwhile; the locks file
+    // goes with the table, so the exclusive lock is given back first.
+    RunExclusively(sessionID, [&] {
+      while (indexManager_->IndexDefs().Count() > 0)
+        indexManager_->DropIndex(kSystemSessionID, indexManager_->IndexDefs().Item(0).ObjectID);
+      blobs_->DropBlobStore(kSystemSessionID);
+      recordManager_->EmptyTable(kSystemSessionID);
+      Records().PageIndex().Drop(kSystemSessionID);
+    });
     metadata_.Delete(kSystemSessionID);
     counters_.Delete(kSystemSessionID);
-    locks_.Delete(kSystemSessionID);
+    locks_.Delete();
     Disk().TableList().Remove(tableName_);
     Disk().TableList().Write(kSystemSessionID);
   });
@@ -211,27 +329,35 @@ void TDUDDiskTableData::DeleteTable(int32_t sessionID, bool force) {
 void TDUDDiskTableData::EmptyTable(int32_t sessionID) {
   auto guard = Lock();
   if (!open_) Open(sessionID);
-  TDUDTableData::EmptyTable(sessionID);
-  blobs_->DeleteAllBlobs(sessionID);
-  recordManager_->EmptyTable(sessionID);
-  WriteCounters(sessionID);
-  ApplyChanges(sessionID, false);
+  RunExclusively(sessionID, [&] {
+    TDUDTableData::EmptyTable(sessionID);
+    blobs_->DeleteAllBlobs(sessionID);
+    recordManager_->EmptyTable(sessionID);
+    WriteCounters(sessionID);
+    ApplyChanges(sessionID, false);
+  });
 }
 
 void TDUDDiskTableData::RenameTable(const std::string& newName, int32_t sessionID) {
   auto guard = Lock();
   const std::string oldName = tableName_;
-  TDUDTableData::RenameTable(newName, sessionID);
+  // A multi-user rename first proves, with the table's locks file, that nobody uses the table.
+  const bool openedHere = Disk().LockManager() != nullptr && !open_;
+  if (openedHere) Open(kSystemSessionID);
   try {
+    TDUDTableData::RenameTable(newName, sessionID);
     SchemaChange([&] {
+      RunExclusively(sessionID, [] {});
       Disk().TableList().Rename(oldName, newName);
       Disk().TableList().Write(kSystemSessionID);
     });
   } catch (...) {
     tableName_ = oldName;
     Disk().TableList().Open(kSystemSessionID, Disk().TableList().StartPageNo());
+    if (openedHere) Close();
     throw;
   }
+  if (openedHere) Close();
 }
 
 void TDUDDiskTableData::RenameField(const std::string& oldName, const std::string& newName) {

@@ -4,11 +4,11 @@
 // the multi-user mode). The files and managers exist while cursors are connected.
 #pragma once
 
-#include "engine/storage/direct_access_file.h"
 #include "engine/storage/disk_blob_manager.h"
 #include "engine/storage/disk_record_manager.h"
 #include "engine/storage/table_data.h"
 #include "engine/storage/temporary_page_manager.h"
+#include "engine/storage/table_locks_file.h"
 #include "engine/storage/transacted_file.h"
 
 namespace dud {
@@ -66,12 +66,22 @@ class TDUDDiskTableData : private TDUDDiskTablePages, public TDUDTableData {
   int64_t GetLastAutoincValue(const TDUDSessionData& session, int fieldNo) override;
   // Reads the counters back: a rolled-back session's inserts and deletes no longer count.
   void RefreshSession(int32_t sessionID) override;
+  // In a multi-user database these go to its lock manager with this table's locks file.
+  bool LockTable(int32_t sessionID, int lockType, int pauseBase, int attempts) override;
+  void UnlockTable(int32_t sessionID, int lockType, bool force, bool onlyIfHeld) override;
+  bool LockRecord(int32_t sessionID, RecordID id, int pause, int attempts) override;
+  bool UnlockRecord(int32_t sessionID, RecordID id) override;
 
  private:
   TDUDDiskDatabaseData& Disk() const;
   TDUDDiskRecordManager& Records() const;
   void Open(int32_t sessionID);
   void Close();
+  // The open or exclusive table lock of a cursor or a schema change; 20209 or 20208 when refused.
+  void TakeTableLock(int32_t sessionID, bool exclusive);
+  // In a multi-user database the work runs while the session holds the table exclusively, which
+  // proves that no other session (in any process) has it open.
+  void RunExclusively(int32_t sessionID, const std::function<void()>& work);
   void WriteMetadata(int32_t sessionID);
   void ReadMetadata(int32_t sessionID, int32_t& pageIndexRoot, int32_t& blobIndexRoot);
   void CreateBlobManager(int32_t blobIndexRoot);
@@ -89,7 +99,8 @@ class TDUDDiskTableData : private TDUDDiskTablePages, public TDUDTableData {
   TDUDTransactedFile counters_;
   // The counters' bytes, laid out again for every write; kept so that a write allocates nothing.
   std::vector<uint8_t> countersContent_;
-  TDUDDirectAccessFile locks_;
+  // Stays open while any session holds a lock on the table, even with no cursor connected.
+  TDUDTableLocksFile locks_;
   std::unique_ptr<TDUDDiskBlobManager> blobs_;
   bool open_ = false;
 };

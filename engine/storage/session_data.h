@@ -1,4 +1,5 @@
-// What the storage knows of an engine session: its id, whether it is in a transaction, and the
+// What the storage knows of an engine session: its id, whether it is in a transaction, the mode
+// it asks of a database file, and the
 // last auto-increment value it generated or stored per field.
 #pragma once
 
@@ -18,6 +19,8 @@ class TDUDSessionData {
 
   int32_t SessionID = 0;
   bool InTransaction = false;
+  // Asks a database file for multi-user mode: sessions coordinate through byte locks.
+  bool MultiUser = false;
 
   void SetLastAutoincValue(int32_t fieldObjectID, int64_t value) { lastAutoinc_[fieldObjectID] = value; }
   std::optional<int64_t> LastAutoincValue(int32_t fieldObjectID) const {

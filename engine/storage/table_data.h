@@ -120,6 +120,13 @@ class TDUDTableData {
   // pages again.
   virtual void RefreshSession(int32_t) {}
 
+  // Table and record locks of the multi-user engine (table_lock_types.h). Tables nobody else can
+  // reach grant each at once.
+  virtual bool LockTable(int32_t /*sessionID*/, int /*lockType*/, int /*pauseBase*/, int /*attempts*/) { return true; }
+  virtual void UnlockTable(int32_t /*sessionID*/, int /*lockType*/, bool /*force*/, bool /*onlyIfHeld*/) {}
+  virtual bool LockRecord(int32_t /*sessionID*/, RecordID /*id*/, int /*pause*/, int /*attempts*/) { return true; }
+  virtual bool UnlockRecord(int32_t /*sessionID*/, RecordID /*id*/) { return true; }
+
   // The records that pass the cursor.
   int64_t GetFilteredRecordCount(TDUDCursorState& cursor);
   // The first record beyond the cursor's position (from the first or the last record when
