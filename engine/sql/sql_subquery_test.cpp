@@ -51,6 +51,7 @@ TEST_P(SqlSubqueryTest, ConditionsOverSubqueries) {
       {"select nummer from $ORDERS where nummer = (select max(ordernr) from $ORDERLYN)", {{"9"}}},
       {"select nummer from $ORDERS where nummer < (select min(ordernr) from $ORDERLYN) + 1", {{"7"}}},
       {"select nummer from $ORDERS where ((select count(*) from $LEEG) = 0) and nummer = 8", {{"8"}}},
+      {"select tafel from $ORDERS group by tafel having count(*) > (select count(*) from $LEEG) + 1", {{"1"}}},
   };
   for (const auto& c : cases) EXPECT_EQ(Sorted(RowsOf(c.sql)), Sorted(c.rows)) << c.sql;
 }
