@@ -4,6 +4,7 @@
 #include "engine/sql/common_type.h"
 #include "engine/sql/expr_index_use_context.h"
 #include "engine/sql/expr_like.h"
+#include "engine/sql/expr_node_subquery.h"
 
 namespace dud {
 
@@ -39,6 +40,12 @@ const TDUDVariant& TDUDExprNodeBoolean::GetValue() {
     case ekNotLike:
       EvaluateLike();
       break;
+    case ekExists: {
+      auto& subquery = static_cast<TDUDExprNodeSubquery&>(Operand(0));
+      subquery.Run();
+      SetLogicalResult(!subquery.RowValues().empty());
+      break;
+    }
     case ekIsNull:
       SetLogicalResult(ValueOf(0).IsNull());
       break;
@@ -95,6 +102,7 @@ void TDUDExprNodeBoolean::EvaluateOr() {
 
 // A NULL list value never equals anything, so it cannot make the answer unknown.
 void TDUDExprNodeBoolean::EvaluateIn() {
+  if (auto* subquery = dynamic_cast<TDUDExprNodeSubquery*>(&Operand(1))) return EvaluateInSubquery(*subquery);
   const TDUDVariant& value = ValueOf(0);
   if (value.IsNull()) return SetNullResult(bftLogical);
   for (int i = 1; i < OperandCount(); ++i) {
@@ -102,6 +110,15 @@ void TDUDExprNodeBoolean::EvaluateIn() {
     if (!item.IsNull() && value.Compare(item, true, false, true) == crEqual) return SetLogicalResult(true);
   }
   SetLogicalResult(false);
+}
+
+// As over a list, except that a value is never found among no rows, not even an unknown one.
+void TDUDExprNodeBoolean::EvaluateInSubquery(TDUDExprNodeSubquery& subquery) {
+  const TDUDVariant value = ValueOf(0);
+  subquery.Run();
+  if (subquery.RowValues().empty()) return SetLogicalResult(false);
+  if (value.IsNull()) return SetNullResult(bftLogical);
+  SetLogicalResult(subquery.Contains(value));
 }
 
 void TDUDExprNodeBoolean::EvaluateBetween() {

@@ -1,13 +1,17 @@
-// Three-valued logic and predicates: NOT, AND, OR; IN and NOT IN over a list of values; BETWEEN
-// and NOT BETWEEN; LIKE and NOT LIKE; IS NULL and IS NOT NULL. Results are LOGICAL or NULL.
+// Three-valued logic and predicates: NOT, AND, OR; IN and NOT IN over a list of values or a
+// subquery's rows; EXISTS; BETWEEN and NOT BETWEEN; LIKE and NOT LIKE; IS NULL and IS NOT NULL.
+// Results are LOGICAL or NULL.
 //
-// Operands: NOT one; AND and OR any number; IN the tested value and then the list; BETWEEN the
+// Operands: NOT one; AND and OR any number; IN the tested value and then the list, or the subquery
+// node; EXISTS the subquery node; BETWEEN the
 // value, the low and the high bound; LIKE the value and the pattern; IS NULL the value.
 #pragma once
 
 #include "engine/sql/expr_node.h"
 
 namespace dud {
+
+class TDUDExprNodeSubquery;
 
 class TDUDExprNodeBoolean : public TDUDExprNode {
  public:
@@ -29,6 +33,7 @@ class TDUDExprNodeBoolean : public TDUDExprNode {
   void EvaluateAnd();
   void EvaluateOr();
   void EvaluateIn();
+  void EvaluateInSubquery(TDUDExprNodeSubquery& subquery);
   void EvaluateBetween();
   void EvaluateLike();
   // Inverts a LOGICAL result; NULL stays NULL.

@@ -1,8 +1,11 @@
 #include "engine/sql/expr_node_comparison.h"
 
+#include <algorithm>
+
 #include "engine/dataset/errors.h"
 #include "engine/sql/expr_index_use_context.h"
 #include "engine/sql/expr_node_const_field.h"
+#include "engine/sql/expr_node_subquery.h"
 #include "engine/storage/table_data.h"
 
 namespace dud {
@@ -34,36 +37,42 @@ void TDUDExprNodeComparison::Prepare() {
 }
 
 const TDUDVariant& TDUDExprNodeComparison::GetValue() {
-  const TDUDVariant& left = ValueOf(0);
-  const TDUDVariant& right = ValueOf(1);
-  if (!orderingMode_ && (left.IsNull() || right.IsNull())) {
-    SetLogicalResult(false);
-    return result_;
+  if (quantifier_ != TDUDQuantifier::None) {
+    const TDUDVariant left = ValueOf(0);
+    SetLogicalResult(HoldsQuantified(left));
+  } else {
+    SetLogicalResult(Holds(ValueOf(0), ValueOf(1)));
   }
+  return result_;
+}
+
+bool TDUDExprNodeComparison::HoldsQuantified(const TDUDVariant& left) {
+  auto& subquery = static_cast<TDUDExprNodeSubquery&>(Operand(1));
+  subquery.Run();
+  const auto holds = [&](const TDUDVariant& row) { return Holds(left, row); };
+  return quantifier_ == TDUDQuantifier::All ? std::ranges::all_of(subquery.RowValues(), holds)
+                                             : std::ranges::any_of(subquery.RowValues(), holds);
+}
+
+bool TDUDExprNodeComparison::Holds(const TDUDVariant& left, const TDUDVariant& right) const {
+  if (!orderingMode_ && (left.IsNull() || right.IsNull())) return false;
   const int order = left.CompareOrder(right, ComparesByPrefix(left, right), CaseInsensitive());
   switch (Kind()) {
     case ekEqual:
-      SetLogicalResult(order == 0);
-      break;
+      return order == 0;
     case ekNotEqual:
-      SetLogicalResult(order != 0);
-      break;
+      return order != 0;
     case ekGreater:
-      SetLogicalResult(order > 0);
-      break;
+      return order > 0;
     case ekLess:
-      SetLogicalResult(order < 0);
-      break;
+      return order < 0;
     case ekGreaterOrEqual:
-      SetLogicalResult(order >= 0);
-      break;
+      return order >= 0;
     case ekLessOrEqual:
-      SetLogicalResult(order <= 0);
-      break;
+      return order <= 0;
     default:
       RaiseError(30117, ExprKindName(Kind()));
   }
-  return result_;
 }
 
 bool TDUDExprNodeComparison::ComparesByPrefix(const TDUDVariant& left, const TDUDVariant& right) const {

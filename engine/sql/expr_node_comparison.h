@@ -10,11 +10,18 @@
 
 namespace dud {
 
+// A comparison with a subquery's rows: op ANY (or SOME) holds when it holds for some row, op ALL
+// when it holds for every row.
+enum class TDUDQuantifier : uint8_t { None, All, Any };
+
 class TDUDExprNodeComparison : public TDUDExprNode {
  public:
   TDUDExprNodeComparison(TDUDExprKind kind, TDUDExprNodePtr left, TDUDExprNodePtr right, bool orderingMode);
 
   bool OrderingMode() const { return orderingMode_; }
+  // Quantified, the right operand is a subquery node.
+  TDUDQuantifier Quantifier() const { return quantifier_; }
+  void SetQuantifier(TDUDQuantifier quantifier) { quantifier_ = quantifier; }
 
   // An 8-bit string column compared with a wide string constant: the constant becomes STRING.
   void Prepare() override;
@@ -47,11 +54,16 @@ class TDUDExprNodeComparison : public TDUDExprNode {
     TDUDVariant value;
   };
   std::optional<IndexBound> IndexBoundAt(int position, TDUDIndexUseContext& context);
+  // Whether the comparison holds between the two values; 30117 for a kind that is no comparison.
+  bool Holds(const TDUDVariant& left, const TDUDVariant& right) const;
+  // Over the subquery's rows; a NULL on either side never holds, so a NULL row makes ALL false.
+  bool HoldsQuantified(const TDUDVariant& left);
   // A partial comparison's constant is a prefix: the other value is compared over the prefix's
   // length, and whole when it is shorter, since it cannot begin with the prefix then.
   bool ComparesByPrefix(const TDUDVariant& left, const TDUDVariant& right) const;
 
   bool orderingMode_;
+  TDUDQuantifier quantifier_ = TDUDQuantifier::None;
 };
 
 }  // namespace dud

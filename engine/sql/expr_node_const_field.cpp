@@ -39,8 +39,15 @@ void TDUDExprNodeField::BindToSource(TDUDExprRowSource& source, int column) {
   fieldNo_ = -1;
 }
 
+void TDUDExprNodeField::BindToEnclosingRow(TDUDExprRowSource& row, int column) {
+  BindToSource(row, column);
+  outer_ = true;
+  enclosing_ = true;
+}
+
 void TDUDExprNodeField::BindToOperators(TDUDExprRowSource* primary, TDUDExprRowSource* secondary,
                                         TDUDExprRowSource* outer) {
+  if (enclosing_) return;
   std::vector<TDUDExprRowSource*> candidates{primary, secondary};
   if (outer_) candidates.push_back(outer);
   for (TDUDExprRowSource* source : candidates) {
@@ -52,6 +59,7 @@ void TDUDExprNodeField::BindToOperators(TDUDExprRowSource* primary, TDUDExprRowS
 }
 
 void TDUDExprNodeField::BindToCursor(TDUDLocalCursor& cursor, TDUDExprRowSource* outer) {
+  if (enclosing_) return;
   int fieldNo = cursor.PhysicalFieldDefs.IndexOfName(column_);
   if (fieldNo < 0 && outer_ && outer != nullptr && cursor.VisibleFieldDefs.IndexOfName(column_) < 0) {
     const std::vector<int> columns = outer->FindColumns(table_, column_);

@@ -38,6 +38,9 @@ class TDUDExprNodeField : public TDUDExprNode {
   // A reference to a column of the enclosing query (a correlated subquery's).
   bool OuterReference() const { return outer_; }
   void SetOuterReference(bool outer) { outer_ = outer; }
+  // Makes this an outer reference to the column of the enclosing query's row (a correlated
+  // subquery's), which later binding against the subquery's own sources leaves in place.
+  void BindToEnclosingRow(TDUDExprRowSource& row, int column);
   // The bound source and its column number (none and -1 when bound to a cursor or unbound).
   TDUDExprRowSource* BoundSource() const { return source_; }
   int ColumnNumber() const { return columnNo_; }
@@ -71,6 +74,7 @@ class TDUDExprNodeField : public TDUDExprNode {
   std::string table_;
   std::string column_;
   bool outer_ = false;
+  bool enclosing_ = false;
   TDUDExprRowSource* source_ = nullptr;
   int columnNo_ = -1;
   TDUDLocalCursor* cursor_ = nullptr;

@@ -149,8 +149,8 @@ TEST(ExprNodeBoolean, LikeNeedsText) {
   std::string message;
   EXPECT_EQ(RaisedCode([&] { like.GetValue(); }, &message), 30120);
   EXPECT_NE(message.find("'LIKE'"), std::string::npos) << message;
-  Bool exists(ekExists, {});
-  EXPECT_EQ(RaisedCode([&] { exists.GetValue(); }), 30116);
+  Bool sum(ekAdd, {});
+  EXPECT_EQ(RaisedCode([&] { sum.GetValue(); }), 30116);
 }
 
 // A filter's text constant may arrive wide; against an 8-bit column it is read as 8-bit text.

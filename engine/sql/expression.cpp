@@ -39,13 +39,7 @@ void TDUDExpression::Parse(const TDUDQueryContext* query, TDUDLexer& lexer, bool
   TDUDExpressionParser parser(lexer, query, caseInsensitive_, partial_);
   root_ = condition ? parser.ReadCondition() : parser.ReadValue();
   if (condition) FlattenRootAnd();
-  const int32_t end = lexer.GetTokenPosition();
-  TToken token;
-  for (int32_t position = start; position < end; ++position) {
-    lexer.SetTokenPosition(position, token);
-    tokens_.push_back(token);
-  }
-  lexer.SetTokenPosition(end);
+  tokens_ = lexer.TokensBetween(start, lexer.GetTokenPosition());
 }
 
 std::unique_ptr<TDUDExpression> TDUDExpression::Copy() const {
@@ -54,10 +48,7 @@ std::unique_ptr<TDUDExpression> TDUDExpression::Copy() const {
   copy->partial_ = partial_;
   copy->condition_ = condition_;
   if (tokens_.empty()) return copy;
-  TDUDLexer lexer(std::string(), nullptr);
-  lexer.AddCommand();
-  for (const TToken& token : tokens_) lexer.AddToken(token);
-  lexer.SetTokenPosition(0);
+  TDUDLexer lexer = TDUDLexer::OfTokens(tokens_);
   copy->Parse(query_, lexer, condition_);
   return copy;
 }

@@ -51,7 +51,8 @@ class TDUDExpression : public TDUDSearchExpression {
 
   // Reads a search condition from the lexer's current token on: 30118 at the end of the command,
   // 30066 when no condition starts there. ANDs nested directly under a root AND join it. The
-  // tokens after the condition are left to the caller. `query` may be null (no LASTAUTOINC then).
+  // tokens after the condition are left to the caller. `query` may be null (no LASTAUTOINC and no
+  // subqueries then: 30970).
   void ParseCondition(const TDUDQueryContext* query, TDUDLexer& lexer);
   // Reads a value expression (30136 at the end of the command); without one the expression stays
   // empty and the caller reports the token it finds.

@@ -54,7 +54,8 @@ TEST(ExpressionErrors, Conditions) {
           {"a = 1 is maybe", 30067, "Token 'TRUE, FALSE or UNKNOWN' expected, but 'maybe' found at line 1, column 10"},
           {"t. = 1", 30064, "Unexpected token '=' found at line 1, column 4"},
           {"a = t.", 30063, "Unexpected end of SQL command found at line 1, column 6"},
-          {"exists (select 1)", 30970, "Subqueries are not supported in this expression at line 1, column 1"},
+          // Without a query around the expression (a dataset filter) there is nothing to run a subquery.
+          {"exists (select 1)", 30970, "Subqueries are not supported in this expression at line 1, column 8"},
           {"a = any (select 1)", 30970, "Subqueries"},
           {"a in (select b from t)", 30970, "Subqueries"},
           {"a = (select max(b) from t)", 30970, "Subqueries"},

@@ -2,6 +2,8 @@
 #include "engine/sql/expression_parser.h"
 
 #include "engine/dataset/errors.h"
+#include "engine/sql/expr_node_subquery.h"
+#include "engine/sql/sql_union.h"
 
 namespace dud {
 
@@ -63,10 +65,18 @@ bool TDUDExpressionParser::IsName() const {
   return std::string_view("+-*/=<>|:?!").find(token_.Text.front()) == std::string_view::npos;
 }
 
-void TDUDExpressionParser::SubqueryNotSupported() const { RaiseError(30970, token_.Line, token_.Column); }
-
-void TDUDExpressionParser::RefuseSubquery() const {
-  if (Is(tktLeftParenthesis) && NextIsWord(rwSELECT)) SubqueryNotSupported();
+TDUDExprNodePtr TDUDExpressionParser::Subquery(bool oneColumn) {
+  if (query_ == nullptr) RaiseError(30970, token_.Line, token_.Column);
+  Next();  // over '('
+  const int32_t start = Position();
+  // Read here to find where the query ends and to report its errors at once; the node reads its
+  // tokens again into a statement of its own.
+  TDUDSQLUnion(lexer_, *query_).ParseQuery();
+  lexer_.GetCurrentToken(token_);
+  auto node = std::make_unique<TDUDExprNodeSubquery>(lexer_.TokensBetween(start, Position()), *query_, oneColumn);
+  if (!Is(tktRightParenthesis)) RaiseError(30492, token_.Line, token_.Column);
+  Next();
+  return node;
 }
 
 void TDUDExpressionParser::Expect(TTokenType type, int32_t code, std::string_view expected) {

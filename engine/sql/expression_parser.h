@@ -11,9 +11,12 @@
 //   not-term     := [NOT] test
 //   test         := primary-condition [IS [NOT] (TRUE | FALSE | UNKNOWN)]
 //   primary-cond := '(' condition ')' | predicate
-//   predicate    := value op value | value [NOT] LIKE value | value IS [NOT] NULL
-//                 | value [NOT] BETWEEN value AND value | value [NOT] IN '(' value {',' value} ')'
-//                 | TRUE | FALSE | LOGICAL parameter
+//   predicate    := value op (ALL | ANY | SOME) subquery | value op value
+//                 | value [NOT] LIKE value | value IS [NOT] NULL
+//                 | value [NOT] BETWEEN value AND value
+//                 | value [NOT] IN (subquery | '(' value {',' value} ')')
+//                 | EXISTS '(' query ')' | TRUE | FALSE | LOGICAL parameter
+//   subquery     := '(' SELECT ... ')'
 //   value        := NULL | value-expression
 //   value-expr   := numeric | string | date | TRUE | FALSE | NULL | MIMETOBIN('text')
 //   numeric      := term {('+' | '-') term}                   '-' is the sign of the next term;
@@ -23,10 +26,11 @@
 //   string       := string-primary {('||' | '+') string-primary}   one concatenation node
 //   string-prim  := primary | UPPER.. | SUBSTRING | TOSTRING | date
 //   date         := NOW | SYSDATE | CURRENT_... | TODATE | date, time or date-time parameter
-//   primary      := literal | column | aggregate | COALESCE | CASE | '(' value-expr ')' | CAST
+//   primary      := literal | column | aggregate | subquery | COALESCE | CASE | '(' value-expr ')' | CAST
 //                 | POS | POSITION | EXTRACT | LENGTH | LASTAUTOINC | ROWNUM | math function
 // In a numeric context a literal or parameter of a non-numeric type is not a primary, so that the
-// string alternative reads it. Subqueries are refused with 30970.
+// string alternative reads it. An expression without a query around it (a dataset filter) cannot
+// run a subquery: 30970.
 #pragma once
 
 #include <string_view>
@@ -57,6 +61,9 @@ class TDUDExpressionParser {
   // The parts of a predicate after its first value; nothing when none follows.
   TDUDExprNodePtr PredicateAfter(TDUDExprNodePtr& left);
   TDUDExprNodePtr InList(TDUDExprNodePtr& left, bool negated);
+  // op (ALL | ANY | SOME) subquery after the operator; nothing when no quantifier follows.
+  TDUDExprNodePtr QuantifiedComparison(TDUDExprKind kind, TDUDExprNodePtr& left);
+  TDUDExprNodePtr Exists();
   TDUDExprNodePtr LogicalConstant();
   // A comparison with the rewrites: = and <> against a typed NULL constant become IS [NOT] NULL;
   // a column against a string, date, time or NULL constant compares in ordering mode.
@@ -116,10 +123,11 @@ class TDUDExpressionParser {
   bool NextIsWord(int16_t word) const;
   // A word that can name a table or a column: a plain word that is no operator, or a bracketed name.
   bool IsName() const;
-  // Subqueries (EXISTS, ALL / ANY / SOME, '(' SELECT) are not read by expressions yet: 30970.
-  [[noreturn]] void SubqueryNotSupported() const;
-  // Raises for '(' followed by SELECT.
-  void RefuseSubquery() const;
+  // '(' followed by SELECT.
+  bool AtSubquery() const { return Is(tktLeftParenthesis) && NextIsWord(rwSELECT); }
+  // The query in the parentheses at the current token, as a subquery node (see
+  // TDUDExprNodeSubquery for `oneColumn`); 30492 for a missing ')', 30970 without a query around.
+  TDUDExprNodePtr Subquery(bool oneColumn);
   // The current token must be `expected` (a token type or a word), else `code` with the expected
   // text, the token found and its position; steps over it.
   void Expect(TTokenType type, int32_t code, std::string_view expected);

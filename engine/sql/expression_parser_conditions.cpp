@@ -113,7 +113,7 @@ TDUDExprNodePtr TDUDExpressionParser::PrimaryCondition() {
 }
 
 TDUDExprNodePtr TDUDExpressionParser::Predicate() {
-  if (IsWord(rwEXISTS)) SubqueryNotSupported();
+  if (IsWord(rwEXISTS) && NextIs(tktLeftParenthesis)) return Exists();
   const int32_t start = Position();
   TDUDExprNodePtr left = Value();
   if (left) {
@@ -129,7 +129,10 @@ TDUDExprNodePtr TDUDExpressionParser::PredicateAfter(TDUDExprNodePtr& left) {
   for (const ComparisonSymbol& symbol : kComparisonSymbols) {
     if (!IsSymbol(symbol.text)) continue;
     Next();
-    if (IsWord(rwALL) || IsWord(rwANY) || IsWord(rwSOME)) SubqueryNotSupported();
+    if (IsWord(rwALL) || IsWord(rwANY) || IsWord(rwSOME)) {
+      if (TDUDExprNodePtr quantified = QuantifiedComparison(symbol.kind, left)) return quantified;
+      return Fail(start);
+    }
     TDUDExprNodePtr right = Value();
     if (!right) return Fail(start);
     return Comparison(symbol.kind, std::move(left), std::move(right));
@@ -169,8 +172,10 @@ TDUDExprNodePtr TDUDExpressionParser::PredicateAfter(TDUDExprNodePtr& left) {
 }
 
 TDUDExprNodePtr TDUDExpressionParser::InList(TDUDExprNodePtr& left, bool negated) {
+  if (AtSubquery())
+    return std::make_unique<TDUDExprNodeBoolean>(negated ? ekNotIn : ekIn,
+                                                 MakeOperands(std::move(left), Subquery(true)));
   if (!Is(tktLeftParenthesis)) return nullptr;
-  RefuseSubquery();
   TDUDExprNodes items;
   do {
     Next();  // over '(' or ','
@@ -183,6 +188,21 @@ TDUDExprNodePtr TDUDExpressionParser::InList(TDUDExprNodePtr& left, bool negated
   TDUDExprNodes operands = MakeOperands(std::move(left));
   for (TDUDExprNodePtr& item : items) operands.push_back(std::move(item));
   return std::make_unique<TDUDExprNodeBoolean>(negated ? ekNotIn : ekIn, std::move(operands));
+}
+
+TDUDExprNodePtr TDUDExpressionParser::QuantifiedComparison(TDUDExprKind kind, TDUDExprNodePtr& left) {
+  const TDUDQuantifier quantifier = IsWord(rwALL) ? TDUDQuantifier::All : TDUDQuantifier::Any;
+  Next();
+  if (!AtSubquery()) return nullptr;
+  auto comparison = std::make_unique<TDUDExprNodeComparison>(kind, std::move(left), Subquery(true), false);
+  comparison->SetQuantifier(quantifier);
+  return comparison;
+}
+
+// EXISTS '(' query ')': the query may stand in further parentheses of its own.
+TDUDExprNodePtr TDUDExpressionParser::Exists() {
+  Next();
+  return std::make_unique<TDUDExprNodeBoolean>(ekExists, MakeOperands(Subquery(false)));
 }
 
 TDUDExprNodePtr TDUDExpressionParser::LogicalConstant() {

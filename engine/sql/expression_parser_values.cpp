@@ -23,7 +23,6 @@ constexpr int64_t kLargestIntegerLiteral = 2147483647;
 }  // namespace
 
 TDUDExprNodePtr TDUDExpressionParser::Value() {
-  RefuseSubquery();
   if (IsWord(rwNULL)) {
     Next();
     return Constant(TDUDVariant(bftInteger));
@@ -93,7 +92,7 @@ TDUDExprNodePtr TDUDExpressionParser::Primary(bool numeric) {
 }
 
 TDUDExprNodePtr TDUDExpressionParser::ParenthesizedValue() {
-  RefuseSubquery();
+  if (AtSubquery()) return Subquery(true);
   const int32_t start = Position();
   Next();
   TDUDExprNodePtr value = ValueExpression();

@@ -1,5 +1,6 @@
 #include "engine/sql/lexer.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "engine/sql/lexer_tokenizer.h"
@@ -81,6 +82,22 @@ void TDUDLexer::AddToken(const TToken& token) {
   TSQLCommand& command = *Current();
   command.Tokens.push_back(token);
   command.Cursor = command.TokenCount() - 1;
+}
+
+std::vector<TToken> TDUDLexer::TokensBetween(int32_t start, int32_t end) const {
+  const TSQLCommand* command = Current();
+  if (!command) return {};
+  start = std::clamp(start, 0, command->TokenCount());
+  end = std::clamp(end, start, command->TokenCount());
+  return {command->Tokens.begin() + start, command->Tokens.begin() + end};
+}
+
+TDUDLexer TDUDLexer::OfTokens(const std::vector<TToken>& tokens) {
+  TDUDLexer lexer(std::string(), nullptr);
+  lexer.AddCommand();
+  for (const TToken& token : tokens) lexer.AddToken(token);
+  lexer.SetTokenPosition(0);
+  return lexer;
 }
 
 bool TDUDLexer::IsReservedWord(const TToken& token, int16_t word) {

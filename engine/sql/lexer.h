@@ -83,6 +83,12 @@ class TDUDLexer {
   // none) and moves the cursor onto the new token.
   void AddCommand();
   void AddToken(const TToken& token);
+  // The current command's tokens from position `start` up to (not including) `end`; the cursor
+  // stays.
+  std::vector<TToken> TokensBetween(int32_t start, int32_t end) const;
+  // A lexer whose only command, current and positioned on its first token, holds the tokens: what
+  // a statement or an expression reads again from the tokens it was parsed from.
+  static TDUDLexer OfTokens(const std::vector<TToken>& tokens);
 
   // True for a reserved word with number `word`, or for any reserved word when `word` is
   // kAnyReservedWord.

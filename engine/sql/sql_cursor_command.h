@@ -53,6 +53,8 @@ class TDUDSQLCursorCommand : public TDUDSQLCommand {
   void Execute(bool requestLive, bool& readOnly) override;
   TDUDLocalCursor* GetResultCursor() override;
   TDUDTable* GetResultSet() override { return result_; }
+  // The operator tree of the last execution, its result opened; none before.
+  TDUDAO* OperatorTree() const { return tree_.get(); }
 
   // Builds a new operator tree for the statement, not yet opened; the base tables it reads are
   // added to `tables` in tree order. Derived tables build the tree of their statement this way.
@@ -62,6 +64,11 @@ class TDUDSQLCursorCommand : public TDUDSQLCommand {
   std::vector<TDUDSortSpecification>& SortSpecification() { return sort_; }
   const TDUDIntoTarget& Into() const { return into_; }
   TDUDIntoTarget& Into() { return into_; }
+
+  // A subquery's statement: the enclosing query's row, in which column references that the
+  // statement's own sources do not know are looked up (none for a statement of its own).
+  TDUDExprRowSource* EnclosingRow() const { return enclosingRow_; }
+  void SetEnclosingRow(TDUDExprRowSource* row) { enclosingRow_ = row; }
 
   // The pause between two attempts to lock the base tables; a real sleep unless replaced.
   void SetLockPause(std::function<void(uint32_t milliseconds)> pause) { lockPause_ = std::move(pause); }
@@ -90,6 +97,7 @@ class TDUDSQLCursorCommand : public TDUDSQLCommand {
   TDUDIntoTarget into_;
   std::unique_ptr<TDUDAO> tree_;
   TDUDTable* result_ = nullptr;
+  TDUDExprRowSource* enclosingRow_ = nullptr;
   std::function<void(uint32_t milliseconds)> lockPause_;
 };
 

@@ -30,6 +30,14 @@ TEST_P(SqlDelete, ConditionOnAnIndexedColumnAndAnAlias) {
   EXPECT_EQ(Rows("t"), (std::vector<std::string>{"NULL|y", "NULL|z"}));
 }
 
+TEST_P(SqlDelete, ConditionWithSubqueries) {
+  Run("create table u# (a integer); insert into u# values (3), (4)");
+  EXPECT_EQ(Run("delete from t# where a in (select a from u#)"), 1);
+  // Correlated, reading the table the rows are deleted from: the rows whose b has a NULL a.
+  EXPECT_EQ(Run("delete from t# r where exists (select * from t# s where s.b = r.b and s.a is null)"), 2);
+  EXPECT_EQ(Rows("t"), (std::vector<std::string>{"1|x"}));
+}
+
 TEST_P(SqlDelete, AQueryAfterwardsSeesTheTableEmpty) {
   processor.SetSQL(Sql("delete from t#; select * from t#"));
   TDUDLocalCursor* result = processor.Execute();

@@ -41,6 +41,9 @@ class TDUDSQLSelect : public TDUDSQLCursorCommand {
   const TDUDExpression* Where() const { return where_.get(); }
   const TDUDFields& GroupBy() const { return groupBy_; }
   const TDUDExpression* Having() const { return having_.get(); }
+  // Adds the (table, column) of each column reference of the select list, WHERE and HAVING whose
+  // qualifier names no table of the FROM list: in a subquery, columns of the enclosing query.
+  void AddUndeclaredQualifiedColumns(std::vector<std::pair<std::string, std::string>>& columns) const;
 
  private:
   // --- parsing (sql_select_parser.cpp, sql_select_from.cpp)
@@ -91,6 +94,10 @@ class TDUDSQLSelect : public TDUDSQLCursorCommand {
   std::unique_ptr<TDUDAO> GroupingProjection(std::unique_ptr<TDUDAO> source) const;
   std::unique_ptr<TDUDAO> Group(std::unique_ptr<TDUDAO> source, std::vector<TDUDAO*>& chain,
                                 bool underProjection) const;
+  // --- subqueries (sql_select_enclosing.cpp)
+  // In a subquery: binds each column reference of the expression that `source` does not know, and
+  // the enclosing query's row does, to that row.
+  void BindEnclosingReferences(TDUDExpression& expression, const TDUDAO& source) const;
   // A fresh copy of a WHERE / HAVING condition with the select list's aliases replaced.
   std::unique_ptr<TDUDExpression> CopyCondition(const std::unique_ptr<TDUDExpression>& condition) const;
   bool GroupByNames(const std::string& alias) const;

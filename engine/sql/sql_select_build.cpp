@@ -38,6 +38,7 @@ std::unique_ptr<TDUDAO> TDUDSQLSelect::BuildOperatorTree(bool requestLive, TDUDB
   std::vector<TDUDAO*> chain;
   std::unique_ptr<TDUDExpression> where = CopyCondition(where_);
   std::unique_ptr<TDUDAO> top = BuildSource(tables, *where, chain);
+  BindEnclosingReferences(*where, *top);
   CheckUnambiguous(*where, {top.get()});
   for (const TDUDSelectListItem& item : selectList_)
     if (item.Expression) CheckUnambiguous(*item.Expression, {top.get()});
@@ -110,6 +111,7 @@ std::vector<TDUDSelectItem> TDUDSQLSelect::Items(const TDUDAO& source) const {
   for (const TDUDSelectListItem& item : selectList_) {
     if (!item.AllColumns) {
       items.push_back({item.Expression->Copy(), item.Alias});
+      if (item.IsExpression) BindEnclosingReferences(*items.back().Expression, source);
       continue;
     }
     std::vector<TDUDSelectItem> columns = ColumnItems(source, item.TableName);

@@ -116,6 +116,22 @@ void TDUDSQLUnion::RefuseInto(const TDUDQueryExprNode& node) {
   if (node.IsLeaf() && node.Select->Into().Present()) RaiseError(20272);
 }
 
+std::vector<std::pair<std::string, std::string>> TDUDSQLUnion::UndeclaredQualifiedColumns() const {
+  std::vector<std::pair<std::string, std::string>> columns;
+  std::vector<const TDUDQueryExprNode*> pending{root_.get()};
+  while (!pending.empty()) {
+    const TDUDQueryExprNode& node = *pending.back();
+    pending.pop_back();
+    if (node.IsLeaf()) {
+      node.Select->AddUndeclaredQualifiedColumns(columns);
+    } else {
+      pending.push_back(node.Left.get());
+      pending.push_back(node.Right.get());
+    }
+  }
+  return columns;
+}
+
 std::unique_ptr<TDUDAO> TDUDSQLUnion::BuildOperatorTree(bool requestLive, TDUDBaseTables& tables) {
   std::unique_ptr<TDUDAO> top = BuildNode(*root_, requestLive, tables);
   // A single SELECT took the query's ORDER BY over; a set operation sorts its own result.
@@ -124,7 +140,10 @@ std::unique_ptr<TDUDAO> TDUDSQLUnion::BuildOperatorTree(bool requestLive, TDUDBa
 }
 
 std::unique_ptr<TDUDAO> TDUDSQLUnion::BuildNode(TDUDQueryExprNode& node, bool requestLive, TDUDBaseTables& tables) {
-  if (node.IsLeaf()) return node.Select->BuildOperatorTree(requestLive, tables);
+  if (node.IsLeaf()) {
+    node.Select->SetEnclosingRow(EnclosingRow());
+    return node.Select->BuildOperatorTree(requestLive, tables);
+  }
   return BuildSetOperation(node, tables);
 }
 

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/sql/ao_union.h"
@@ -42,6 +44,9 @@ class TDUDSQLUnion : public TDUDSQLCursorCommand {
   std::unique_ptr<TDUDAO> BuildOperatorTree(bool requestLive, TDUDBaseTables& tables) override;
 
   const TDUDQueryExprNode& Root() const { return *root_; }
+  // The (table, column) of the column references of its SELECTs qualified by a name that the
+  // SELECT's FROM list does not declare (see TDUDSQLSelect).
+  std::vector<std::pair<std::string, std::string>> UndeclaredQualifiedColumns() const;
 
  private:
   // query := term { (UNION | EXCEPT | MINUS) term } [ORDER BY ...]; the ORDER BY goes to `sort`.

@@ -26,6 +26,16 @@ TEST_P(SqlUpdate, EveryRowOnceEvenWhenTheSetColumnIsIndexed) {
   EXPECT_EQ(Rows("t"), (std::vector<std::string>{"2|x", "30|y", "40|x", "NULL|z"}));
 }
 
+TEST_P(SqlUpdate, ValuesAndConditionsFromSubqueries) {
+  Run("create table u# (a integer, c varchar(10)); insert into u# values (1, 'een'), (3, 'drie')");
+  EXPECT_EQ(Run("update t# set b = (select c from u# where u#.a = t#.a) where a in (select a from u#)"), 2);
+  EXPECT_EQ(Rows("t"), (std::vector<std::string>{"1|een", "2|y", "3|drie", "NULL|z"}));
+  // A subquery that reads no column of the row is run once, on the table as it was before the
+  // update: the rows it changes do not raise the maximum for the rows after them.
+  EXPECT_EQ(Run("update t# set a = a + 10 where a < (select max(a) from t#)"), 2);
+  EXPECT_EQ(Rows("t"), (std::vector<std::string>{"11|een", "12|y", "3|drie", "NULL|z"}));
+}
+
 TEST_P(SqlUpdate, QualifiedColumnsAndParameters) {
   processor.Params().AddParam().SetName("p");
   processor.Params().Items(0).SetString("x");
