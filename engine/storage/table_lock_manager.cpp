@@ -53,22 +53,25 @@ void TDUDDatabaseTableLockManager::PauseUnlocked(Guard& guard, uint32_t millisec
   guard.lock();
 }
 
-bool TDUDDatabaseTableLockManager::BlockedHere(int32_t sessionID, int lockType, int32_t tableKey) const {
+bool TDUDDatabaseTableLockManager::OtherSessionHoldsHere(
+    int32_t sessionID, int32_t tableKey, const std::function<bool(const TDUDTableLockEntry&)>& matches) const {
   for (size_t other = 0; other < lists_.size(); ++other) {
     if (static_cast<int32_t>(other) == sessionID) continue;
     for (const TDUDTableLockEntry& entry : lists_[other].Entries())
-      if (entry.TableKey == tableKey && TableLockBlocks(entry.LockType, lockType)) return true;
+      if (entry.TableKey == tableKey && matches(entry)) return true;
   }
   return false;
 }
 
+bool TDUDDatabaseTableLockManager::BlockedHere(int32_t sessionID, int lockType, int32_t tableKey) const {
+  return OtherSessionHoldsHere(sessionID, tableKey,
+                               [&](const TDUDTableLockEntry& entry) { return TableLockBlocks(entry.LockType, lockType); });
+}
+
 bool TDUDDatabaseTableLockManager::RecordLockedHere(int32_t sessionID, RecordID id, int32_t tableKey) const {
-  for (size_t other = 0; other < lists_.size(); ++other) {
-    if (static_cast<int32_t>(other) == sessionID) continue;
-    for (const TDUDTableLockEntry& entry : lists_[other].Entries())
-      if (entry.TableKey == tableKey && entry.LockType == ltRecord && entry.Record == id) return true;
-  }
-  return false;
+  return OtherSessionHoldsHere(sessionID, tableKey, [&](const TDUDTableLockEntry& entry) {
+    return entry.LockType == ltRecord && entry.Record == id;
+  });
 }
 
 bool TDUDDatabaseTableLockManager::FileLockKeptHere(int32_t tableKey) const {

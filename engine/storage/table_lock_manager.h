@@ -74,6 +74,9 @@ class TDUDDatabaseTableLockManager {
   // processes still see them. Nothing can conflict: whatever others hold was compatible with the
   // covering lock, and so with these. Runs under the locks file's file lock.
   void TakeBytesOfUncoveredLocks(int32_t sessionID, int32_t tableKey, TDUDTableLocksFile& file);
+  // Whether another session of this process holds an entry on the table that `matches`.
+  bool OtherSessionHoldsHere(int32_t sessionID, int32_t tableKey,
+                             const std::function<bool(const TDUDTableLockEntry&)>& matches) const;
   // Whether another session of this process holds a lock that keeps the request waiting.
   bool BlockedHere(int32_t sessionID, int lockType, int32_t tableKey) const;
   bool RecordLockedHere(int32_t sessionID, RecordID id, int32_t tableKey) const;
