@@ -37,14 +37,6 @@ constexpr TKey kKeys[] = {
     {"0", 632, 152, "0"}, {"+", 680, 152, " + "}};
 constexpr int kKeySize = 41;
 
-QPushButton* MakeButton(QWidget* parent, const QString& caption, const QRect& geometry) {
-  auto* button = new QPushButton(caption, parent);
-  button->setGeometry(geometry);
-  // The text field keeps the focus, so typing on a physical keyboard goes on where the keys left off.
-  button->setFocusPolicy(Qt::NoFocus);
-  return button;
-}
-
 }  // namespace
 
 TFrmKeyboard::TFrmKeyboard(QWidget* parent) : QDialog(parent) {
@@ -61,9 +53,9 @@ void TFrmKeyboard::BuildTextRow() {
   Edit1->setGeometry(8, 8, 345, 57);
   Edit1->setFont(style::PixelFont(16, false));
   style::Fill(*Edit1, style::kYellow);
-  BitBtn2 = MakeButton(this, "<-------  Tekst Wissen", QRect(359, 8, 121, 57));
+  BitBtn2 = style::MakeKey(this, "<-------  Tekst Wissen", QRect(359, 8, 121, 57));
   connect(BitBtn2, &QPushButton::clicked, Edit1, &QLineEdit::clear);
-  BitBtn1 = MakeButton(this, "OK", QRect(696, 8, 73, 49));
+  BitBtn1 = style::MakeKey(this, "OK", QRect(696, 8, 73, 49));
   BitBtn1->setDefault(true);
   connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
 }
@@ -104,10 +96,10 @@ void TFrmKeyboard::BuildKeys() {
   Panel1->setGeometry(0, 175, 815, 213);
   Panel1->setFont(style::PixelFont(32, true));
   for (const TKey& key : kKeys) {
-    QPushButton* button = MakeButton(Panel1, key.caption, QRect(key.left, key.top, kKeySize, kKeySize));
+    QPushButton* button = style::MakeKey(Panel1, key.caption, QRect(key.left, key.top, kKeySize, kKeySize));
     connect(button, &QPushButton::clicked, this, [this, appends = key.appends] { AppendText(appends); });
   }
-  SpaceBar = MakeButton(Panel1, {}, QRect(152, 160, 289, kKeySize));
+  SpaceBar = style::MakeKey(Panel1, {}, QRect(152, 160, 289, kKeySize));
   connect(SpaceBar, &QPushButton::clicked, this, [this] { AppendText(" "); });
 }
 

@@ -42,13 +42,6 @@ class TDoelKeyFilter : public QObject {
   TFrmMain& form_;
 };
 
-QPushButton* MakeKey(QWidget* parent, const QString& caption, const QRect& geometry) {
-  auto* button = new QPushButton(caption, parent);
-  button->setGeometry(geometry);
-  button->setFocusPolicy(Qt::NoFocus);
-  return button;
-}
-
 // The pictures of the "min" and "Plus" keys: a bar, and a bar crossed by an upright one.
 QIcon SignIcon(bool plus) {
   QPixmap picture(24, 24);
@@ -71,10 +64,10 @@ void TFrmMain::BuildKeypad() {
   EdDoel->setGeometry(170, 10, 152, 24);
   EdDoel->installEventFilter(new TDoelKeyFilter(*this));
 
-  BtnToetsenbord = MakeKey(PnlCijfers, "TEKSTEN   F5", QRect(32, 40, 138, 38));
+  BtnToetsenbord = style::MakeKey(PnlCijfers, "TEKSTEN   F5", QRect(32, 40, 138, 38));
   BtnToetsenbord->setFont(style::PixelFont(11, true));
-  BitBtn17 = MakeKey(PnlCijfers, "wis", QRect(175, 40, 48, 36));
-  BtnBevestig = MakeKey(PnlCijfers, "Uit F9", QRect(226, 41, 92, 34));
+  BitBtn17 = style::MakeKey(PnlCijfers, "wis", QRect(175, 40, 48, 36));
+  BtnBevestig = style::MakeKey(PnlCijfers, "Uit F9", QRect(226, 41, 92, 34));
   BtnBevestig->setFont(style::PixelFont(24, true));
   QPalette red = BtnBevestig->palette();
   red.setColor(QPalette::ButtonText, kRed);
@@ -87,17 +80,17 @@ void TFrmMain::BuildKeypad() {
   const int tops[] = {177, 177, 178, 128, 128, 128, 80, 80, 80};
   for (int i = 0; i < 9; ++i) {
     QPushButton* key = *digits[i] =
-        MakeKey(PnlCijfers, QString::number(i + 1), QRect(lefts[i % 3], tops[i], 50, 50));
+        style::MakeKey(PnlCijfers, QString::number(i + 1), QRect(lefts[i % 3], tops[i], 50, 50));
     connect(key, &QPushButton::clicked, this, ui::Guarded([this, i](bool) { DigitClick(i + 1); }));
   }
-  nul = MakeKey(PnlCijfers, "0", QRect(32, 227, 106, 44));
-  punt = MakeKey(PnlCijfers, ".", QRect(144, 227, 50, 43));
-  min = MakeKey(PnlCijfers, {}, QRect(203, 80, 50, 48));
+  nul = style::MakeKey(PnlCijfers, "0", QRect(32, 227, 106, 44));
+  punt = style::MakeKey(PnlCijfers, ".", QRect(144, 227, 50, 43));
+  min = style::MakeKey(PnlCijfers, {}, QRect(203, 80, 50, 48));
   min->setIcon(SignIcon(false));
-  Plus = MakeKey(PnlCijfers, {}, QRect(204, 129, 50, 105));
+  Plus = style::MakeKey(PnlCijfers, {}, QRect(204, 129, 50, 105));
   Plus->setIcon(SignIcon(true));
-  BitBtn5 = MakeKey(PnlCijfers, "aantal", QRect(256, 80, 60, 50));
-  BitBtn25 = MakeKey(PnlCijfers, "korting", QRect(256, 168, 60, 50));
+  BitBtn5 = style::MakeKey(PnlCijfers, "aantal", QRect(256, 80, 60, 50));
+  BitBtn25 = style::MakeKey(PnlCijfers, "korting", QRect(256, 168, 60, 50));
 
   const std::pair<QPushButton*, void (TFrmMain::*)()> actions[] = {
       {BtnToetsenbord, &TFrmMain::BtnToetsenbordClick},

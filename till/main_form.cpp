@@ -11,6 +11,7 @@
 #include "platform/ui/error_display.h"
 #include "platform/ui/record_grid.h"
 #include "till/data/data_module.h"
+#include "till/form_style.h"
 #include "till/password_form.h"
 #include "till/screen_colors.h"
 
@@ -67,13 +68,6 @@ ui::TRecordGrid* MakeGrid(QWidget* parent, int columns, int rows, const QColor& 
   return grid;
 }
 
-QPushButton* MakeButton(QWidget* parent, const QString& text, const QRect& geometry) {
-  auto* button = new QPushButton(text, parent);
-  button->setGeometry(geometry);
-  button->setFocusPolicy(Qt::NoFocus);
-  return button;
-}
-
 }  // namespace
 
 TFrmMain::TFrmMain() {
@@ -121,9 +115,9 @@ void TFrmMain::ConnectHandlers() {
 }
 
 void TFrmMain::BuildTopBar() {
-  BtnVerkoper = MakeButton(PnlBoven, "  Obers     F4", QRect(4, 4, 189, 61));
+  BtnVerkoper = style::MakeKey(PnlBoven, "  Obers     F4", QRect(4, 4, 189, 61));
   BtnVerkoper->setFont(Font(16, true));
-  BtnNieuw = MakeButton(PnlBoven, "NIEUW  F6", QRect(194, 4, 191, 61));
+  BtnNieuw = style::MakeKey(PnlBoven, "NIEUW  F6", QRect(194, 4, 191, 61));
   BtnNieuw->hide();
   LblVerkopernaam = MakeLabel(PnlBoven, {}, QRect(200, 4, 230, 18), Font(13), kMaroon);
   LblZone = MakeLabel(PnlBoven, {}, QRect(200, 24, 230, 16), Font(11));
@@ -184,7 +178,7 @@ void TFrmMain::BuildOrderLines() {
   PnlNavigatie = MakePanel(PnlOrderlyn, QRect(349, 34, 50, 197));
   QPushButton** buttons[] = {&BitBtn4, &BitBtn9, &BitBtn10, &BitBtn14};
   const char* captions[] = {"|<", "<", ">", ">|"};
-  for (int i = 0; i < 4; ++i) *buttons[i] = MakeButton(PnlNavigatie, captions[i], QRect(2, 2 + i * 49, 46, 45));
+  for (int i = 0; i < 4; ++i) *buttons[i] = style::MakeKey(PnlNavigatie, captions[i], QRect(2, 2 + i * 49, 46, 45));
 }
 
 void TFrmMain::BuildButtons() {
@@ -192,7 +186,7 @@ void TFrmMain::BuildButtons() {
   QPushButton* buttons[9];
   const char* captions[9] = {"Uit", "Wijzig lijn", "Tafel +", "Afrekenen", "Print", "", "", "", ""};
   for (int i = 0; i < 9; ++i)
-    buttons[i] = MakeButton(PnlKnoppen, captions[i], QRect(8 + (i % 3) * 96, 8 + (i / 3) * 88, 89, 73));
+    buttons[i] = style::MakeKey(PnlKnoppen, captions[i], QRect(8 + (i % 3) * 96, 8 + (i / 3) * 88, 89, 73));
   BtnUit = buttons[0];
   BtnWijzigen = buttons[1];
   SpeedButton8 = buttons[2];

@@ -22,12 +22,6 @@ namespace {
 // The table grid shows three rows of tables per column.
 constexpr int kTablesPerColumn = 3;
 
-QPushButton* MakeButton(QWidget* parent, const QString& caption, const QRect& geometry) {
-  auto* button = new QPushButton(caption, parent);
-  button->setGeometry(geometry);
-  return button;
-}
-
 QWidget* MakePanel(QWidget* parent, const QRect& geometry) {
   auto* panel = new QWidget(parent);
   panel->setGeometry(geometry);
@@ -47,17 +41,17 @@ TFrmNieuwOrder::TFrmNieuwOrder(QWidget* parent)
 }
 
 void TFrmNieuwOrder::BuildTop() {
-  Button1 = MakeButton(this, "Toetsenbord aan", QRect(40, 16, 137, 25));
+  Button1 = style::MakeButton(this, "Toetsenbord aan", QRect(40, 16, 137, 25));
   Button1->setFont(style::PixelFont(13, false));
   connect(Button1, &QPushButton::clicked, this, ui::Guarded([this](bool) { Button1Click(); }));
   Label1 = new QLabel("Tekst :", this);
   Label1->move(208, 16);
   Edit1 = new QLineEdit(this);
   Edit1->setGeometry(268, 13, 185, 28);
-  BitBtn2 = MakeButton(this, "Cancel", QRect(539, 5, 89, 41));
+  BitBtn2 = style::MakeButton(this, "Cancel", QRect(539, 5, 89, 41));
   BitBtn2->setAutoDefault(false);
   connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);  // Escape rejects as well
-  BitBtn1 = MakeButton(this, "OK", QRect(636, 4, 73, 41));
+  BitBtn1 = style::MakeButton(this, "OK", QRect(636, 4, 73, 41));
   BitBtn1->setDefault(true);
   connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
 }

@@ -32,7 +32,7 @@ TFrmInstellingen::TFrmInstellingen(QWidget* parent) : QDialog(parent) {
   setFixedSize(809, 591);
   Panel1 = new QWidget(this);
   Panel1->setGeometry(0, 0, width(), 57);
-  BitBtnOK = settings::MakeButton(Panel1, "OK", QRect(736, 8, 57, 41));
+  BitBtnOK = style::MakeButton(Panel1, "OK", QRect(736, 8, 57, 41));
   BitBtnOK->setAutoDefault(false);
   connect(BitBtnOK, &QPushButton::clicked, this, &QDialog::accept);
   PageControl1 = new QTabWidget(this);
@@ -62,9 +62,9 @@ void TFrmInstellingen::BuildArtikelen(QWidget* tab) {
   DBNavigator1 = settings::MakeNavigator(
       tab, QPoint(8, 8), {ui::nbFirst, ui::nbPrior, ui::nbNext, ui::nbLast, ui::nbDelete, ui::nbEdit, ui::nbCancel,
                           ui::nbRefresh});
-  Button1 = settings::MakeButton(tab, "Nieuw", QRect(240, 8, 57, 25));
+  Button1 = style::MakeButton(tab, "Nieuw", QRect(240, 8, 57, 25));
   connect(Button1, &QPushButton::clicked, this, ui::Guarded([this](bool) { Button1Click(); }));
-  Opslaan = settings::MakeButton(tab, "Bevestig", QRect(304, 8, 89, 25));
+  Opslaan = style::MakeButton(tab, "Bevestig", QRect(304, 8, 89, 25));
   Opslaan->setFont(style::PixelFont(13, true));
   Opslaan->setStyleSheet("color: red");
   connect(Opslaan, &QPushButton::clicked, this, ui::Guarded([this](bool) { OpslaanClick(); }));

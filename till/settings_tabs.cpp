@@ -13,6 +13,7 @@
 #include "platform/ui/db_grid.h"
 #include "platform/ui/db_lookup_combo_box.h"
 #include "platform/ui/db_navigator.h"
+#include "till/form_style.h"
 #include "till/data/data_module.h"
 #include "till/settings_form.h"
 #include "till/settings_widgets.h"
@@ -157,7 +158,7 @@ void TFrmInstellingen::BuildGroepen(QWidget* tab) {
   settings::MakeLabel(subgroups, "Subgroepen", QPoint(0, 0));
   MakeNavigator(subgroups, QPoint(0, 20), {ui::nbFirst, ui::nbPrior, ui::nbNext, ui::nbLast});
   MakeGrid(subgroups, QRect(0, 50, 250, 300), {{"Naam", "Naam", 200}});
-  Button2 = settings::MakeButton(subgroups, "Wijzigen", QRect(0, 356, 89, 25));
+  Button2 = style::MakeButton(subgroups, "Wijzigen", QRect(0, 356, 89, 25));
   connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
 
   Panel3 = new QWidget(tab);

@@ -1,7 +1,6 @@
 #include "till/settings_widgets.h"
 
 #include <QLabel>
-#include <QPushButton>
 
 #include "platform/ui/db_check_box.h"
 #include "platform/ui/db_edit.h"
@@ -15,12 +14,6 @@ constexpr int kNavigatorButtonSize = 25;
 constexpr int kLabelWidth = 110;
 
 }  // namespace
-
-QPushButton* MakeButton(QWidget* parent, const QString& caption, const QRect& geometry) {
-  auto* button = new QPushButton(caption, parent);
-  button->setGeometry(geometry);
-  return button;
-}
 
 QLabel* MakeLabel(QWidget* parent, const QString& caption, const QPoint& place) {
   auto* label = new QLabel(caption, parent);

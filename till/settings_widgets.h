@@ -11,7 +11,6 @@
 #include "platform/ui/db_navigator.h"
 
 class QLabel;
-class QPushButton;
 class QWidget;
 
 namespace ui {
@@ -22,7 +21,6 @@ class TDBLookupComboBox;
 
 namespace till::settings {
 
-QPushButton* MakeButton(QWidget* parent, const QString& caption, const QRect& geometry);
 QLabel* MakeLabel(QWidget* parent, const QString& caption, const QPoint& place);
 // An edit of `fieldName` (none: an edit that shows nothing).
 ui::TDBEdit* MakeEdit(QWidget* parent, const std::string& fieldName, const QRect& geometry);
