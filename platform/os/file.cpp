@@ -45,7 +45,10 @@ bool FitsOffset(uint64_t offset, size_t count) {
 }  // namespace
 
 File::File(File&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), name_(std::move(other.name_)), access_(other.access_) {}
+    : fd_(std::exchange(other.fd_, -1)),
+      name_(std::move(other.name_)),
+      access_(other.access_),
+      mapped_(std::move(other.mapped_)) {}
 
 File& File::operator=(File&& other) noexcept {
   if (this != &other) {
@@ -53,6 +56,7 @@ File& File::operator=(File&& other) noexcept {
     fd_ = std::exchange(other.fd_, -1);
     name_ = std::move(other.name_);
     access_ = other.access_;
+    mapped_ = std::move(other.mapped_);
   }
   return *this;
 }
@@ -62,6 +66,7 @@ File::~File() {
 }
 
 void File::ReleaseDescriptor() {
+  mapped_.Stop();
   if (fd_ >= 0) ::close(std::exchange(fd_, -1));
 }
 
@@ -125,6 +130,7 @@ void File::CreateTemporary() {
 
 void File::Close() {
   RequireOpen("CloseFile");
+  mapped_.Stop();
   // The descriptor is gone even when close reports an error (Linux never leaves it open).
   if (::close(std::exchange(fd_, -1)) != 0 && errno != EINTR) {
     int error = errno;
@@ -135,7 +141,11 @@ void File::Close() {
 IoResult File::ReadAt(uint64_t offset, std::span<uint8_t> buffer) {
   RequireOpen("ReadBuffer");
   IoResult result;
-  if (!FitsOffset(offset, buffer.size())) result.error = EINVAL;
+  if (!FitsOffset(offset, buffer.size())) {
+    result.error = EINVAL;
+  } else if (mapped_.Copy(offset, buffer)) {
+    result.transferred = buffer.size();
+  }
   while (!result.error && result.transferred < buffer.size()) {
     ssize_t n = pread(fd_, buffer.data() + result.transferred, buffer.size() - result.transferred,
                       static_cast<off_t>(offset + result.transferred));
@@ -165,7 +175,13 @@ IoResult File::WriteAt(uint64_t offset, std::span<const uint8_t> data) {
       result.error = errno;
     }
   }
+  if (result.transferred > 0) mapped_.NoteWritten(offset + result.transferred);
   return result;
+}
+
+void File::MapForReading() {
+  RequireOpen("MapForReading");
+  if (!mapped_.Active()) mapped_.Start(fd_, Size());
 }
 
 uint64_t File::Size() {
@@ -185,6 +201,7 @@ void File::SetSize(uint64_t size) {
     if (errno != EINTR) error = errno;
   }
   if (error) dud::RaiseError(30370, name_, size, error, SystemErrorText(error));
+  mapped_.NoteSize(size);
 }
 
 void File::Flush() {

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/os/file_modes.h"
+#include "platform/os/mapped_reads.h"
 #include "platform/os/range_lock.h"
 
 namespace os {
@@ -45,6 +46,11 @@ class File {
 
   // Reads until the buffer is full or the end of the file; fewer bytes mean the end was reached.
   IoResult ReadAt(uint64_t offset, std::span<uint8_t> buffer);
+  // From now until the file is closed, reads copy from a shared mapping of the file instead of
+  // asking the system each time, as far as the file's size is known to this object (see
+  // mapped_reads.h); what other openers write is seen all the same. A mapped file's reads change
+  // the object, so they need the same serialising as its writes.
+  void MapForReading();
   // Writes everything unless an error stops it.
   IoResult WriteAt(uint64_t offset, std::span<const uint8_t> data);
   uint64_t Size();
@@ -70,6 +76,7 @@ class File {
   int fd_ = -1;
   std::string name_;
   FileAccess access_ = FileAccess::Read;
+  MappedReads mapped_;
 };
 
 }  // namespace os

@@ -86,6 +86,38 @@ TEST_F(FileTest, WritesReadsAndSizesAtOffsets) {
   EXPECT_EQ(file.Size(), 0u);
 }
 
+// A file read through its mapping reads as a system read would, whoever changed it and how.
+TEST_F(FileTest, MappedReadsFollowEveryChangeOfTheFile) {
+  File file, other;
+  file.Create(Path("data"), FileShare::DenyNone);
+  ASSERT_EQ(file.WriteAt(0, Bytes(std::string(8192, 'a'))).error, 0);
+  file.MapForReading();
+  other.Open(Path("data"), FileAccess::ReadWrite, FileShare::DenyNone);
+  auto read = [&](uint64_t offset) {
+    std::vector<uint8_t> buffer(4, '?');
+    const IoResult result = file.ReadAt(offset, buffer);
+    EXPECT_EQ(result.error, 0);
+    return std::string(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(result.transferred));
+  };
+  EXPECT_EQ(read(8188), "aaaa");
+  EXPECT_EQ(file.WriteAt(8190, Bytes("bcde")).error, 0);  // its own write past the end
+  EXPECT_EQ(read(8190), "bcde");
+  EXPECT_EQ(other.WriteAt(100, Bytes("wxyz")).error, 0);  // another opener's, inside and past the end
+  EXPECT_EQ(other.WriteAt(20000, Bytes("tail")).error, 0);
+  EXPECT_EQ(read(100), "wxyz");
+  EXPECT_EQ(read(20000), "tail");
+  file.SetSize(8192);  // its own size changes, down and far up
+  EXPECT_EQ(read(8190), "bc");
+  file.SetSize(3 << 20);
+  EXPECT_EQ(read(2 << 20), std::string(4, '\0'));
+  // Another opener shrinks the file: the mapped copy faults and the read reports the end.
+  other.SetSize(100);
+  EXPECT_EQ(read(8188), "");
+  EXPECT_EQ(read(96), "aaaa");
+  EXPECT_EQ(other.WriteAt(8188, Bytes("more")).error, 0);
+  EXPECT_EQ(read(8188), "more");
+}
+
 TEST_F(FileTest, FailuresRaiseTheFileErrors) {
   std::string missing = Path("missing");
   std::string noDir = Path("no/such/dir");
