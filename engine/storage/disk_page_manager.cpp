@@ -520,10 +520,19 @@ void TDUDDiskPageManager::WritePage(TDUDPage& page) {
   const int32_t pageNo = page.PageNo();
   map_->CheckOrdinaryPage(pageNo);
   page.SetStamp(NextChangeStamp(page.Stamp()));
-  scratch_.assign(page.Buffer(), page.Buffer() + PageSize());
-  if (!(cipher_ && page.Encryptable && cipher_->EncryptPage(pageNo, algorithm_, scratch_)))
-    TDUDPageCipher::MarkPlain(scratch_);
-  WriteRegion(pageNo, PageOffsetOf(pageNo), static_cast<uint32_t>(PageSize()), PageOffsetOf(pageNo), scratch_);
+  const uint64_t offset = PageOffsetOf(pageNo);
+  const auto size = static_cast<uint32_t>(PageSize());
+  std::span<uint8_t> bytes(page.Buffer(), size);
+  if (cipher_ && page.Encryptable) {
+    scratch_.assign(bytes.begin(), bytes.end());
+    if (cipher_->EncryptPage(pageNo, algorithm_, scratch_)) {
+      WriteRegion(pageNo, offset, size, offset, scratch_);
+      return;
+    }
+  }
+  // Stored as it is cached: plain, and saying so.
+  TDUDPageCipher::MarkPlain(bytes);
+  WriteRegion(pageNo, offset, size, offset, bytes);
 }
 
 void TDUDDiskPageManager::RefreshCachedPage(TDUDPage& page) {

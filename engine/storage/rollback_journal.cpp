@@ -17,6 +17,9 @@ constexpr size_t kHeaderSize = 24;
 constexpr size_t kRecordHeaderSize = 24;
 constexpr uint32_t kPreImage = 1;
 constexpr uint32_t kCheckpoint = 2;
+// Pre-images gather in memory and go to the file in pieces of about this size: few writes, and a
+// buffer small enough to stay in the processor's cache however many pages a commit protects.
+constexpr size_t kWriteOutBytes = 1 << 20;
 
 uint32_t RecordCrc(const uint8_t* recordHeader, std::span<const uint8_t> data) {
   return Crc32(Crc32(0, std::span<const uint8_t>(recordHeader, 16)), data);
@@ -77,6 +80,7 @@ void TDUDRollbackJournal::Append(uint32_t kind, uint64_t offset, std::span<const
 
 void TDUDRollbackJournal::Protect(int64_t key, os::File& database, uint64_t offset, uint32_t length) {
   if (!live_ || offset >= startSize_ || !protected_.insert(key).second) return;
+  if (pending_.size() >= kWriteOutBytes) WritePending();
   const size_t size = static_cast<size_t>(std::min<uint64_t>(length, startSize_ - offset));
   // The pre-image is read straight into the pending record.
   const size_t at = pending_.size();
@@ -91,12 +95,18 @@ void TDUDRollbackJournal::Protect(int64_t key, os::File& database, uint64_t offs
   }
 }
 
-void TDUDRollbackJournal::Sync() {
-  if (pending_.empty()) return;
+void TDUDRollbackJournal::WritePending() {
+  unflushed_ = true;
   WriteExactly(file_, writeOffset_, pending_);
   writeOffset_ += pending_.size();
   pending_.clear();
+}
+
+void TDUDRollbackJournal::Sync() {
+  if (!pending_.empty()) WritePending();
+  if (!unflushed_) return;
   if (durable_) file_.Flush();
+  unflushed_ = false;
 }
 
 void TDUDRollbackJournal::Checkpoint(uint64_t databaseSize, std::span<const int32_t> pendingPages) {

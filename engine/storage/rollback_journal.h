@@ -74,6 +74,7 @@ class TDUDRollbackJournal {
   // A record of `size` data bytes at the end of the pending bytes, its CRC not yet set; SealRecord
   // sets it once the data is in place.
   uint8_t* AppendRecord(uint32_t kind, uint64_t offset, size_t size);
+  void WritePending();
   void SealRecord(uint8_t* record, size_t size);
 
   std::string name_;
@@ -83,6 +84,7 @@ class TDUDRollbackJournal {
   uint64_t startSize_ = 0;
   uint64_t writeOffset_ = 0;
   std::vector<uint8_t> pending_;
+  bool unflushed_ = false;  // written since the last Sync
   std::unordered_set<int64_t> protected_;
 };
 

@@ -53,6 +53,26 @@ TEST_F(RollbackJournalTest, RollBackRestoresPreImagesAndSize) {
   EXPECT_FALSE(std::filesystem::exists(TDUDRollbackJournal::JournalName(name)));
 }
 
+// Pre-images of a large commit reach the journal file in several writes; all of them count.
+TEST_F(RollbackJournalTest, LargeCommitRollsBackWhole) {
+  constexpr size_t kRegion = 4096, kRegions = 700;
+  std::vector<uint8_t> large(kRegion * kRegions);
+  for (size_t i = 0; i < large.size(); ++i) large[i] = static_cast<uint8_t>(i * 31 / kRegion + i);
+  WriteExactly(database, 0, large);
+  {
+    TDUDRollbackJournal journal(name);
+    journal.Begin(database.Size());
+    for (size_t r = 0; r < kRegions; ++r)
+      journal.Protect(static_cast<int64_t>(r), database, r * kRegion, static_cast<uint32_t>(kRegion));
+    journal.Sync();
+    Overwrite(0, 9, large.size());
+  }
+  std::vector<int32_t> pending;
+  TDUDRollbackJournal journal(name);
+  ASSERT_TRUE(journal.RollBack(database, pending));
+  EXPECT_EQ(FileBytes(name), large);
+}
+
 TEST_F(RollbackJournalTest, TornLastRecordIsIgnoredAndAnEndedJournalIsNoJournal) {
   {
     TDUDRollbackJournal journal(name);
