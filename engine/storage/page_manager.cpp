@@ -199,11 +199,13 @@ void TDUDPageManager::ApplyChanges(int32_t sessionID) {
   session.freed.clear();
   session.allocated.clear();
   // A page leaves the private list only once written, so a failed write leaves the rest intact.
-  for (auto it = session.privatePages.begin(); it != session.privatePages.end();) {
+  // The pages go out in file order: a growing file then grows from front to back.
+  for (int32_t pageNo : PrivatePageNumbers(sessionID)) {
+    auto it = session.privatePages.find(pageNo);
     WritePage(*it->second);
     it->second->Dirty = false;
-    if (cache_.size() < capacity_ || cache_.count(it->first) > 0) CachePage(std::move(it->second));
-    it = session.privatePages.erase(it);
+    if (cache_.size() < capacity_ || cache_.count(pageNo) > 0) CachePage(std::move(it->second));
+    session.privatePages.erase(it);
   }
   EvictOverCapacity();
 }
@@ -216,6 +218,7 @@ std::vector<int32_t> TDUDPageManager::PrivatePageNumbers(int32_t sessionID) cons
       if (std::find(session.freed.begin(), session.freed.end(), number) == session.freed.end())
         numbers.push_back(number);
   }
+  std::sort(numbers.begin(), numbers.end());
   return numbers;
 }
 

@@ -71,7 +71,8 @@ class TDUDPageManager {
   void SetPageGeometry(int32_t pageSize, int32_t headerSize);
   // Raises the errors ApplyChanges would raise before writing anything.
   void CheckChangesApplicable(int32_t sessionID);
-  // The pages ApplyChanges will write and the page numbers it will free for the session.
+  // The pages ApplyChanges will write (in file order) and the page numbers it will free for the
+  // session.
   std::vector<int32_t> PrivatePageNumbers(int32_t sessionID) const;
   std::vector<int32_t> FreedPageNumbers(int32_t sessionID) const;
   // Every page number some session allocated and has neither applied nor cancelled.
