@@ -60,46 +60,55 @@ int32_t TDUDBTreeRecordPageIndex::FindPageWithRoom(int32_t sessionID, int32_t ca
   return -1;
 }
 
+bool TDUDBTreeRecordPageIndex::FindRemembered(TDUDBTree& tree, int32_t sessionID, int32_t pageNo, const uint8_t* key) {
+  RememberedEntry& last = lastFound_;
+  if (last.sessionID == sessionID && last.pageNo == pageNo && last.pageGeneration == pages_.ChangeGeneration() &&
+      tree.HoldsKey(last.path, key))
+    return true;
+  last.sessionID = -1;
+  if (!tree.Find(key, nullptr, last.path)) return false;
+  last.sessionID = sessionID;
+  last.pageNo = pageNo;
+  last.pageGeneration = pages_.ChangeGeneration();
+  return true;
+}
+
+void TDUDBTreeRecordPageIndex::WriteRemembered(TDUDBTree& tree, const uint8_t* value) {
+  tree.WriteValue(lastFound_.path, value);
+  lastFound_.pageGeneration = pages_.ChangeGeneration();
+}
+
 int32_t TDUDBTreeRecordPageIndex::AddOne(int32_t sessionID, int32_t pageNo, int32_t capacity) {
   TDUDBTree tree = Tree(sessionID, 20111);
   uint8_t key[kKeySize], value[kValueSize];
   StoreLE(key, pageNo);
-  AddedEntry& last = lastAdded_;
-  const bool held = last.sessionID == sessionID && last.pageNo == pageNo &&
-                    last.pageGeneration == pages_.ChangeGeneration() && tree.HoldsKey(last.path, key);
-  if (!held) {
-    last.sessionID = -1;
-    if (!tree.Find(key, nullptr, last.path)) {
-      StoreLE<uint16_t>(value, 1);
-      tree.Insert(key, value);
-      return 1;
-    }
+  if (!FindRemembered(tree, sessionID, pageNo, key)) {
+    StoreLE<uint16_t>(value, 1);
+    tree.Insert(key, value);
+    return 1;
   }
-  tree.ReadEntry(last.path, nullptr, value);
+  tree.ReadEntry(lastFound_.path, nullptr, value);
   const uint16_t count = LoadLE<uint16_t>(value);
   if (count >= capacity) RaiseError(20106);
   StoreLE<uint16_t>(value, static_cast<uint16_t>(count + 1));
-  tree.WriteValue(last.path, value);
-  last.sessionID = sessionID;
-  last.pageNo = pageNo;
-  last.pageGeneration = pages_.ChangeGeneration();
+  WriteRemembered(tree, value);
   return count + 1;
 }
 
 void TDUDBTreeRecordPageIndex::SetCount(int32_t sessionID, int32_t pageNo, int32_t count) {
   TDUDBTree tree = Tree(sessionID, 20118);
-  TDUDKeyPath path;
   uint8_t key[kKeySize], value[kValueSize];
   StoreLE(key, pageNo);
-  const bool present = tree.Find(key, nullptr, path);
+  const bool present = FindRemembered(tree, sessionID, pageNo, key);
   if (count <= 0) {
     if (!present) RaiseError(20112);
+    lastFound_.sessionID = -1;
     tree.Delete(key, nullptr);
     return;
   }
   StoreLE<uint16_t>(value, static_cast<uint16_t>(count));
   if (present)
-    tree.WriteValue(path, value);
+    WriteRemembered(tree, value);
   else
     tree.Insert(key, value);
 }
