@@ -104,7 +104,10 @@ void TDUDLocalCursor::RunPost(bool isInsert) {
   // The record being replaced is the buffer's, wherever the cursor has moved since it was read;
   // the constraint check must not count it as its own duplicate.
   if (!isInsert) CurrentRecordID = BufferRecordID(CurrentBuffer);
-  if (isInsert) table.FieldManager().AssignAutoincValues(EngineSession(), CurrentBuffer);
+  if (isInsert) {
+    table.RefreshSharedCounters(SessionID());
+    table.FieldManager().AssignAutoincValues(EngineSession(), CurrentBuffer);
+  }
   if (!IsTemporary()) table.CheckConstraints(*this, CurrentBuffer, true, isInsert);
   FreeBlobs(true);
 

@@ -393,6 +393,7 @@ RecordID TDUDDiskTableData::BitNoToRecordID(int64_t bitNo) {
 
 TDUDGetRecordResult TDUDDiskTableData::GetRecord(TDUDCursorState& cursor, TDUDGetRecordMode mode) {
   auto guard = Lock();
+  RefreshSharedCounters(cursor.SessionID());
   if (blobs_ && blobs_->HasBlobFields() && cursor.CurrentBuffer)
     blobs_->ReleaseRecordBlobValues(cursor.CurrentBuffer, false);
   return TDUDTableData::GetRecord(cursor, mode);
@@ -463,6 +464,8 @@ bool TDUDDiskTableData::InsertRecord(TDUDCursorState& cursor) {
   auto guard = Lock();
   if (!recordManager_) RaiseError(20135);
   if (!cursor.CurrentBuffer) RaiseError(20136);
+  // No refresh here: the record's auto-increment values were numbered from the counters the
+  // cursor refreshed before, and reading them again would hand out the same numbers once more.
   const int32_t session = cursor.SessionID();
   RecordID id;
   if (!StoreRecord(cursor, nullptr, [&] {
@@ -484,6 +487,7 @@ bool TDUDDiskTableData::UpdateRecord(TDUDCursorState& cursor) {
   if (!recordManager_) RaiseError(20137);
   if (!cursor.CurrentBuffer) RaiseError(20138);
   const int32_t session = cursor.SessionID();
+  RefreshSharedCounters(session);
   const RecordID id = cursor.CurrentRecordID;
   const std::vector<uint8_t> previous = StoredRecord(session, id);
   if (previous.empty()) return false;
@@ -499,6 +503,7 @@ bool TDUDDiskTableData::DeleteRecord(TDUDCursorState& cursor) {
   auto guard = Lock();
   if (!recordManager_) RaiseError(20139);
   const int32_t session = cursor.SessionID();
+  RefreshSharedCounters(session);
   const RecordID doomed = cursor.CurrentRecordID;
   const std::vector<uint8_t> stored = StoredRecord(session, doomed);
   if (stored.empty()) return false;
@@ -525,10 +530,15 @@ int64_t TDUDDiskTableData::GetPhysicalRecNo(TDUDCursorState& cursor) {
   return Records().NumberOf(cursor.SessionID(), cursor.CurrentRecordID);
 }
 
-int64_t TDUDDiskTableData::GetRecordCount(TDUDCursorState&) {
+int64_t TDUDDiskTableData::GetRecordCount(TDUDCursorState& cursor) {
   auto guard = Lock();
   if (!recordManager_) RaiseError(20129);
+  RefreshSharedCounters(cursor.SessionID());
   return recordManager_->RecordCount();
+}
+
+void TDUDDiskTableData::RefreshSharedCounters(int32_t sessionID) {
+  if (open_ && database_.MultiUser()) ReadCounters(sessionID);
 }
 
 void TDUDDiskTableData::RefreshSession(int32_t sessionID) {

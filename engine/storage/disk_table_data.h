@@ -66,6 +66,7 @@ class TDUDDiskTableData : private TDUDDiskTablePages, public TDUDTableData {
   int64_t GetLastAutoincValue(const TDUDSessionData& session, int fieldNo) override;
   // Reads the counters back: a rolled-back session's inserts and deletes no longer count.
   void RefreshSession(int32_t sessionID) override;
+  void RefreshSharedCounters(int32_t sessionID) override;
   // In a multi-user database these go to its lock manager with this table's locks file.
   bool LockTable(int32_t sessionID, int lockType, int pauseBase, int attempts) override;
   void UnlockTable(int32_t sessionID, int lockType, bool force, bool onlyIfHeld) override;

@@ -12,6 +12,7 @@
 
 #include "engine/storage/disk_database_data.h"
 #include "engine/storage/disk_table_data.h"
+#include "engine/storage/record_buffer.h"
 #include "engine/storage/table_lock_types.h"
 #include "engine/testing/disk_test_support.h"
 #include "engine/testing/table_driver.h"
@@ -326,6 +327,36 @@ TEST_F(TableLockTest, CommitEscalatesToWriteLocksOrAppliesNothing) {
   EXPECT_FALSE(seenT->IsTableByteLocked(a.id(), ltTransactionWrite));
   EXPECT_TRUE(c.Lock(ltWrite));
   u.DisconnectCursor(onU);
+}
+
+// Records another process committed count here as well, and its auto-increment values go on.
+TEST_F(TableLockTest, OtherProcessesCommittedRecordsAreCounted) {
+  {
+    User maker(here, "A");
+    maker.table().CreateTable(maker.cursor, Defs({TDUDFieldDef("ID", aftAutoinc), TDUDFieldDef("N", aftInteger)}),
+                              {}, {});
+  }
+  User a(here, "A"), b(there, "A");
+  a.Connect();
+  b.Connect();
+  auto insert = [](User& user) {
+    std::vector<uint8_t> record(static_cast<size_t>(user.table().RecordManager()->RecordSize()));
+    InitNewRecord(user.table().FieldManager().Fields(), record.data());
+    user.cursor.CurrentBuffer = record.data();
+    // As a cursor posts a new record: the counters first, then the record's numbers.
+    user.table().RefreshSharedCounters(user.id());
+    user.table().FieldManager().AssignAutoincValues(user.session, record.data());
+    EXPECT_TRUE(user.table().InsertRecord(user.cursor));
+    user.cursor.CurrentBuffer = nullptr;
+  };
+  insert(a);
+  insert(a);
+  EXPECT_EQ(b.table().GetRecordCount(b.cursor), 2);
+  insert(b);
+  EXPECT_EQ(b.table().GetLastAutoincValue(b.session, 0), 3);
+  EXPECT_EQ(a.table().GetRecordCount(a.cursor), 3);
+  insert(a);
+  EXPECT_EQ(a.table().GetLastAutoincValue(a.session, 0), 4);
 }
 
 // At the end of a transaction a record still being edited keeps its table edit-locked.
