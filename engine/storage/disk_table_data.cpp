@@ -1,5 +1,6 @@
 #include "engine/storage/disk_table_data.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "engine/dataset/definition_stream.h"
@@ -172,13 +173,17 @@ void TDUDDiskTableData::WriteCounters(int32_t sessionID) {
   counters_.Write(sessionID, content);
 }
 
-void TDUDDiskTableData::ReadCounters(int32_t sessionID) {
+void TDUDDiskTableData::ReadCounters(int32_t sessionID, bool keepHigherAutoinc) {
   const std::vector<uint8_t> content = counters_.Read(sessionID);
   MemoryByteSource source(content);
   const int32_t count = ReadLE<int32_t>(source);
   if (count < 0 || static_cast<size_t>(count) * 8 + 8 > source.Remaining()) RaiseError(10158, "counters");
   std::vector<int64_t> last(static_cast<size_t>(count));
   for (int64_t& value : last) value = ReadLE<int64_t>(source);
+  if (keepHigherAutoinc) {
+    const std::vector<int64_t>& held = fieldManager_->AutoincLastValues();
+    for (size_t i = 0; i < std::min(last.size(), held.size()); ++i) last[i] = std::max(last[i], held[i]);
+  }
   fieldManager_->SetAutoincLastValues(std::move(last));
   const int32_t changeCounter = ReadLE<int32_t>(source);
   const int32_t recordCount = ReadLE<int32_t>(source);
@@ -464,9 +469,8 @@ bool TDUDDiskTableData::InsertRecord(TDUDCursorState& cursor) {
   auto guard = Lock();
   if (!recordManager_) RaiseError(20135);
   if (!cursor.CurrentBuffer) RaiseError(20136);
-  // No refresh here: the record's auto-increment values were numbered from the counters the
-  // cursor refreshed before, and reading them again would hand out the same numbers once more.
   const int32_t session = cursor.SessionID();
+  RefreshSharedCounters(session);
   RecordID id;
   if (!StoreRecord(cursor, nullptr, [&] {
         if (!recordManager_->InsertRecord(session, cursor.CurrentBuffer, id)) return false;
@@ -538,7 +542,9 @@ int64_t TDUDDiskTableData::GetRecordCount(TDUDCursorState& cursor) {
 }
 
 void TDUDDiskTableData::RefreshSharedCounters(int32_t sessionID) {
-  if (open_ && database_.MultiUser()) ReadCounters(sessionID);
+  // Values numbered here but not yet stored (a record being posted, another session's open
+  // transaction) stay: a refresh must never hand out a number twice.
+  if (open_ && database_.MultiUser()) ReadCounters(sessionID, true);
 }
 
 void TDUDDiskTableData::RefreshSession(int32_t sessionID) {

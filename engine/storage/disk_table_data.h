@@ -90,7 +90,8 @@ class TDUDDiskTableData : private TDUDDiskTablePages, public TDUDTableData {
   // stored record an update replaces.
   bool StoreRecord(TDUDCursorState& cursor, const uint8_t* previous, const std::function<bool()>& store);
   void WriteCounters(int32_t sessionID);
-  void ReadCounters(int32_t sessionID);
+  // With `keepHigherAutoinc`, an auto-increment value above the stored one stays.
+  void ReadCounters(int32_t sessionID, bool keepHigherAutoinc = false);
   // Runs a schema change as the system session under the all-tables lock, applying its changes,
   // or cancelling them and re-raising on failure.
   void SchemaChange(const std::function<void()>& change);

@@ -121,8 +121,7 @@ class TDUDTableData {
   virtual void RefreshSession(int32_t) {}
   // Other processes sharing the file commit records too: in multi-user mode what the table keeps
   // of its record count, change counter and auto-increment values is read again from the file.
-  // Done before each read, count, update and delete; an insert relies on the refresh its cursor
-  // made before numbering the new record.
+  // Done before each read, count and change, and by a cursor before it numbers a new record.
   virtual void RefreshSharedCounters(int32_t) {}
 
   // Table and record locks of the multi-user engine (table_lock_types.h). Tables nobody else can
