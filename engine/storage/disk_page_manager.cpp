@@ -176,8 +176,8 @@ void TDUDDiskPageManager::CreateDatabaseFile(const std::string& fileName, const 
   // A journal of an earlier file of this name must never be applied to the new one.
   os::DeleteFile(TDUDRollbackJournal::JournalName(fileName));
   file_.Create(fileName, os::FileShare::Exclusive);
-  file_.MapForReading();
   try {
+    file_.MapForReading();
     fileName_ = fileName;
     base_ = 0;
     readOnly_ = false;
@@ -212,7 +212,6 @@ void TDUDDiskPageManager::CreateDatabaseFile(const std::string& fileName, const 
   }
 }
 
-// The file is read through a mapping of it (see os::File::MapForReading), in every mode.
 void TDUDDiskPageManager::OpenFile(const std::string& fileName, bool& multiUser, bool exclusive, bool& readOnly) {
   if (exclusive) multiUser = false;
   if (!readOnly && os::IsFileReadOnly(fileName)) {
@@ -222,14 +221,12 @@ void TDUDDiskPageManager::OpenFile(const std::string& fileName, bool& multiUser,
   if (!readOnly) {
     try {
       file_.Open(fileName, os::FileAccess::ReadWrite, exclusive ? os::FileShare::Exclusive : os::FileShare::DenyNone);
-      file_.MapForReading();
       return;
     } catch (const EDUDException&) {
       readOnly = true;  // not writable for us: read it
     }
   }
   file_.Open(fileName, os::FileAccess::Read, os::FileShare::DenyNone);
-  file_.MapForReading();
 }
 
 void TDUDDiskPageManager::OpenDatabaseFile(const std::string& fileName, const std::string& password,
@@ -238,6 +235,8 @@ void TDUDDiskPageManager::OpenDatabaseFile(const std::string& fileName, const st
   if (IsOpen()) RaiseError(10462, fileName);
   OpenFile(fileName, multiUser, exclusive, readOnly);
   try {
+    // Read through a mapping of the file (see os::File::MapForReading), in every mode.
+    file_.MapForReading();
     fileName_ = fileName;
     readOnly_ = readOnly;
     multiUser_ = multiUser;
