@@ -14,6 +14,7 @@
 namespace {
 
 using bench::EngineTable;
+using bench::IDRow;
 using bench::MakeRow;
 using bench::Row;
 using bench::SqliteTable;
@@ -151,7 +152,7 @@ void PointLookups(benchmark::State& state, bool byName) {
         dud::TDUDBTreeRecordIndex& index = table.Index(byName ? "BY_NAME" : "PK");
         const bench::Stopwatch watch;
         for (int64_t id : ids)
-          if (!table.Seek(index, MakeRow(id)) || table.Driver().IntegerAt(0) != id) throw std::runtime_error("lost row");
+          if (!table.Seek(index, byName ? MakeRow(id) : IDRow(id)) || table.Driver().IntegerAt(0) != id) throw std::runtime_error("lost row");
         return watch.Read();
       },
       [&] {
@@ -161,7 +162,7 @@ void PointLookups(benchmark::State& state, bool byName) {
                                                     : "SELECT id, name, descr FROM items WHERE id = ?");
         const bench::Stopwatch watch;
         for (int64_t id : ids) {
-          const Row row = MakeRow(id);
+          const Row row = byName ? MakeRow(id) : IDRow(id);
           if (byName)
             sqlite3_bind_text(select, 1, row.name.c_str(), static_cast<int>(row.name.size()), SQLITE_STATIC);
           else
@@ -244,7 +245,7 @@ void BM_RangeScan(benchmark::State& state) {
         d.UseIndex("PK");
         const bench::Stopwatch watch;
         for (int64_t from : starts) {
-          if (!table.Seek(index, MakeRow(from))) throw std::runtime_error("lost row");
+          if (!table.Seek(index, IDRow(from))) throw std::runtime_error("lost row");
           for (int i = 1; i < kRangeLength; ++i)
             if (d.Move(dud::grmNext) != dud::grFound || d.IntegerAt(0) != from + i) throw std::runtime_error("lost row");
         }
@@ -291,7 +292,7 @@ void BM_Update10Percent(benchmark::State& state) {
         const bench::Stopwatch watch;
         table.Begin();
         for (int64_t id : ids) {
-          if (!table.Seek(pk, MakeRow(id))) throw std::runtime_error("lost row");
+          if (!table.Seek(pk, IDRow(id))) throw std::runtime_error("lost row");
           table.Driver().Update([&](uint8_t* record) { table.Fill(record, MakeRow(id + s.rows, 1)); });
         }
         table.Commit();
@@ -336,7 +337,7 @@ void BM_DeleteHalfReinsert(benchmark::State& state) {
         const bench::Stopwatch watch;
         table.Begin();
         for (int64_t id = 2; id <= s.rows; id += 2) {
-          if (!table.Seek(pk, MakeRow(id))) throw std::runtime_error("lost row");
+          if (!table.Seek(pk, IDRow(id))) throw std::runtime_error("lost row");
           if (!table.Table().DeleteRecord(table.Cursor())) throw std::runtime_error("delete refused");
         }
         table.Commit();

@@ -57,6 +57,9 @@ inline Row MakeRow(int64_t id, int version = 0) {
   return {id, name, descr};
 }
 
+// A row holding only its id: all a search by id needs, as SQLite is given only the id.
+inline Row IDRow(int64_t id) { return {id, {}, {}}; }
+
 // Seconds of wall-clock time and of this thread's processor time. On a machine shared with other
 // work the processor time is the steadier figure; the wall-clock time also counts waits for the disk.
 struct Elapsed {

@@ -234,7 +234,20 @@ bool TDUDBTree::First(TDUDKeyPath& path) { return Edge(path, true); }
 
 bool TDUDBTree::Last(TDUDKeyPath& path) { return Edge(path, false); }
 
+void TDUDBTree::NoteFound(const TDUDKeyPath& path) {
+  if (found_ == nullptr) return;
+  found_->SessionID = session_;
+  found_->PageGeneration = pages_.ChangeGeneration();
+  found_->Path = path;
+}
+
 bool TDUDBTree::Find(const uint8_t* key, const uint8_t* value, TDUDKeyPath& path) {
+  if (!Search(key, value, path)) return false;
+  NoteFound(path);
+  return true;
+}
+
+bool TDUDBTree::Search(const uint8_t* key, const uint8_t* value, TDUDKeyPath& path) {
   const int atPosition = Locate(key, value, true, path);
   const TDUDKeyPathLevel& leaf = path.Leaf();
   if (leaf.EntryNo >= leaf.EntryCount) return false;
@@ -250,8 +263,9 @@ bool TDUDBTree::FindFirstAbove(const uint8_t* key, TDUDKeyPath& path) { return F
 bool TDUDBTree::FindFirstFrom(const uint8_t* key, bool includeEqual, TDUDKeyPath& path) {
   Locate(key, nullptr, includeEqual, path);
   const TDUDKeyPathLevel& leaf = path.Leaf();
-  if (leaf.EntryNo < leaf.EntryCount) return true;
-  return StepLeaf(path, true);
+  if (leaf.EntryNo >= leaf.EntryCount && !StepLeaf(path, true)) return false;
+  NoteFound(path);
+  return true;
 }
 
 bool TDUDBTree::FindValueBelowInLeaf(TDUDKeyPath& path, bool forwards, int32_t limit) {
@@ -403,7 +417,22 @@ void TDUDBTree::InsertIntoLevel(TDUDKeyPath& path, size_t level, const uint8_t* 
 
 bool TDUDBTree::Delete(const uint8_t* key, const uint8_t* value) {
   TDUDKeyPath path;
-  if (!Find(key, value, path)) return false;
+  if (!Search(key, value, path)) return false;
+  RemoveAt(path);
+  return true;
+}
+
+bool TDUDBTree::DeleteAt(TDUDKeyPath& path, const uint8_t* value) {
+  if (path.IsEmpty() || path.Depth() > kMaxDepth || path[0].PageNo != root_) return false;
+  {
+    Pin leaf(*this, path.Leaf().PageNo);
+    if (!Holds(leaf, path.Leaf(), value)) return false;
+  }
+  RemoveAt(path);
+  return true;
+}
+
+void TDUDBTree::RemoveAt(TDUDKeyPath& path) {
   const size_t leafLevel = path.Depth() - 1;
   {
     Pin leaf(*this, path.Leaf().PageNo);
@@ -412,9 +441,7 @@ bool TDUDBTree::Delete(const uint8_t* key, const uint8_t* value) {
     leaf->RemoveEntry(i);
     if (i == 0 && leaf->Count() > 0) FixSeparatorAbove(path, leaf->Entry(0));
   }
-  Rebalance(path, leafLevel);
-  CollapseRoot();
-  return true;
+  if (Rebalance(path, leafLevel)) CollapseRoot();
 }
 
 void TDUDBTree::FixSeparatorAbove(const TDUDKeyPath& path, const uint8_t* firstKey) {
@@ -428,12 +455,12 @@ void TDUDBTree::FixSeparatorAbove(const TDUDKeyPath& path, const uint8_t* firstK
   }
 }
 
-void TDUDBTree::Rebalance(TDUDKeyPath& path, size_t level) {
-  if (level == 0) return;
+bool TDUDBTree::Rebalance(TDUDKeyPath& path, size_t level) {
+  if (level == 0) return false;
   const int32_t pageNo = path[level].PageNo;
   {
     Pin page(*this, pageNo);
-    if (!page->Underfull()) return;
+    if (!page->Underfull()) return false;
     Pin parent(*this, path[level - 1].PageNo);
     const int32_t i = path[level - 1].EntryNo;
     const int32_t entrySize = page->EntrySize();
@@ -477,11 +504,11 @@ void TDUDBTree::Rebalance(TDUDKeyPath& path, size_t level) {
         merged = true;
       }
     }
-    if (!merged) return;
+    if (!merged) return false;
     parent.Touch();
   }
   pages_.FreePage(session_, pageNo);
-  Rebalance(path, level - 1);
+  return level == 1 || Rebalance(path, level - 1);
 }
 
 void TDUDBTree::CollapseRoot() {

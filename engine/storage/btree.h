@@ -42,6 +42,18 @@ class TDUDKeyPath {
   size_t depth_ = 0;
 };
 
+// Where the last search of a tree ended on an entry, kept by the tree's owner so that a change
+// of that entry soon after (a record found, then deleted) starts from it instead of descending
+// again. The owner forgets it whenever it changes the tree itself; pages allocated, freed or read
+// again since show in the page generation.
+struct TDUDFoundEntry {
+  int32_t SessionID = -1;  // -1: none
+  uint64_t PageGeneration = 0;
+  TDUDKeyPath Path;
+
+  void Forget() { SessionID = -1; }
+};
+
 class TDUDBTree {
  public:
   // Orders two keys. A value is absent for an internal separator; when both are present the
@@ -67,6 +79,13 @@ class TDUDBTree {
   bool InsertAt(TDUDKeyPath& place, const uint8_t* key, const uint8_t* value);
   // Removes the entry; false when there is none.
   bool Delete(const uint8_t* key, const uint8_t* value);
+  // Removes the entry the path points at when its leaf still holds the value there (as
+  // HoldsValue); false (nothing done) otherwise. The path's upper levels must still be the route
+  // to that leaf: the path of a search made since the tree's last change.
+  bool DeleteAt(TDUDKeyPath& path, const uint8_t* value);
+  // From here on every search that ends on an entry (Find, FindFirstNotBelow, FindFirstAbove)
+  // leaves its path in `found`.
+  void RememberSearchesIn(TDUDFoundEntry& found) { found_ = &found; }
   // The path of the entry equal to {key, value}; false when there is none.
   bool Find(const uint8_t* key, const uint8_t* value, TDUDKeyPath& path);
   // The path of the first entry whose key is not below the key (value ignored); false when none.
@@ -117,6 +136,11 @@ class TDUDBTree {
 
  private:
   class Pin;
+  // Find without leaving the path in found_.
+  bool Search(const uint8_t* key, const uint8_t* value, TDUDKeyPath& path);
+  void NoteFound(const TDUDKeyPath& path);
+  // Removes the leaf entry of a path known to point at one, then rebalances.
+  void RemoveAt(TDUDKeyPath& path);
   bool Holds(Pin& leafPage, const TDUDKeyPathLevel& leaf, const uint8_t* value) const;
   int CompareEntries(const uint8_t* keyA, const uint8_t* valueA, const uint8_t* keyB, const uint8_t* valueB) const;
   // Whether the entry orders at or below {key, value} (exact = false) or below it (exact = true).
@@ -145,7 +169,9 @@ class TDUDBTree {
   bool Edge(TDUDKeyPath& path, bool first);
   // Inserts {key, value} at the position of the path's level (value: a leaf value or a 4-byte child).
   void InsertIntoLevel(TDUDKeyPath& path, size_t level, const uint8_t* key, const uint8_t* value, int32_t position);
-  void Rebalance(TDUDKeyPath& path, size_t level);
+  // Merges an underfull page of the path's level into a neighbour, upwards while that leaves the
+  // parent underfull. True when the root lost an entry.
+  bool Rebalance(TDUDKeyPath& path, size_t level);
   void CollapseRoot();
   void FixSeparatorAbove(const TDUDKeyPath& path, const uint8_t* firstKey);
   void CheckPage(int32_t pageNo, size_t depth, const uint8_t* lowerBound, std::vector<bool>& seen,
@@ -159,6 +185,7 @@ class TDUDBTree {
   int32_t leafValueSize_;
   KeyComparator compareKeys_;
   ValueComparator compareValues_;
+  TDUDFoundEntry* found_ = nullptr;
 };
 
 }  // namespace dud

@@ -63,6 +63,8 @@ int TDUDBTreeRecordIndex::CompareWithRecords(int32_t sessionID, const uint8_t* k
   bool truncatedTie = false;
   const int c = key_.Compare(keyA, keyB, -1, truncatedTie);
   if (c != 0 || !truncatedTie || valueA == nullptr || valueB == nullptr) return c;
+  // An entry met by the search for itself: one record has one full key.
+  if (std::memcmp(valueA, valueB, kValueSize) == 0) return 0;
   // The stored keys tie on a truncated part: the records decide.
   const RecordID idB = DecodeRecordID(valueB);
   const int64_t changeCounter = table_.RecordManager()->ChangeCounter();
@@ -93,19 +95,22 @@ int32_t TDUDBTreeRecordIndex::RootPageNo() const {
 }
 
 TDUDBTree TDUDBTreeRecordIndex::Tree(int32_t sessionID) {
-  if (key_.IsSingleAscendingInt32())
-    return TDUDBTree(
-        pages_, sessionID, RootPageNo(), key_.KeySize(), kValueSize,
-        [](const uint8_t* a, const uint8_t*, const uint8_t* b, const uint8_t*) {
-          return TDUDIndexKey::CompareSingleInt32(a, b);
-        },
-        CompareRecordIDValues);
-  return TDUDBTree(
-      pages_, sessionID, RootPageNo(), key_.KeySize(), kValueSize,
-      [this, sessionID](const uint8_t* a, const uint8_t* va, const uint8_t* b, const uint8_t* vb) {
-        return CompareWithRecords(sessionID, a, va, b, vb);
-      },
-      CompareRecordIDValues);
+  TDUDBTree tree = key_.IsSingleAscendingInt32()
+                       ? TDUDBTree(
+                             pages_, sessionID, RootPageNo(), key_.KeySize(), kValueSize,
+                             [](const uint8_t* a, const uint8_t*, const uint8_t* b, const uint8_t*) {
+                               return TDUDIndexKey::CompareSingleInt32(a, b);
+                             },
+                             CompareRecordIDValues)
+                       : TDUDBTree(
+                             pages_, sessionID, RootPageNo(), key_.KeySize(), kValueSize,
+                             [this, sessionID](const uint8_t* a, const uint8_t* va, const uint8_t* b,
+                                               const uint8_t* vb) {
+                               return CompareWithRecords(sessionID, a, va, b, vb);
+                             },
+                             CompareRecordIDValues);
+  tree.RememberSearchesIn(found_);
+  return tree;
 }
 
 RecordID TDUDBTreeRecordIndex::EntryRecordID(TDUDBTree& tree, const TDUDKeyPath& path) {
@@ -115,7 +120,7 @@ RecordID TDUDBTreeRecordIndex::EntryRecordID(TDUDBTree& tree, const TDUDKeyPath&
 }
 
 void TDUDBTreeRecordIndex::CreateIndex(int32_t sessionID) {
-  ++treeChanges_;
+  NoteTreeChange();
   definition_.RootPageNo = TDUDBTree::CreateRoot(pages_, sessionID, key_.KeySize(), kValueSize);
 }
 
@@ -134,13 +139,13 @@ void TDUDBTreeRecordIndex::Fill(int32_t sessionID) {
 }
 
 void TDUDBTreeRecordIndex::DropIndex(int32_t sessionID) {
-  ++treeChanges_;
+  NoteTreeChange();
   Tree(sessionID).Drop();
   definition_.RootPageNo = -1;
 }
 
 void TDUDBTreeRecordIndex::ClearIndex(int32_t sessionID) {
-  ++treeChanges_;
+  NoteTreeChange();
   Tree(sessionID).Clear();
 }
 
@@ -150,7 +155,7 @@ void TDUDBTreeRecordIndex::InsertKey(int32_t sessionID, const uint8_t* record, R
   TDUDBTree tree = Tree(sessionID);
   const EntryValue value(id);
   const bool placeKnown = KnowsPlaceOf(sessionID, key.data());
-  ++treeChanges_;
+  NoteTreeChange();
   if (!placeKnown || !tree.InsertAt(place_.path, key.data(), value.data())) tree.Insert(key.data(), value.data());
 }
 
@@ -161,10 +166,15 @@ bool TDUDBTreeRecordIndex::KnowsPlaceOf(int32_t sessionID, const uint8_t* key) c
 }
 
 void TDUDBTreeRecordIndex::DeleteKey(int32_t sessionID, const uint8_t* record, RecordID id, int32_t missingCode) {
-  ++treeChanges_;
+  const bool foundKnown = found_.SessionID == sessionID && found_.PageGeneration == pages_.ChangeGeneration();
+  NoteTreeChange();
+  TDUDBTree tree = Tree(sessionID);
+  const EntryValue value(id);
+  // A record is mostly deleted right after a search found it: its entry is where that ended.
+  if (foundKnown && tree.DeleteAt(found_.Path, value.data())) return;
   TDUDKeyBuffer key(key_.KeySize());
   key_.Build(record, key.data());
-  if (Tree(sessionID).Delete(key.data(), EntryValue(id).data())) return;
+  if (tree.Delete(key.data(), value.data())) return;
   if (missingCode == 20027) RaiseError(20027);
   RaiseError(20250);
 }
@@ -265,13 +275,15 @@ void TDUDBTreeRecordIndex::Remember(TDUDIndexPositionCache& cache, RecordID id, 
 
 TDUDBTree TDUDBTreeRecordIndex::PrefixTree(int32_t sessionID, int columns) {
   const int count = columns <= 0 ? -1 : columns;
-  return TDUDBTree(
+  TDUDBTree tree(
       pages_, sessionID, RootPageNo(), key_.KeySize(), kValueSize,
       [this, count](const uint8_t* a, const uint8_t*, const uint8_t* b, const uint8_t*) {
         bool truncatedTie = false;
         return key_.Compare(a, b, count, truncatedTie);
       },
       CompareRecordIDValues);
+  tree.RememberSearchesIn(found_);
+  return tree;
 }
 
 int64_t TDUDBTreeRecordIndex::GetRecNo(int32_t sessionID, const uint8_t* record, RecordID id) {

@@ -85,6 +85,11 @@ class TDUDBTreeRecordIndex {
     std::vector<uint8_t> key;
   };
 
+  // Every change this object makes to the tree goes through here first.
+  void NoteTreeChange() {
+    ++treeChanges_;
+    found_.Forget();
+  }
   // Whether place_ holds the place of the key for the session and the tree as it is now.
   bool KnowsPlaceOf(int32_t sessionID, const uint8_t* key) const;
   bool ReadRecord(int32_t sessionID, RecordID id, std::vector<uint8_t>& record);
@@ -123,6 +128,8 @@ class TDUDBTreeRecordIndex {
     TDUDKeyPath path;
   };
   InsertPlace place_;
+  // Where the last search of a tree of this object ended on an entry, for a delete that follows.
+  TDUDFoundEntry found_;
   std::vector<uint8_t> fullA_;
 };
 

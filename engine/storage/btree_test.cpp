@@ -186,6 +186,49 @@ TEST_F(BTreeTest, InsertsAtALocatedPlaceOrRefusesAStaleOne) {
   Verify(random);
 }
 
+// A delete from the path a search left behind removes that entry, with every merge and the
+// collapse of the root the tree needs; a path whose leaf no longer holds the value at its entry
+// is refused and nothing changes.
+TEST_F(BTreeTest, DeletesAtAFoundEntryOrRefusesAStaleOne) {
+  std::mt19937 random(3);
+  TDUDFoundEntry found;
+  tree->RememberSearchesIn(found);
+  for (int32_t k = 0; k < 6000; ++k) Insert({k % 1500, k, 0});
+  std::vector<Entry> all(model.begin(), model.end());
+  std::shuffle(all.begin(), all.end(), random);
+  for (size_t i = 0; i < all.size(); ++i) {
+    uint8_t key[4], value[6];
+    Encode(all[i], key, value);
+    found.Forget();
+    ASSERT_TRUE(i % 2 ? tree->Find(key, value, found.Path) : tree->FindFirstNotBelow(key, found.Path));
+    ASSERT_EQ(found.SessionID, kSession);
+    // A search by key lands on the first entry of the key, maybe another one than the one to go.
+    const bool other = Read(found.Path) != all[i];
+    ASSERT_EQ(tree->DeleteAt(found.Path, value), !other) << i;
+    if (other) {
+      ASSERT_TRUE(tree->Delete(key, value));
+    }
+    model.erase(all[i]);
+    if (i % 1500 == 0) Verify(random);
+  }
+  Verify(random);
+  EXPECT_EQ(tree->PageNumbers(), std::vector<int32_t>{root});
+
+  for (int32_t k = 0; k < 50; ++k) Insert({k, k, 0});
+  uint8_t key[4], value[6];
+  Encode({20, 20, 0}, key, value);
+  TDUDKeyPath path;
+  ASSERT_TRUE(tree->Find(key, value, path));
+  TDUDKeyPath stale = path, neighbour = path;
+  neighbour.Leaf().EntryNo += neighbour.Leaf().EntryNo > 0 ? -1 : 1;
+  ASSERT_TRUE(Delete(Read(neighbour)));  // the leaf's count changed
+  EXPECT_FALSE(tree->DeleteAt(stale, value));
+  ASSERT_TRUE(tree->Find(key, value, path));
+  Encode({20, 21, 0}, key, value);  // another value at the entry
+  EXPECT_FALSE(tree->DeleteAt(path, value));
+  Verify(random);
+}
+
 // Stepping from a remembered entry reads the neighbour under one pin while it is on the same
 // leaf, reports a leaf end for Step to cross, and notices a leaf that changed.
 TEST_F(BTreeTest, StepsFromAHeldEntryWithinItsLeaf) {

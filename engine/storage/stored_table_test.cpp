@@ -211,6 +211,54 @@ TEST_P(StoredTableTest, KeepsRecordsAndIndexesThroughChanges) {
   }
 }
 
+// A delete right after a search may start from the entry the search ended on, but only when that
+// entry is the deleted record's: searches that end on another record with the same indexed
+// characters, inserts in between and deletes of other records must leave every index whole.
+TEST_P(StoredTableTest, ADeleteAfterASearchRemovesOnlyItsOwnEntries) {
+  Create();
+  std::mt19937 random(8);
+  for (int i = 0; i < 3000; ++i)
+    Post({static_cast<int64_t>(random() % 50), "Spaghetti bolognese " + std::to_string(random() % 40),
+          static_cast<int64_t>(random() % 30)});
+  testing::TableDriver& d = *driver;
+  TDUDBaseIndexManager& indexes = d.table->IndexManager();
+  // The first entry of the index not below the line's key; the search is left in the index.
+  auto search = [&](const std::string& name, int64_t id) {
+    TDUDBTreeRecordIndex& index = indexes.OpenIndex(indexes.IndexDefs().FindByName(name)->ObjectID);
+    const Line& line = model.at(id);
+    std::vector<uint8_t> record(d.buffer.size()), key(static_cast<size_t>(index.Key().KeySize()));
+    d.SetInteger(record.data(), 0, id);
+    d.SetInteger(record.data(), 1, line.order);
+    SetFieldData(2, d.Fields(), line.article.c_str(), record.data());
+    d.SetInteger(record.data(), 3, line.quantity);
+    index.Key().Build(record.data(), key.data());
+    TDUDBTree tree = index.Tree(d.session.SessionID);
+    TDUDKeyPath path;
+    EXPECT_TRUE(tree.FindFirstNotBelow(key.data(), path));
+    return TDUDBTreeRecordIndex::EntryRecordID(tree, path);
+  };
+  auto anyID = [&] { return std::next(model.begin(), static_cast<long>(random() % model.size()))->first; };
+  for (int i = 0; i < 1500; ++i) {
+    const int64_t doomed = anyID();
+    d.cursor.CurrentRecordID = search("PK", doomed);
+    ASSERT_EQ(d.Move(grmCurrent), grFound);
+    const int64_t searched = i % 3 == 0 ? doomed : anyID();
+    for (const char* name : {"ART", "ORDER_ART", "AANTAL_DESC"}) search(name, searched);
+    if (i % 5 == 0) {
+      const RecordID at = d.cursor.CurrentRecordID;
+      // Unique keys: a record in a reused slot orders among equal keys by its address, not its id.
+      Post({static_cast<int64_t>(random() % 50), "Spaghetti bolognese 7 " + std::to_string(i), 100 + i});
+      d.cursor.CurrentRecordID = at;
+      ASSERT_EQ(d.Move(grmCurrent), grFound);
+    }
+    ASSERT_EQ(d.IntegerAt(0), doomed);
+    ASSERT_TRUE(d.table->DeleteRecord(d.cursor));
+    model.erase(doomed);
+  }
+  Reopen();
+  Verify();
+}
+
 // Damaged index and record pages in the file give the engine's errors, never a crash or a loop.
 TEST(StoredTableDamage, DamagedPagesAreReported) {
   testing::ScratchDirectory scratch;
