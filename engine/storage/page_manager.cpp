@@ -7,6 +7,16 @@
 #include "platform/os/random.h"
 
 namespace dud {
+namespace {
+
+// A session's freed page numbers in order, looked up by binary search: a commit asks about every
+// changed page, and a large one has thousands of changed pages and hundreds of freed ones.
+std::vector<int32_t> Sorted(std::vector<int32_t> numbers) {
+  std::sort(numbers.begin(), numbers.end());
+  return numbers;
+}
+
+}  // namespace
 
 TDUDPageManager::TDUDPageManager(int32_t pageSize, int32_t headerSize)
     : pageSize_(pageSize), headerSize_(headerSize) {}
@@ -176,8 +186,9 @@ void TDUDPageManager::CheckChangesApplicable(int32_t sessionID) {
       if (page->PinCount > 0 && page->SessionID == sessionID) RaiseError(20152);
   }
   Session& session = SessionOf(sessionID);
+  const std::vector<int32_t> freed = Sorted(session.freed);
   for (auto& [number, page] : session.privatePages) {
-    if (std::find(session.freed.begin(), session.freed.end(), number) != session.freed.end()) continue;
+    if (std::binary_search(freed.begin(), freed.end(), number)) continue;
     if (!page->Dirty) RaiseError(20085);
     if (page->PinCount > 0) RaiseError(20086);
   }
@@ -214,9 +225,9 @@ std::vector<int32_t> TDUDPageManager::PrivatePageNumbers(int32_t sessionID) cons
   std::vector<int32_t> numbers;
   if (auto it = sessions_.find(sessionID); it != sessions_.end()) {
     const Session& session = it->second;
+    const std::vector<int32_t> freed = Sorted(session.freed);
     for (const auto& [number, page] : session.privatePages)
-      if (std::find(session.freed.begin(), session.freed.end(), number) == session.freed.end())
-        numbers.push_back(number);
+      if (!std::binary_search(freed.begin(), freed.end(), number)) numbers.push_back(number);
   }
   std::sort(numbers.begin(), numbers.end());
   return numbers;

@@ -26,6 +26,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/storage/uninitialized_allocator.h"
 #include "platform/os/file.h"
 
 namespace dud {
@@ -83,7 +84,7 @@ class TDUDRollbackJournal {
   bool live_ = false;
   uint64_t startSize_ = 0;
   uint64_t writeOffset_ = 0;
-  std::vector<uint8_t> pending_;
+  std::vector<uint8_t, TDUDUninitializedAllocator<uint8_t>> pending_;
   bool unflushed_ = false;  // written since the last Sync
   std::unordered_set<int64_t> protected_;
 };
