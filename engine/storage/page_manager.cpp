@@ -23,11 +23,9 @@ TDUDPageManager::TDUDPageManager(int32_t pageSize, int32_t headerSize)
 
 TDUDPageManager::~TDUDPageManager() = default;
 
-TDUDPageManager::Session& TDUDPageManager::SessionOf(int32_t sessionID) {
-  if (lastSession_ == nullptr || lastSessionID_ != sessionID) {
-    lastSession_ = &sessions_[sessionID];
-    lastSessionID_ = sessionID;
-  }
+TDUDPageManager::Session& TDUDPageManager::SwitchSession(int32_t sessionID) {
+  lastSession_ = &sessions_[sessionID];
+  lastSessionID_ = sessionID;
   return *lastSession_;
 }
 
@@ -169,10 +167,11 @@ void TDUDPageManager::ReleasePage(TDUDPage& page) {
       owned->inSharedCache_ = false;
       SessionOf(page.SessionID).privatePages[page.PageNo()] = std::move(owned);
     } else {
+      // The cache may have grown past its capacity while every page in it was pinned.
       TouchUnpinned(page);
+      EvictOverCapacity();
     }
   }
-  EvictOverCapacity();
 }
 
 void TDUDPageManager::FreePage(int32_t sessionID, int32_t pageNo) {

@@ -89,7 +89,11 @@ class TDUDPageManager {
     std::vector<int32_t> freed;
   };
 
-  Session& SessionOf(int32_t sessionID);
+  // Every page access asks, nearly always for the session that asked last.
+  Session& SessionOf(int32_t sessionID) {
+    return lastSession_ != nullptr && lastSessionID_ == sessionID ? *lastSession_ : SwitchSession(sessionID);
+  }
+  Session& SwitchSession(int32_t sessionID);
   // A page object for a page about to be read: an evicted one when there is one (its bytes are
   // stale until the read), else a new one.
   std::unique_ptr<TDUDPage> PageToRead(int32_t pageNo);

@@ -212,7 +212,6 @@ namespace {
 struct Registry {
   std::mutex mutex;
   std::vector<std::unique_ptr<Locale>> locales;
-  std::atomic<const Locale*> current{nullptr};
 
   const Locale& Obtain(std::string_view name) {
     const std::string bare = BareLocaleName(name);
@@ -233,25 +232,26 @@ Registry& TheRegistry() {
 
 }  // namespace
 
-const Locale& EngineLocale() {
+constinit std::atomic<const Locale*> detail::currentEngineLocale{nullptr};
+
+const Locale& detail::ChooseEngineLocale() {
   Registry& registry = TheRegistry();
-  if (const Locale* locale = registry.current.load(std::memory_order_acquire)) return *locale;
   std::lock_guard lock(registry.mutex);
-  if (const Locale* locale = registry.current.load(std::memory_order_acquire)) return *locale;
+  if (const Locale* locale = currentEngineLocale.load(std::memory_order_acquire)) return *locale;
   const Locale* chosen;
   try {
     chosen = &registry.Obtain(LocaleNameFromEnvironment());
   } catch (const std::invalid_argument&) {
     chosen = &registry.Obtain("en_US");
   }
-  registry.current.store(chosen, std::memory_order_release);
+  currentEngineLocale.store(chosen, std::memory_order_release);
   return *chosen;
 }
 
 void SetEngineLocale(std::string_view name) {
   Registry& registry = TheRegistry();
   std::lock_guard lock(registry.mutex);
-  registry.current.store(&registry.Obtain(name), std::memory_order_release);
+  detail::currentEngineLocale.store(&registry.Obtain(name), std::memory_order_release);
 }
 
 }  // namespace os

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -80,9 +81,19 @@ class Locale {
 // "en_US" when neither is set or the name is "C" or "POSIX".
 std::string LocaleNameFromEnvironment();
 
+namespace detail {
+// The engine locale once chosen; every text comparison of the engine asks for it.
+extern constinit std::atomic<const Locale*> currentEngineLocale;
+// Chooses the engine locale the first time it is asked for.
+const Locale& ChooseEngineLocale();
+}  // namespace detail
+
 // The current engine locale. Until SetEngineLocale is called it is the environment's locale, or
 // en_US when ICU does not know that one. The reference stays valid for the life of the process.
-const Locale& EngineLocale();
+inline const Locale& EngineLocale() {
+  if (const Locale* locale = detail::currentEngineLocale.load(std::memory_order_acquire)) return *locale;
+  return detail::ChooseEngineLocale();
+}
 
 // Makes the named locale current for the whole process. Throws std::invalid_argument for a locale
 // ICU has no data for and then keeps the current one.
