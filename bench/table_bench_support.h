@@ -19,6 +19,7 @@
 
 #include <time.h>
 
+#include "engine/storage/ansi_collation.h"
 #include "engine/storage/disk_database_data.h"
 #include "engine/storage/memory_database_data.h"
 #include "engine/testing/table_driver.h"
@@ -90,6 +91,9 @@ class EngineTable {
  public:
   // A table in a new database file `file`, or in a new in-memory database when `file` is empty.
   EngineTable(const std::string& file, bool durable) {
+    // The engine derives its text order from the locale once per process, at the first text
+    // comparison: done here, outside the timed part, as SQLite's statements are prepared outside it.
+    dud::CompareAnsiCollated("a", "b", false);
     if (file.empty()) {
       memory_ = std::make_unique<dud::TDUDMemoryDatabaseData>();
       database_ = memory_.get();
