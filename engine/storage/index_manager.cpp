@@ -54,8 +54,8 @@ void TDUDBaseIndexManager::BuildIndexes(int32_t sessionID) {
   for (int i = 0; i < indexDefs_.Count(); ++i) BuildIndex(sessionID, indexDefs_.Item(i));
 }
 
-void TDUDBaseIndexManager::ForEachIndex(const std::function<void(TDUDIndexDef&, TDUDBTreeRecordIndex&)>& apply,
-                                        const std::function<void(TDUDIndexDef&, TDUDBTreeRecordIndex&)>& undo) {
+template <class Apply, class Undo>
+void TDUDBaseIndexManager::ForEachIndex(const Apply& apply, const Undo& undo) {
   int done = 0;
   try {
     for (; done < indexDefs_.Count(); ++done) {

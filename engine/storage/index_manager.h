@@ -2,7 +2,6 @@
 // in the table's page manager, temporary ones in the temporary page manager.
 #pragma once
 
-#include <functional>
 #include <map>
 #include <memory>
 
@@ -43,9 +42,10 @@ class TDUDBaseIndexManager {
 
  private:
   // Applies an operation to every index in turn; when one fails, `undo` is applied to the ones
-  // already done and the error re-raised.
-  void ForEachIndex(const std::function<void(TDUDIndexDef&, TDUDBTreeRecordIndex&)>& apply,
-                    const std::function<void(TDUDIndexDef&, TDUDBTreeRecordIndex&)>& undo);
+  // already done and the error re-raised. Both take (TDUDIndexDef&, TDUDBTreeRecordIndex&); a
+  // template, not function objects, as it runs for every change of every record.
+  template <class Apply, class Undo>
+  void ForEachIndex(const Apply& apply, const Undo& undo);
   TDUDPageManager& PagesFor(const TDUDIndexDef& definition) const;
   bool KeysDiffer(TDUDBTreeRecordIndex& index, const uint8_t* a, const uint8_t* b) const;
 
