@@ -47,8 +47,8 @@ TDUDBTree::TDUDBTree(TDUDPageManager& pages, int32_t sessionID, int32_t rootPage
       root_(rootPageNo),
       keySize_(keySize),
       leafValueSize_(leafValueSize),
-      compareKeys_(std::move(compareKeys)),
-      compareValues_(std::move(compareValues)) {}
+      compareKeys_(compareKeys),
+      compareValues_(compareValues) {}
 
 int32_t TDUDBTree::CreateRoot(TDUDPageManager& pages, int32_t sessionID, uint16_t keySize, int32_t leafValueSize) {
   TDUDPage& page = pages.AllocatePage(sessionID, ptTableIndex);

@@ -7,7 +7,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "engine/storage/page_manager.h"
@@ -58,10 +57,22 @@ class TDUDBTree {
  public:
   // Orders two keys. A value is absent for an internal separator; when both are present the
   // comparison may use them to decide between keys that are equal as stored (truncated keys).
-  using KeyComparator =
-      std::function<int(const uint8_t* keyA, const uint8_t* valueA, const uint8_t* keyB, const uint8_t* valueB)>;
+  // A plain function with what it needs (an object, a number such as a session or a column
+  // count) rather than a function object: trees are made for every search, and each search
+  // compares a few dozen times.
+  struct KeyComparator {
+    using Function = int (*)(void* context, int32_t parameter, const uint8_t* keyA, const uint8_t* valueA,
+                             const uint8_t* keyB, const uint8_t* valueB);
+    Function function = nullptr;
+    void* context = nullptr;
+    int32_t parameter = 0;
+
+    int operator()(const uint8_t* keyA, const uint8_t* valueA, const uint8_t* keyB, const uint8_t* valueB) const {
+      return function(context, parameter, keyA, valueA, keyB, valueB);
+    }
+  };
   // Orders the values of two leaf entries with equal keys.
-  using ValueComparator = std::function<int(const uint8_t* valueA, const uint8_t* valueB)>;
+  using ValueComparator = int (*)(const uint8_t* valueA, const uint8_t* valueB);
 
   TDUDBTree(TDUDPageManager& pages, int32_t sessionID, int32_t rootPageNo, uint16_t keySize, int32_t leafValueSize,
             KeyComparator compareKeys, ValueComparator compareValues);

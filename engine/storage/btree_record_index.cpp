@@ -95,20 +95,16 @@ int32_t TDUDBTreeRecordIndex::RootPageNo() const {
 }
 
 TDUDBTree TDUDBTreeRecordIndex::Tree(int32_t sessionID) {
-  TDUDBTree tree = key_.IsSingleAscendingInt32()
-                       ? TDUDBTree(
-                             pages_, sessionID, RootPageNo(), key_.KeySize(), kValueSize,
-                             [](const uint8_t* a, const uint8_t*, const uint8_t* b, const uint8_t*) {
-                               return TDUDIndexKey::CompareSingleInt32(a, b);
-                             },
-                             CompareRecordIDValues)
-                       : TDUDBTree(
-                             pages_, sessionID, RootPageNo(), key_.KeySize(), kValueSize,
-                             [this, sessionID](const uint8_t* a, const uint8_t* va, const uint8_t* b,
-                                               const uint8_t* vb) {
-                               return CompareWithRecords(sessionID, a, va, b, vb);
-                             },
-                             CompareRecordIDValues);
+  TDUDBTree::KeyComparator compare{
+      [](void* index, int32_t session, const uint8_t* a, const uint8_t* va, const uint8_t* b, const uint8_t* vb) {
+        return static_cast<TDUDBTreeRecordIndex*>(index)->CompareWithRecords(session, a, va, b, vb);
+      },
+      this, sessionID};
+  if (key_.IsSingleAscendingInt32())
+    compare.function = [](void*, int32_t, const uint8_t* a, const uint8_t*, const uint8_t* b, const uint8_t*) {
+      return TDUDIndexKey::CompareSingleInt32(a, b);
+    };
+  TDUDBTree tree(pages_, sessionID, RootPageNo(), key_.KeySize(), kValueSize, compare, CompareRecordIDValues);
   tree.RememberSearchesIn(found_);
   return tree;
 }
@@ -275,13 +271,13 @@ void TDUDBTreeRecordIndex::Remember(TDUDIndexPositionCache& cache, RecordID id, 
 
 TDUDBTree TDUDBTreeRecordIndex::PrefixTree(int32_t sessionID, int columns) {
   const int count = columns <= 0 ? -1 : columns;
-  TDUDBTree tree(
-      pages_, sessionID, RootPageNo(), key_.KeySize(), kValueSize,
-      [this, count](const uint8_t* a, const uint8_t*, const uint8_t* b, const uint8_t*) {
+  const TDUDBTree::KeyComparator compare{
+      [](void* key, int32_t columns, const uint8_t* a, const uint8_t*, const uint8_t* b, const uint8_t*) {
         bool truncatedTie = false;
-        return key_.Compare(a, b, count, truncatedTie);
+        return static_cast<const TDUDIndexKey*>(key)->Compare(a, b, columns, truncatedTie);
       },
-      CompareRecordIDValues);
+      &key_, count};
+  TDUDBTree tree(pages_, sessionID, RootPageNo(), key_.KeySize(), kValueSize, compare, CompareRecordIDValues);
   tree.RememberSearchesIn(found_);
   return tree;
 }

@@ -31,11 +31,13 @@ class BTreeTest : public ::testing::Test {
     root = TDUDBTree::CreateRoot(store, kSession, 4, 6);
     tree = std::make_unique<TDUDBTree>(
         store, kSession, root, 4, 6,
-        [this](const uint8_t* a, const uint8_t*, const uint8_t* b, const uint8_t*) {
-          ++keyComparisons;
-          int32_t x = LoadLE<int32_t>(a), y = LoadLE<int32_t>(b);
-          return x < y ? -1 : x > y ? 1 : 0;
-        },
+        TDUDBTree::KeyComparator{
+            [](void* test, int32_t, const uint8_t* a, const uint8_t*, const uint8_t* b, const uint8_t*) {
+              ++static_cast<BTreeTest*>(test)->keyComparisons;
+              int32_t x = LoadLE<int32_t>(a), y = LoadLE<int32_t>(b);
+              return x < y ? -1 : x > y ? 1 : 0;
+            },
+            this},
         [](const uint8_t* a, const uint8_t* b) {
           int32_t pa = LoadLE<int32_t>(a), pb = LoadLE<int32_t>(b);
           if (pa != pb) return pa < pb ? -1 : 1;

@@ -9,7 +9,7 @@ namespace {
 constexpr uint16_t kKeySize = 4;
 constexpr int32_t kValueSize = 2;
 
-int ComparePageNumbers(const uint8_t* a, const uint8_t*, const uint8_t* b, const uint8_t*) {
+int ComparePageNumbers(void*, int32_t, const uint8_t* a, const uint8_t*, const uint8_t* b, const uint8_t*) {
   const int32_t x = LoadLE<int32_t>(a), y = LoadLE<int32_t>(b);
   return x < y ? -1 : x > y ? 1 : 0;
 }
@@ -26,7 +26,7 @@ TDUDBTree TDUDBTreeRecordPageIndex::Tree(int32_t sessionID, int32_t code) {
     RaiseError(20118);
   }
   // Page numbers are unique keys: values never break ties.
-  return TDUDBTree(pages_, sessionID, root_, kKeySize, kValueSize, ComparePageNumbers,
+  return TDUDBTree(pages_, sessionID, root_, kKeySize, kValueSize, {ComparePageNumbers},
                    [](const uint8_t*, const uint8_t*) { return 0; });
 }
 
