@@ -423,7 +423,7 @@ bool TDUDBTree::Delete(const uint8_t* key, const uint8_t* value) {
 }
 
 bool TDUDBTree::DeleteAt(TDUDKeyPath& path, const uint8_t* value) {
-  if (path.IsEmpty() || path.Depth() > kMaxDepth || path[0].PageNo != root_) return false;
+  if (path.IsEmpty() || path[0].PageNo != root_) return false;
   {
     Pin leaf(*this, path.Leaf().PageNo);
     if (!Holds(leaf, path.Leaf(), value)) return false;

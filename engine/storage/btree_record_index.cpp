@@ -166,7 +166,8 @@ void TDUDBTreeRecordIndex::DeleteKey(int32_t sessionID, const uint8_t* record, R
   NoteTreeChange();
   TDUDBTree tree = Tree(sessionID);
   const EntryValue value(id);
-  // A record is mostly deleted right after a search found it: its entry is where that ended.
+  // A record is mostly deleted right after a search found it: its entry is where that ended
+  // (forgetting the search above keeps its path readable).
   if (foundKnown && tree.DeleteAt(found_.Path, value.data())) return;
   TDUDKeyBuffer key(key_.KeySize());
   key_.Build(record, key.data());
@@ -272,9 +273,9 @@ void TDUDBTreeRecordIndex::Remember(TDUDIndexPositionCache& cache, RecordID id, 
 TDUDBTree TDUDBTreeRecordIndex::PrefixTree(int32_t sessionID, int columns) {
   const int count = columns <= 0 ? -1 : columns;
   const TDUDBTree::KeyComparator compare{
-      [](void* key, int32_t columns, const uint8_t* a, const uint8_t*, const uint8_t* b, const uint8_t*) {
+      [](void* key, int32_t columnCount, const uint8_t* a, const uint8_t*, const uint8_t* b, const uint8_t*) {
         bool truncatedTie = false;
-        return static_cast<const TDUDIndexKey*>(key)->Compare(a, b, columns, truncatedTie);
+        return static_cast<const TDUDIndexKey*>(key)->Compare(a, b, columnCount, truncatedTie);
       },
       &key_, count};
   TDUDBTree tree(pages_, sessionID, RootPageNo(), key_.KeySize(), kValueSize, compare, CompareRecordIDValues);
