@@ -50,6 +50,10 @@ struct TDUDFoundEntry {
   uint64_t PageGeneration = 0;
   TDUDKeyPath Path;
 
+  // Whether the path is the session's and no page was allocated, freed or read again since.
+  bool IsCurrent(int32_t sessionID, const TDUDPageManager& pages) const {
+    return SessionID == sessionID && PageGeneration == pages.ChangeGeneration();
+  }
   void Forget() { SessionID = -1; }
 };
 

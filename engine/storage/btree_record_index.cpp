@@ -162,7 +162,7 @@ bool TDUDBTreeRecordIndex::KnowsPlaceOf(int32_t sessionID, const uint8_t* key) c
 }
 
 void TDUDBTreeRecordIndex::DeleteKey(int32_t sessionID, const uint8_t* record, RecordID id, int32_t missingCode) {
-  const bool foundKnown = found_.SessionID == sessionID && found_.PageGeneration == pages_.ChangeGeneration();
+  const bool foundKnown = found_.IsCurrent(sessionID, pages_);
   NoteTreeChange();
   TDUDBTree tree = Tree(sessionID);
   const EntryValue value(id);

@@ -26,8 +26,10 @@ TDUDBTree TDUDBTreeRecordPageIndex::Tree(int32_t sessionID, int32_t code) {
     RaiseError(20118);
   }
   // Page numbers are unique keys: values never break ties.
-  return TDUDBTree(pages_, sessionID, root_, kKeySize, kValueSize, {ComparePageNumbers},
-                   [](const uint8_t*, const uint8_t*) { return 0; });
+  TDUDBTree tree(pages_, sessionID, root_, kKeySize, kValueSize, {ComparePageNumbers},
+                 [](const uint8_t*, const uint8_t*) { return 0; });
+  tree.RememberSearchesIn(lastFound_);
+  return tree;
 }
 
 bool TDUDBTreeRecordPageIndex::Locate(TDUDBTree& tree, int32_t pageNo, TDUDKeyPath& path) {
@@ -60,34 +62,28 @@ int32_t TDUDBTreeRecordPageIndex::FindPageWithRoom(int32_t sessionID, int32_t ca
   return -1;
 }
 
-bool TDUDBTreeRecordPageIndex::FindRemembered(TDUDBTree& tree, int32_t sessionID, int32_t pageNo, const uint8_t* key) {
-  RememberedEntry& last = lastFound_;
-  if (last.sessionID == sessionID && last.pageNo == pageNo && last.pageGeneration == pages_.ChangeGeneration() &&
-      tree.HoldsKey(last.path, key))
-    return true;
-  last.sessionID = -1;
-  if (!tree.Find(key, nullptr, last.path)) return false;
-  last.sessionID = sessionID;
-  last.pageNo = pageNo;
-  last.pageGeneration = pages_.ChangeGeneration();
-  return true;
+bool TDUDBTreeRecordPageIndex::FindRemembered(TDUDBTree& tree, int32_t sessionID, const uint8_t* key) {
+  if (lastFound_.IsCurrent(sessionID, pages_) && tree.HoldsKey(lastFound_.Path, key)) return true;
+  lastFound_.Forget();
+  TDUDKeyPath path;
+  return tree.Find(key, nullptr, path);  // leaves the path in lastFound_
 }
 
 void TDUDBTreeRecordPageIndex::WriteRemembered(TDUDBTree& tree, const uint8_t* value) {
-  tree.WriteValue(lastFound_.path, value);
-  lastFound_.pageGeneration = pages_.ChangeGeneration();
+  tree.WriteValue(lastFound_.Path, value);
+  lastFound_.PageGeneration = pages_.ChangeGeneration();
 }
 
 int32_t TDUDBTreeRecordPageIndex::AddOne(int32_t sessionID, int32_t pageNo, int32_t capacity) {
   TDUDBTree tree = Tree(sessionID, 20111);
   uint8_t key[kKeySize], value[kValueSize];
   StoreLE(key, pageNo);
-  if (!FindRemembered(tree, sessionID, pageNo, key)) {
+  if (!FindRemembered(tree, sessionID, key)) {
     StoreLE<uint16_t>(value, 1);
     tree.Insert(key, value);
     return 1;
   }
-  tree.ReadEntry(lastFound_.path, nullptr, value);
+  tree.ReadEntry(lastFound_.Path, nullptr, value);
   const uint16_t count = LoadLE<uint16_t>(value);
   if (count >= capacity) RaiseError(20106);
   StoreLE<uint16_t>(value, static_cast<uint16_t>(count + 1));
@@ -99,10 +95,10 @@ void TDUDBTreeRecordPageIndex::SetCount(int32_t sessionID, int32_t pageNo, int32
   TDUDBTree tree = Tree(sessionID, 20118);
   uint8_t key[kKeySize], value[kValueSize];
   StoreLE(key, pageNo);
-  const bool present = FindRemembered(tree, sessionID, pageNo, key);
+  const bool present = FindRemembered(tree, sessionID, key);
   if (count <= 0) {
     if (!present) RaiseError(20112);
-    lastFound_.sessionID = -1;
+    lastFound_.Forget();
     tree.Delete(key, nullptr);
     return;
   }

@@ -51,19 +51,13 @@ class TDUDBTreeRecordPageIndex {
   int32_t root_;
   // Finds the page's entry (its path in lastFound_), from where it was last found when it is
   // still there; WriteRemembered changes its count.
-  bool FindRemembered(TDUDBTree& tree, int32_t sessionID, int32_t pageNo, const uint8_t* key);
+  bool FindRemembered(TDUDBTree& tree, int32_t sessionID, const uint8_t* key);
   void WriteRemembered(TDUDBTree& tree, const uint8_t* value);
 
-  // Where a page's entry was last found: records are mostly added to the page added to last, and
-  // removed in runs from one page, so the next count change checks that leaf entry before it
-  // searches the tree. Valid for the session's view of the pages while their change generation
-  // stays; the leaf check covers entries moved by inserts and deletes in between.
-  struct RememberedEntry {
-    int32_t sessionID = -1;
-    int32_t pageNo = -1;
-    uint64_t pageGeneration = 0;
-    TDUDKeyPath path;
-  } lastFound_;
+  // Where the last search of the index ended: records are mostly added to the page added to last,
+  // and removed in runs from one page, so the next count change checks that leaf entry before it
+  // searches the tree. The leaf check covers entries moved by inserts and deletes in between.
+  TDUDFoundEntry lastFound_;
 };
 
 }  // namespace dud
