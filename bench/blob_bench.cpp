@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/storage/compression.h"
-#include "engine/storage/local_blob_stream.h"
-#include "engine/storage/memory_database_data.h"
-#include "engine/storage/record_buffer.h"
-#include "engine/storage/table_data.h"
+#include "engine/storage/blobs/compression.h"
+#include "engine/storage/blobs/local_blob_stream.h"
+#include "engine/storage/records/record_buffer.h"
+#include "engine/storage/tables/memory_database_data.h"
+#include "engine/storage/tables/table_data.h"
 
 namespace {
 

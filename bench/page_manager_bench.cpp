@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/storage/disk_page_manager.h"
+#include "engine/storage/pages/disk_page_manager.h"
 
 namespace {
 

@@ -19,9 +19,9 @@
 
 #include <time.h>
 
-#include "engine/storage/ansi_collation.h"
-#include "engine/storage/disk_database_data.h"
-#include "engine/storage/memory_database_data.h"
+#include "engine/storage/btree/ansi_collation.h"
+#include "engine/storage/tables/disk_database_data.h"
+#include "engine/storage/tables/memory_database_data.h"
 #include "engine/testing/table_driver.h"
 
 namespace bench {

@@ -16,7 +16,7 @@
 #include "engine/dataset/database.h"
 #include "engine/dataset/local_cursor.h"
 #include "engine/dataset/table_dataset.h"
-#include "engine/storage/record_buffer.h"
+#include "engine/storage/records/record_buffer.h"
 #include "platform/db/field.h"
 
 namespace {

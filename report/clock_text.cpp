@@ -1,7 +1,7 @@
 #include "report/clock_text.h"
 
-#include "engine/sql/date_formater.h"
-#include "engine/storage/value_encoding.h"
+#include "engine/core/date_formater.h"
+#include "engine/core/value_encoding.h"
 #include "platform/db/value_text.h"
 #include "platform/os/clock.h"
 #include "platform/os/locale.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "engine/storage/text.h"
+#include "engine/core/text.h"
 #include "platform/db/value_text.h"
 #include "report/clock_text.h"
 #include "report/evaluator.h"

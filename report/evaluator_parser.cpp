@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/storage/text.h"
+#include "engine/core/text.h"
 #include "platform/db/dataset.h"
 #include "report/evaluator_elements.h"
 #include "report/evaluator_environment.h"

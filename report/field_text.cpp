@@ -2,8 +2,8 @@
 
 #include <exception>
 
-#include "engine/sql/date_formater.h"
-#include "engine/storage/value_encoding.h"
+#include "engine/core/date_formater.h"
+#include "engine/core/value_encoding.h"
 #include "platform/db/dataset.h"
 #include "platform/db/field.h"
 #include "report/number_mask.h"

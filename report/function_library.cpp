@@ -1,6 +1,6 @@
 #include "report/function_library.h"
 
-#include "engine/storage/text.h"
+#include "engine/core/text.h"
 
 namespace rep {
 

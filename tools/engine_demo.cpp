@@ -9,9 +9,9 @@
 #include <iostream>
 #include <vector>
 
-#include "engine/storage/disk_database_data.h"
-#include "engine/storage/record_buffer.h"
-#include "engine/storage/table_data.h"
+#include "engine/storage/records/record_buffer.h"
+#include "engine/storage/tables/disk_database_data.h"
+#include "engine/storage/tables/table_data.h"
 
 using namespace dud;
 

@@ -8,7 +8,7 @@
 #include <limits>
 #include <string_view>
 
-#include "engine/dataset/table_definitions.h"
+#include "engine/core/table_definitions.h"
 
 namespace dud {
 

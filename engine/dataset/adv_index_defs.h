@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/dataset/table_definitions.h"
+#include "engine/core/table_definitions.h"
 
 namespace dud {
 

@@ -1,8 +1,8 @@
 #include "engine/dataset/cursor.h"
 
+#include "engine/core/value_encoding.h"
 #include "engine/storage/memory_manager.h"
-#include "engine/storage/record_buffer.h"
-#include "engine/storage/value_encoding.h"
+#include "engine/storage/records/record_buffer.h"
 
 namespace dud {
 

@@ -20,12 +20,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/table_definitions.h"
+#include "engine/core/variant.h"
 #include "engine/dataset/local_session.h"
-#include "engine/dataset/table_definitions.h"
-#include "engine/sql/variant.h"
-#include "engine/storage/cursor_state.h"
-#include "engine/storage/local_blob_stream.h"
-#include "engine/storage/table_lock_types.h"
+#include "engine/storage/blobs/local_blob_stream.h"
+#include "engine/storage/locks/table_lock_types.h"
+#include "engine/storage/tables/cursor_state.h"
 
 namespace dud {
 

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "engine/core/errors.h"
+#include "engine/core/text.h"
 #include "engine/dataset/database_error.h"
 #include "engine/dataset/database_prompts.h"
-#include "engine/dataset/errors.h"
 #include "engine/dataset/session.h"
-#include "engine/storage/text.h"
 #include "platform/os/file_system.h"
 
 namespace dud {

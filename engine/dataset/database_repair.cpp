@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/error_table.h"
+#include "engine/core/errors.h"
 #include "engine/dataset/database.h"
 #include "engine/dataset/database_prompts.h"
-#include "engine/dataset/error_table.h"
-#include "engine/dataset/errors.h"
 #include "engine/dataset/table_dataset.h"
-#include "engine/storage/database_file_format.h"
-#include "engine/storage/disk_database_data.h"
-#include "engine/storage/rollback_journal.h"
+#include "engine/storage/pages/database_file_format.h"
+#include "engine/storage/pages/rollback_journal.h"
+#include "engine/storage/tables/disk_database_data.h"
 #include "platform/os/file.h"
 #include "platform/os/file_system.h"
 #include "platform/os/random.h"

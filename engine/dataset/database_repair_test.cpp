@@ -8,11 +8,11 @@
 #include <memory>
 #include <set>
 
+#include "engine/core/value_encoding.h"
 #include "engine/dataset/database.h"
 #include "engine/dataset/database_error.h"
 #include "engine/dataset/database_prompts.h"
 #include "engine/dataset/table_dataset.h"
-#include "engine/storage/value_encoding.h"
 #include "engine/testing/disk_test_support.h"
 #include "platform/db/field.h"
 

@@ -7,9 +7,9 @@
 #include "engine/dataset/engine_error.h"
 #include "engine/dataset/field_values.h"
 #include "engine/dataset/session.h"
-#include "engine/storage/text.h"
-#include "engine/storage/field_types.h"
-#include "engine/storage/record_buffer.h"
+#include "engine/core/text.h"
+#include "engine/core/field_types.h"
+#include "engine/storage/records/record_buffer.h"
 #include "platform/db/field.h"
 #include "platform/os/code_page.h"
 

@@ -1,6 +1,6 @@
 #include "engine/dataset/engine_error.h"
 
-#include "engine/dataset/error_table.h"
+#include "engine/core/error_table.h"
 
 namespace dud {
 

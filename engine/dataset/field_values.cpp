@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "engine/storage/record_buffer.h"
-#include "engine/storage/value_encoding.h"
+#include "engine/core/value_encoding.h"
+#include "engine/storage/records/record_buffer.h"
 #include "platform/os/code_page.h"
 
 namespace dud {

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "engine/dataset/table_definitions.h"
+#include "engine/core/table_definitions.h"
 #include "platform/db/dataset_types.h"
 #include "platform/db/variant.h"
 

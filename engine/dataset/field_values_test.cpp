@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "engine/storage/record_buffer.h"
+#include "engine/storage/records/record_buffer.h"
 
 namespace dud {
 namespace {

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "engine/storage/database_data.h"
-#include "engine/storage/memory_database_data.h"
-#include "engine/storage/table_data.h"
-#include "engine/storage/temporary_database_data.h"
+#include "engine/storage/tables/database_data.h"
+#include "engine/storage/tables/memory_database_data.h"
+#include "engine/storage/tables/table_data.h"
+#include "engine/storage/tables/temporary_database_data.h"
 
 namespace dud {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/dataset/cursor.h"
-#include "engine/sql/expression.h"
+#include "engine/sql/expr/expression.h"
 
 namespace dud {
 

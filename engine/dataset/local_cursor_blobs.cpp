@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/dataset/local_cursor.h"
-#include "engine/storage/table_data.h"
+#include "engine/storage/tables/table_data.h"
 
 namespace dud {
 namespace {

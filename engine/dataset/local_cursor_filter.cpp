@@ -1,9 +1,9 @@
 // The cursor's filters: the condition of the SQL statement whose result the cursor shows, the
 // filter expression parsed from a dataset's filter text, and the dataset's record callback. The storage asks one composed FilterCallback about every record it
 // reads for the cursor, so navigation, counts and searches see only the records both accept.
-#include "engine/dataset/errors.h"
+#include "engine/core/errors.h"
 #include "engine/dataset/local_cursor.h"
-#include "engine/storage/table_data.h"
+#include "engine/storage/tables/table_data.h"
 
 namespace dud {
 namespace {

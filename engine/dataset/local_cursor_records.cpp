@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "engine/dataset/local_cursor.h"
-#include "engine/storage/database_data.h"
-#include "engine/storage/record_buffer.h"
-#include "engine/storage/table_data.h"
+#include "engine/storage/records/record_buffer.h"
+#include "engine/storage/tables/database_data.h"
+#include "engine/storage/tables/table_data.h"
 #include "platform/os/clock.h"
 
 namespace dud {

@@ -1,10 +1,10 @@
 // Searches of the local cursor: the key search on the current index and Locate by field values.
 // Both find the first record, in the cursor's order, that passes the cursor's range and filter;
 // found, the cursor stands on it with the record in CurrentBuffer, else it stays where it was.
+#include "engine/core/field_types.h"
 #include "engine/dataset/local_cursor.h"
-#include "engine/sql/expr_cursor_field.h"
-#include "engine/storage/field_types.h"
-#include "engine/storage/table_data.h"
+#include "engine/sql/expr/expr_cursor_field.h"
+#include "engine/storage/tables/table_data.h"
 
 namespace dud {
 namespace {

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <optional>
 
-#include "engine/storage/record_buffer.h"
-#include "engine/storage/table_data.h"
-#include "engine/storage/value_encoding.h"
+#include "engine/core/value_encoding.h"
+#include "engine/storage/records/record_buffer.h"
+#include "engine/storage/tables/table_data.h"
 #include "engine/testing/table_driver.h"
 
 namespace dud {

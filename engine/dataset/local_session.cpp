@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "engine/dataset/errors.h"
-#include "engine/storage/cursor_state.h"
-#include "engine/storage/database_data.h"
-#include "engine/storage/disk_database_data.h"
-#include "engine/storage/memory_database_data.h"
-#include "engine/storage/temporary_database_data.h"
-#include "engine/storage/text.h"
+#include "engine/core/errors.h"
+#include "engine/core/text.h"
+#include "engine/storage/tables/cursor_state.h"
+#include "engine/storage/tables/database_data.h"
+#include "engine/storage/tables/disk_database_data.h"
+#include "engine/storage/tables/memory_database_data.h"
+#include "engine/storage/tables/temporary_database_data.h"
 
 namespace dud {
 namespace {

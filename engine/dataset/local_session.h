@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/storage/session_data.h"
+#include "engine/storage/tables/session_data.h"
 
 namespace dud {
 

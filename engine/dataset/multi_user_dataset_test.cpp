@@ -4,7 +4,7 @@
 
 #include "engine/dataset/local_cursor.h"
 #include "engine/dataset/table_dataset.h"
-#include "engine/storage/disk_database_data.h"
+#include "engine/storage/tables/disk_database_data.h"
 #include "engine/testing/dataset_test_support.h"
 #include "engine/testing/table_driver.h"
 #include "platform/db/field.h"

@@ -1,8 +1,8 @@
 #include "engine/dataset/query_dataset.h"
 
-#include "engine/dataset/errors.h"
+#include "engine/core/errors.h"
+#include "engine/core/field_types.h"
 #include "engine/sql/sql_processor.h"
-#include "engine/storage/field_types.h"
 #include "platform/db/data_source.h"
 #include "platform/db/field.h"
 

@@ -2,8 +2,8 @@
 // place only once it is complete, so a failure at any step leaves the existing table as it was.
 #include <array>
 
+#include "engine/core/error_table.h"
 #include "engine/dataset/definition_conversions.h"
-#include "engine/dataset/error_table.h"
 #include "engine/dataset/new_table_definitions.h"
 #include "engine/dataset/structure_operation.h"
 #include "platform/db/field.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/core/text.h"
 #include "engine/dataset/session.h"
-#include "engine/storage/text.h"
 #include "platform/db/data_source.h"
 
 namespace dud {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/sql/variant.h"
+#include "engine/core/variant.h"
 
 namespace dud {
 

@@ -1,6 +1,6 @@
 #include "engine/sql/sql_processor.h"
 
-#include "engine/dataset/errors.h"
+#include "engine/core/errors.h"
 #include "engine/dataset/local_cursor.h"
 #include "engine/sql/sql_processor_dispatch.h"
 

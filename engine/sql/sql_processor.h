@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/sql/expression.h"
-#include "engine/sql/lexer.h"
-#include "engine/sql/sql_command.h"
+#include "engine/sql/expr/expression.h"
+#include "engine/sql/lexer/lexer.h"
 #include "engine/sql/sql_params.h"
+#include "engine/sql/statements/sql_command.h"
 
 namespace dud {
 

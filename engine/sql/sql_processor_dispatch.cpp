@@ -1,14 +1,14 @@
 #include "engine/sql/sql_processor_dispatch.h"
 
-#include "engine/dataset/errors.h"
-#include "engine/sql/sql_ddl_alter.h"
-#include "engine/sql/sql_ddl_index.h"
-#include "engine/sql/sql_ddl_table.h"
-#include "engine/sql/sql_delete.h"
-#include "engine/sql/sql_insert.h"
-#include "engine/sql/sql_transaction.h"
-#include "engine/sql/sql_union.h"
-#include "engine/sql/sql_update.h"
+#include "engine/core/errors.h"
+#include "engine/sql/statements/sql_ddl_alter.h"
+#include "engine/sql/statements/sql_ddl_index.h"
+#include "engine/sql/statements/sql_ddl_table.h"
+#include "engine/sql/statements/sql_delete.h"
+#include "engine/sql/statements/sql_insert.h"
+#include "engine/sql/statements/sql_transaction.h"
+#include "engine/sql/statements/sql_union.h"
+#include "engine/sql/statements/sql_update.h"
 
 namespace dud {
 

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "engine/sql/sql_command.h"
+#include "engine/sql/statements/sql_command.h"
 
 namespace dud {
 

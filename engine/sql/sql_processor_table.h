@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/dataset/table_dataset.h"
-#include "engine/sql/expression.h"
+#include "engine/sql/expr/expression.h"
 
 namespace dud {
 

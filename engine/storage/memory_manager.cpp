@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/dataset/errors.h"
-#include "engine/storage/value_encoding.h"
+#include "engine/core/errors.h"
+#include "engine/core/value_encoding.h"
 #include "platform/os/memory.h"
 
 namespace dud {

@@ -6,8 +6,8 @@
 #include <functional>
 #include <vector>
 
-#include "engine/dataset/errors.h"
-#include "engine/storage/value_encoding.h"
+#include "engine/core/errors.h"
+#include "engine/core/value_encoding.h"
 #include "engine/testing/error_capture.h"
 
 namespace dud {

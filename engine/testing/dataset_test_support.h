@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/table_definitions.h"
 #include "engine/dataset/database.h"
 #include "engine/dataset/local_cursor.h"
-#include "engine/dataset/table_definitions.h"
 #include "engine/testing/disk_test_support.h"
 
 namespace dud::testing {

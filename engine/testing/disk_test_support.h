@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/dataset/errors.h"
-#include "engine/storage/disk_page_manager.h"
+#include "engine/core/errors.h"
+#include "engine/storage/pages/disk_page_manager.h"
 #include "engine/testing/error_capture.h"
 #include "platform/os/temporary_files.h"
 

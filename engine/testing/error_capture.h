@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/dataset/errors.h"
+#include "engine/core/errors.h"
 
 namespace dud::testing {
 

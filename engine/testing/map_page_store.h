@@ -7,7 +7,7 @@
 #include <set>
 #include <vector>
 
-#include "engine/storage/page_manager.h"
+#include "engine/storage/pages/page_manager.h"
 
 namespace dud::testing {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/storage/database_data.h"
-#include "engine/storage/record_buffer.h"
-#include "engine/storage/table_data.h"
-#include "engine/storage/value_encoding.h"
+#include "engine/core/value_encoding.h"
+#include "engine/storage/records/record_buffer.h"
+#include "engine/storage/tables/database_data.h"
+#include "engine/storage/tables/table_data.h"
 #include "engine/testing/error_capture.h"
 
 namespace dud::testing {

@@ -8,7 +8,7 @@
 #include <limits>
 #include <utility>
 
-#include "engine/dataset/errors.h"
+#include "engine/core/errors.h"
 #include "platform/os/file_errors.h"
 #include "platform/os/share_mode.h"
 #include "platform/os/system_error.h"

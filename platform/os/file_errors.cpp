@@ -1,6 +1,6 @@
 #include "platform/os/file_errors.h"
 
-#include "engine/dataset/errors.h"
+#include "engine/core/errors.h"
 #include "platform/os/system_error.h"
 
 namespace os {

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "engine/dataset/errors.h"
+#include "engine/core/errors.h"
 #include "platform/os/file_system.h"
 #include "platform/os/system_error.h"
 #include "platform/os/temporary_files.h"

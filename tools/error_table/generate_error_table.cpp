@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
 
   std::ofstream out(argv[2]);
   out << "// Generated from the engine's error table; do not edit.\n"
-         "#include \"engine/dataset/error_table.h\"\n\n"
+         "#include \"engine/core/error_table.h\"\n\n"
          "namespace dud {\nnamespace {\n";
   for (size_t i = 0; i < texts.size(); ++i) out << "constexpr char kText" << i << "[] = \"" << texts[i] << "\";\n";
   out << "}  // namespace\n\nconst ErrorTableEntry kErrorTable[] = {\n";

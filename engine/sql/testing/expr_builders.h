@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
-#include "engine/sql/expr_node.h"
-#include "engine/sql/expr_node_const_field.h"
-#include "engine/sql/testing/values.h"
+#include "engine/core/testing/values.h"
+#include "engine/sql/expr/expr_node.h"
+#include "engine/sql/expr/expr_node_const_field.h"
 
 namespace dud::testing {
 

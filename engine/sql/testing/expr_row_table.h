@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/sql/expr_row_source.h"
-#include "engine/storage/text.h"
+#include "engine/core/text.h"
+#include "engine/sql/expr/expr_row_source.h"
 
 namespace dud::testing {
 

@@ -7,12 +7,12 @@
 
 #include <string>
 
-#include "engine/sql/expr_node.h"
-#include "engine/sql/expr_node_aggregate.h"
-#include "engine/sql/expr_node_cast_case.h"
-#include "engine/sql/expr_node_comparison.h"
-#include "engine/sql/expr_node_const_field.h"
-#include "engine/sql/expr_node_date.h"
+#include "engine/sql/expr/expr_node.h"
+#include "engine/sql/expr/expr_node_aggregate.h"
+#include "engine/sql/expr/expr_node_cast_case.h"
+#include "engine/sql/expr/expr_node_comparison.h"
+#include "engine/sql/expr/expr_node_const_field.h"
+#include "engine/sql/expr/expr_node_date.h"
 
 namespace dud::testing {
 

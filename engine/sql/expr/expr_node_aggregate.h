@@ -1,0 +1,46 @@
+// Aggregates over the rows of a group: after ResetAggregate, Accumulate once per row, then
+// GetValue.
+//
+//   COUNT(*)  rows;  COUNT(x)  rows where x is not NULL  (INTEGER, 0 for an empty group)
+//   SUM(x)    the non-NULL values added, in LARGEINT unless x is SINGLE, FLOAT, EXTENDED or
+//             CURRENCY (then in x's type); NULL without values
+//   AVG(x)    the non-NULL values' mean as FLOAT; NULL without values
+//   MIN(x), MAX(x)   the smallest / largest non-NULL value (strings ignoring case); NULL without
+//
+// SUM and AVG take numeric values only. The DISTINCT mark is kept for the grouping operator; the
+// node itself does not remove duplicates.
+#pragma once
+
+#include "engine/sql/expr/expr_node.h"
+
+namespace dud {
+
+class TDUDExprNodeAggregated : public TDUDExprNode {
+ public:
+  // COUNT(*) has no argument; every other kind one.
+  TDUDExprNodeAggregated(TDUDExprKind kind, TDUDExprNodePtr argument, bool distinct = false);
+
+  bool Distinct() const { return distinct_; }
+
+  // 30134 for a kind that is no aggregate.
+  const TDUDVariant& GetValue() override;
+  bool IsAggregate() const override { return true; }
+  void ResetAggregate() override;
+  // A non-numeric value raises 30132 (SUM) or 30133 (AVG).
+  void Accumulate() override;
+  TDUDAdvancedFieldType GetDataType() const override;
+  int32_t GetDataSize() const override;
+  // Only a grouping source evaluates aggregates.
+  bool CanEvaluateIn(const TDUDExprRowSource& source) const override { return source.Groups(); }
+
+ private:
+  [[noreturn]] void RaiseUnknownKind() const;
+
+  bool distinct_;
+  int64_t count_ = 0;
+  double floatSum_ = 0;
+  // SUM's running total, MIN's and MAX's value so far.
+  TDUDVariant value_;
+};
+
+}  // namespace dud

@@ -1,0 +1,110 @@
+#include "engine/sql/ops/ao_group_by.h"
+
+#include "engine/core/errors.h"
+
+namespace dud {
+
+TDUDAOGroupBy::TDUDAOGroupBy(std::unique_ptr<TDUDAO> input, std::vector<TDUDSelectItem> items,
+                             const TDUDFields& groupBy, std::unique_ptr<TDUDExpression> having)
+    : TDUDAO(input->SessionName()), having_(std::move(having)) {
+  SetInput(std::move(input));
+  for (size_t i = 0; i < groupBy.size(); ++i) {
+    const TDUDSelectListItem& column = groupBy[i];
+    const std::vector<int> found = Input()->FindColumns(column.TableName, column.ColumnName);
+    if (found.size() != 1)
+      RaiseError(20245, column.TableName, column.ColumnName, static_cast<int>(i), found.empty() ? 0 : 1);
+    groupColumns_.push_back(found.front());
+  }
+  key_ = std::make_unique<TDUDGroupKeyRow>(*Input(), groupColumns_);
+
+  for (TDUDSelectItem& item : items) {
+    TDUDFieldLink link;
+    link.DisplayName = item.Alias;
+    if (item.Expression->IsField()) item.Expression->GetFieldName(link.TableName, link.ColumnName);
+    CheckItem(*item.Expression, link);
+    // The group's own values first, the input's current row for the aggregates' arguments.
+    item.Expression->BindToOperators(key_.get(), Input(), nullptr);
+    link.AdvancedType = item.Expression->GetDataType();
+    link.Size = item.Expression->GetDataSize();
+    AddColumn(std::move(link));
+    items_.push_back(std::move(item.Expression));
+  }
+  if (having_) having_->BindToOperators(key_.get(), Input(), nullptr);
+  row_.resize(items_.size());
+  MakeUniqueColumnNames();
+}
+
+TDUDAOGroupBy::~TDUDAOGroupBy() = default;
+
+void TDUDAOGroupBy::CheckItem(const TDUDExpression& item, const TDUDFieldLink& link) const {
+  if (item.IsAggregate()) return;
+  if (item.IsField()) {
+    const std::vector<int> found = Input()->FindColumns(link.TableName, link.ColumnName);
+    if (found.empty()) RaiseError(10341, link.ColumnName, link.TableName);
+    if (!key_->Resolves(link.TableName, link.ColumnName))
+      RaiseError(10342, link.TableName, link.ColumnName, found.front(),
+                 Input()->Column(found.front()).ShownName());
+    return;
+  }
+  if (!item.CanEvaluateIn(*key_)) RaiseError(20269, link.ColumnName, link.DisplayName);
+}
+
+void TDUDAOGroupBy::InputOpened() {
+  if (groupColumns_.empty()) return;
+  std::vector<TDUDSortColumn> order;
+  for (int column : groupColumns_) order.push_back({Input()->Column(column).ShownName(), false, false});
+  Input()->SortResult(*Input()->ResultDataset(), order);
+}
+
+void TDUDAOGroupBy::StreamFirst() {
+  Input()->First();
+  wholeInputDone_ = false;
+  NextGroup();
+}
+
+void TDUDAOGroupBy::StreamNext() {
+  NextGroup();
+}
+
+int64_t TDUDAOGroupBy::StreamRecordCount() {
+  int64_t count = 0;
+  for (StreamFirst(); !StreamEof(); StreamNext()) ++count;
+  return count;
+}
+
+void TDUDAOGroupBy::NextGroup() {
+  const bool wholeInput = groupColumns_.empty();
+  for (;;) {
+    if (wholeInput ? wholeInputDone_ : Input()->Eof()) {
+      eof_ = true;
+      return;
+    }
+    wholeInputDone_ = true;
+    if (!Input()->Eof()) key_->ReadKey();
+    ResetAggregates();
+    while (!Input()->Eof() && (wholeInput || key_->SameKey())) {
+      AccumulateRow();
+      Input()->Next();
+    }
+    if (having_ && !having_->IsTrue()) continue;
+    for (size_t i = 0; i < items_.size(); ++i) row_[i] = TDUDVariant(items_[i]->GetValue(true));
+    eof_ = false;
+    return;
+  }
+}
+
+void TDUDAOGroupBy::ResetAggregates() {
+  for (auto& item : items_) item->ResetAggregate();
+  if (having_) having_->ResetAggregate();
+}
+
+void TDUDAOGroupBy::AccumulateRow() {
+  for (auto& item : items_) item->Accumulate();
+  if (having_) having_->Accumulate();
+}
+
+void TDUDAOGroupBy::ReadStreamColumn(TDUDVariant& value, int column) {
+  value.Assign(row_.at(static_cast<size_t>(column)), false);
+}
+
+}  // namespace dud

@@ -1,0 +1,65 @@
+// TDUDSQLInsert: INSERT with a list of value rows or the rows of a query.
+//
+//   INSERT INTO [MEMORY] table [PASSWORD 'text'] [ '(' column { ',' column } ')' ]
+//          ( VALUES '(' value { ',' value } ')' { ',' '(' value { ',' value } ')' }
+//          | query | '(' query ')' )
+//
+// The table may be given by a parameter (its text). Made on the token after INSERT.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/dataset/table_dataset.h"
+#include "engine/sql/expr/expression.h"
+#include "engine/sql/parser/sql_processor_grammar.h"
+#include "engine/sql/statements/sql_union.h"
+
+namespace dud {
+
+class TDUDSQLInsert : public TDUDSQLGrammarCommand {
+ public:
+  using TDUDSQLGrammarCommand::TDUDSQLGrammarCommand;
+  ~TDUDSQLInsert() override;
+  // With a column list every row must have one value per listed column (20259).
+  void Parse() override;
+  // Appends and posts one record per row, counting it. A row that fails is cancelled and the
+  // error passed on; the rows posted before it stay. Values go to the listed columns, or without
+  // a list to the table's columns in order; columns without a value keep their defaults.
+  // A query's rows are copied aside first and then appended all or nothing: outside a transaction
+  // under a write lock and inside a write batch that an error rolls back.
+  void Execute(bool requestLive, bool& readOnly) override;
+
+  // Read and kept; tables have no password of their own (the database file carries it).
+  const std::string& Password() const { return password_; }
+
+ private:
+  using TValueRow = std::vector<std::unique_ptr<TDUDExpression>>;
+
+  void ReadTable();
+  void ReadColumnList();
+  void ReadValueRows();
+  TValueRow ReadValueRow();
+  // query | '(' query ')' up to the end of the command.
+  void ReadSourceQuery();
+  void ExecuteValueRows(TDUDTable& table);
+  void ExecuteSourceQuery(TDUDTable& table);
+  // Appends one record per row of `rows`, its column i into target column i.
+  int64_t AppendRows(TDUDTable& table, TDUDTable& rows) const;
+  // "')' or ','" where a list goes on or ends.
+  [[noreturn]] void ListSeparatorExpected() const;
+  // The field of the open table that value `index` of a row goes to.
+  db::TField& TargetField(TDUDTable& table, size_t index) const;
+
+  std::string tableName_;
+  bool inMemory_ = false;
+  std::string password_;
+  std::vector<std::string> columns_;
+  std::vector<TValueRow> rows_;
+  std::unique_ptr<TDUDSQLUnion> source_;
+  // Where the query starts, for the error about a column count it does not match.
+  TToken sourceStart_;
+};
+
+}  // namespace dud

@@ -1,0 +1,123 @@
+// Building the source of a SELECT from its FROM list: stored tables, derived tables and joins.
+// Conditions are pushed as deep as they may go, but never into the side of an outer join that
+// supplies NULLs: a condition tested there would drop that side's rows before the join, and the
+// join would then emit NULLs where the condition should have removed whole rows.
+#include <algorithm>
+
+#include "engine/core/errors.h"
+#include "engine/sql/expr/expr_node_const_field.h"
+#include "engine/sql/ops/ao_join.h"
+#include "engine/sql/ops/ao_table.h"
+#include "engine/sql/ops/ao_top_row_count.h"
+#include "engine/sql/statements/sql_select.h"
+#include "engine/sql/statements/sql_union.h"
+
+namespace dud {
+
+namespace {
+
+// NATURAL: the columns both sides show under the same name, each found once on either side.
+void CommonColumns(const TDUDAO& left, const TDUDAO& right, TDUDFields& leftColumns, TDUDFields& rightColumns) {
+  for (int number : left.VisibleColumns()) {
+    const TDUDFieldLink& column = left.Column(number);
+    const std::string& name = column.ShownName();
+    if (left.FindColumns(column.TableName, name).size() != 1 || right.FindColumns({}, name).size() != 1) continue;
+    leftColumns.emplace_back(column.TableName, name);
+    rightColumns.emplace_back(std::string(), name);
+  }
+}
+
+void CheckColumns(TDUDExprNode& node, std::initializer_list<const TDUDAO*> sources) {
+  if (const auto* column = dynamic_cast<const TDUDExprNodeField*>(&node)) {
+    if (column->OuterReference()) return;
+    size_t found = 0;
+    for (const TDUDAO* source : sources) found += source->FindColumns(column->TableName(), column->ColumnName()).size();
+    if (found > 1) RaiseError(10406, column->QualifiedName());
+    return;
+  }
+  for (const TDUDExprNodePtr& operand : node.Operands()) CheckColumns(*operand, sources);
+}
+
+void Append(std::vector<TDUDAO*>& to, const std::vector<TDUDAO*>& operators) {
+  to.insert(to.end(), operators.begin(), operators.end());
+}
+
+}  // namespace
+
+void TDUDSQLSelect::CheckUnambiguous(const TDUDExpression& expression, std::initializer_list<const TDUDAO*> sources) {
+  if (expression.Root() != nullptr) CheckColumns(*expression.Root(), sources);
+}
+
+std::unique_ptr<TDUDAO> TDUDSQLSelect::BuildSource(TDUDBaseTables& tables, TDUDExpression& where,
+                                                   std::vector<TDUDAO*>& pushTargets) {
+  std::unique_ptr<TDUDAO> top = BuildReference(*from_.front(), tables, pushTargets);
+  for (size_t i = 1; i < from_.size(); ++i) {
+    std::unique_ptr<TDUDAO> right = BuildReference(*from_[i], tables, pushTargets);
+    TDUDFields leftColumns, rightColumns;
+    where.TakeJoinPairs(*top, *right, leftColumns, rightColumns);
+    const TDUDJoinType type = leftColumns.empty() ? jtCross : jtInner;
+    top = std::make_unique<TDUDAOJoin>(std::move(top), std::move(right), type, leftColumns, rightColumns, nullptr);
+    pushTargets.push_back(top.get());
+  }
+  return top;
+}
+
+std::unique_ptr<TDUDAO> TDUDSQLSelect::BuildReference(const TDUDTableReference& reference, TDUDBaseTables& tables,
+                                                      std::vector<TDUDAO*>& pushTargets) {
+  if (reference.Kind == trkJoin) return BuildJoin(reference, tables, pushTargets);
+  std::unique_ptr<TDUDAO> source;
+  if (reference.Kind == trkDerived) {
+    source = reference.Derived->BuildOperatorTree(false, tables);
+    // TOP keeps its first rows before the outer query's conditions are tested: those go into a
+    // copy of the rows above it.
+    if (dynamic_cast<TDUDAOSQLTopRowCount*>(source.get()) != nullptr) {
+      std::vector<TDUDSelectItem> columns = ColumnItems(*source, {});
+      source = std::make_unique<TDUDAOTableExpr>(std::move(source), std::move(columns));
+    }
+    if (!reference.Alias.empty()) source->QualifyColumns(reference.Alias);
+  } else {
+    const std::string database = DatabaseFor(reference.DatabaseName, reference.InMemory);
+    source = std::make_unique<TDUDAOTable>(Query().SessionName, database, reference.TableName, reference.Alias);
+    tables.push_back({database, reference.TableName});
+  }
+  pushTargets.push_back(source.get());
+  return source;
+}
+
+std::unique_ptr<TDUDAO> TDUDSQLSelect::BuildJoin(const TDUDTableReference& join, TDUDBaseTables& tables,
+                                                 std::vector<TDUDAO*>& pushTargets) {
+  std::vector<TDUDAO*> leftTargets, rightTargets;
+  std::unique_ptr<TDUDAO> left = BuildReference(*join.Left, tables, leftTargets);
+  std::unique_ptr<TDUDAO> right = BuildReference(*join.Right, tables, rightTargets);
+  TDUDFields leftColumns, rightColumns;
+  if (join.Natural) CommonColumns(*left, *right, leftColumns, rightColumns);
+  for (const TDUDSelectListItem& column : join.Using) {
+    leftColumns.emplace_back(std::string(), column.ColumnName);
+    rightColumns.emplace_back(std::string(), column.ColumnName);
+  }
+  std::unique_ptr<TDUDExpression> on;
+  if (join.On) {
+    on = CopyCondition(join.On);
+    CheckUnambiguous(*on, {left.get(), right.get()});
+    on->TakeJoinPairs(*left, *right, leftColumns, rightColumns);
+  }
+  const TDUDJoinType type = join.JoinType;
+  const bool outer = type == jtLeft || type == jtRight || type == jtFull;
+  // An outer join tests its ON condition on each candidate pair; an inner join's condition may
+  // go down into its inputs like a WHERE condition.
+  std::unique_ptr<TDUDExpression> condition = outer && on && !on->IsEmpty() ? std::move(on) : nullptr;
+  auto joined = std::make_unique<TDUDAOJoin>(std::move(left), std::move(right), type, leftColumns, rightColumns,
+                                             std::move(condition), join.Natural || !join.Using.empty());
+  std::vector<TDUDAO*> targets;
+  if (type != jtRight && type != jtFull) Append(targets, leftTargets);
+  if (type != jtLeft && type != jtFull) Append(targets, rightTargets);
+  targets.push_back(joined.get());
+  if (on) {
+    on->PushDown(targets);
+    if (!on->IsEmpty()) RaiseError(20270);
+  }
+  Append(pushTargets, targets);
+  return joined;
+}
+
+}  // namespace dud

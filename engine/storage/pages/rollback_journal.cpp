@@ -1,0 +1,203 @@
+#include "engine/storage/pages/rollback_journal.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/core/errors.h"
+#include "engine/core/value_encoding.h"
+#include "engine/storage/pages/crc32.h"
+#include "engine/storage/pages/file_io.h"
+#include "platform/os/file_system.h"
+
+namespace dud {
+namespace {
+
+constexpr char kMagic[8] = {'D', 'U', 'D', 'J', 'R', 'N', 'L', '1'};
+constexpr size_t kHeaderSize = 24;
+constexpr size_t kRecordHeaderSize = 24;
+constexpr uint32_t kPreImage = 1;
+constexpr uint32_t kCheckpoint = 2;
+// Pre-images gather in memory and go to the file in pieces of about this size: few writes, and a
+// buffer small enough to stay in the processor's cache however many pages a commit protects.
+constexpr size_t kWriteOutBytes = 1 << 20;
+
+uint32_t RecordCrc(const uint8_t* recordHeader, std::span<const uint8_t> data) {
+  return Crc32(Crc32(0, std::span<const uint8_t>(recordHeader, 16)), data);
+}
+
+}  // namespace
+
+std::string TDUDRollbackJournal::JournalName(const std::string& databaseFileName) {
+  return databaseFileName + "-journal";
+}
+
+TDUDRollbackJournal::TDUDRollbackJournal(std::string databaseFileName) : name_(JournalName(databaseFileName)) {}
+
+TDUDRollbackJournal::~TDUDRollbackJournal() = default;
+
+void TDUDRollbackJournal::OpenFile() {
+  if (file_.IsOpen()) return;
+  if (os::FileExists(name_))
+    file_.Open(name_, os::FileAccess::ReadWrite, os::FileShare::DenyNone);
+  else
+    file_.Create(name_, os::FileShare::DenyNone);
+}
+
+void TDUDRollbackJournal::Begin(uint64_t databaseSize) {
+  OpenFile();
+  // Another process writing the same database holds the journal.
+  if (!file_.Lock(0, 1, os::LockKind::Exclusive)) RaiseError(10469);
+  file_.SetSize(0);
+  startSize_ = databaseSize;
+  writeOffset_ = 0;
+  protected_.clear();
+  pending_.assign(kHeaderSize, 0);
+  std::memcpy(pending_.data(), kMagic, sizeof kMagic);
+  StoreLE(pending_.data() + 8, databaseSize);
+  StoreLE(pending_.data() + 20, Crc32(0, std::span<const uint8_t>(pending_.data(), 20)));
+  live_ = true;
+}
+
+uint8_t* TDUDRollbackJournal::AppendRecord(uint32_t kind, uint64_t offset, size_t size) {
+  const size_t at = pending_.size();
+  pending_.resize(at + kRecordHeaderSize + size);
+  uint8_t* record = pending_.data() + at;
+  StoreLE(record, kind);
+  StoreLE(record + 4, static_cast<uint32_t>(size));
+  StoreLE(record + 8, offset);
+  return record;
+}
+
+void TDUDRollbackJournal::SealRecord(uint8_t* record, size_t size) {
+  StoreLE(record + 16, RecordCrc(record, std::span<const uint8_t>(record + kRecordHeaderSize, size)));
+}
+
+void TDUDRollbackJournal::Append(uint32_t kind, uint64_t offset, std::span<const uint8_t> data) {
+  uint8_t* record = AppendRecord(kind, offset, data.size());
+  std::copy(data.begin(), data.end(), record + kRecordHeaderSize);
+  SealRecord(record, data.size());
+}
+
+void TDUDRollbackJournal::Protect(int64_t key, os::File& database, uint64_t offset, uint32_t length) {
+  if (!live_ || offset >= startSize_ || !protected_.insert(key).second) return;
+  if (pending_.size() >= kWriteOutBytes) WritePending();
+  const size_t size = static_cast<size_t>(std::min<uint64_t>(length, startSize_ - offset));
+  // The pre-image is read straight into the pending record.
+  const size_t at = pending_.size();
+  try {
+    uint8_t* record = AppendRecord(kPreImage, offset, size);
+    ReadExactly(database, offset, std::span<uint8_t>(record + kRecordHeaderSize, size));
+    SealRecord(record, size);
+  } catch (...) {
+    pending_.resize(at);
+    protected_.erase(key);
+    throw;
+  }
+}
+
+void TDUDRollbackJournal::WritePending() {
+  unflushed_ = true;
+  WriteExactly(file_, writeOffset_, pending_);
+  writeOffset_ += pending_.size();
+  pending_.clear();
+}
+
+void TDUDRollbackJournal::Sync() {
+  if (!pending_.empty()) WritePending();
+  if (!unflushed_) return;
+  if (durable_) file_.Flush();
+  unflushed_ = false;
+}
+
+void TDUDRollbackJournal::Checkpoint(uint64_t databaseSize, std::span<const int32_t> pendingPages) {
+  std::vector<uint8_t> list(pendingPages.size() * sizeof(int32_t));
+  for (size_t i = 0; i < pendingPages.size(); ++i) StoreLE(list.data() + i * sizeof(int32_t), pendingPages[i]);
+  Append(kCheckpoint, databaseSize, list);
+  Sync();
+  startSize_ = databaseSize;
+  protected_.clear();
+}
+
+void TDUDRollbackJournal::End() {
+  if (!live_) return;
+  pending_.clear();
+  protected_.clear();
+  file_.SetSize(0);
+  if (durable_) file_.Flush();
+  file_.Unlock(0, 1);
+  live_ = false;
+}
+
+void TDUDRollbackJournal::Close(bool remove) {
+  if (!file_.IsOpen()) return;
+  End();
+  file_.Close();
+  if (remove) os::DeleteFile(name_);
+}
+
+bool TDUDRollbackJournal::NeedsRollBack() {
+  if (!os::FileExists(name_)) return false;
+  os::File probe;
+  probe.Open(name_, os::FileAccess::Read, os::FileShare::DenyNone);
+  // A live writer elsewhere holds the first byte; its journal is not ours to roll back.
+  if (probe.IsRegionLocked(0, 1, os::LockKind::Exclusive)) return false;
+  uint8_t header[kHeaderSize];
+  os::IoResult read = probe.ReadAt(0, header);
+  return read.transferred == kHeaderSize && std::memcmp(header, kMagic, sizeof kMagic) == 0 &&
+         LoadLE<uint32_t>(header + 20) == Crc32(0, std::span<const uint8_t>(header, 20));
+}
+
+bool TDUDRollbackJournal::RollBack(os::File& database, std::vector<int32_t>& pendingPages) {
+  pendingPages.clear();
+  if (!live_ && !NeedsRollBack()) return false;
+  OpenFile();
+  if (!file_.Lock(0, 1, os::LockKind::Exclusive)) return false;
+  std::vector<uint8_t> journal(file_.Size());
+  ReadExactly(file_, 0, journal);
+  uint64_t size = LoadLE<uint64_t>(journal.data() + 8);
+  struct PreImage {
+    uint64_t offset;
+    std::span<const uint8_t> bytes;
+  };
+  std::vector<PreImage> preImages;
+  for (size_t at = kHeaderSize; at + kRecordHeaderSize <= journal.size();) {
+    const uint8_t* record = journal.data() + at;
+    uint32_t kind = LoadLE<uint32_t>(record);
+    uint64_t length = LoadLE<uint32_t>(record + 4);
+    if (length > journal.size() - at - kRecordHeaderSize) break;  // torn
+    std::span<const uint8_t> data(record + kRecordHeaderSize, length);
+    if (RecordCrc(record, data) != LoadLE<uint32_t>(record + 16)) break;  // torn
+    uint64_t offset = LoadLE<uint64_t>(record + 8);
+    if (kind == kPreImage) {
+      preImages.push_back({offset, data});
+    } else if (kind == kCheckpoint) {
+      preImages.clear();
+      size = offset;
+      pendingPages.resize(length / sizeof(int32_t));
+      for (size_t i = 0; i < pendingPages.size(); ++i) pendingPages[i] = LoadLE<int32_t>(data.data() + i * sizeof(int32_t));
+    } else {
+      break;
+    }
+    at += kRecordHeaderSize + length;
+  }
+  for (const PreImage& image : preImages) WriteExactly(database, image.offset, image.bytes);
+  database.SetSize(size);
+  database.Flush();
+  live_ = true;
+  return true;
+}
+
+void TDUDRollbackJournal::Discard() {
+  if (!file_.IsOpen()) return;
+  // Emptied durably before the name goes: a journal that reappeared would roll back good work.
+  file_.SetSize(0);
+  file_.Flush();
+  file_.Unlock(0, 1);
+  file_.Close();
+  os::DeleteFile(name_);
+  live_ = false;
+  pending_.clear();
+  protected_.clear();
+}
+
+}  // namespace dud
