@@ -2,10 +2,12 @@
 // references.
 #include <charconv>
 #include <cstdlib>
+#include <optional>
 #include <utility>
 
 #include "engine/core/date_text.h"
 #include "engine/core/errors.h"
+#include "engine/core/number_text.h"
 #include "engine/sql/expr/expr_node_arithmetic.h"
 #include "engine/sql/expr/expr_node_const_field.h"
 #include "engine/sql/expr/expr_node_date.h"
@@ -185,13 +187,14 @@ TDUDExprNodePtr TDUDExpressionParser::NumberLiteral() {
   const std::string& text = token_.Text;
   const char* const end = text.data() + text.size();
   TDUDVariant value;
-  int64_t integer = 0;
   double real = 0;
-  if (token_.TokenType == tktInt && std::from_chars(text.data(), end, integer).ptr == end) {
-    if (std::llabs(integer) < kLargestIntegerLiteral) {
-      value.SetInteger(static_cast<int32_t>(integer));
+  // An integer beyond 64 bits is no integer here: it is read as a float below.
+  const std::optional<int64_t> integer = token_.TokenType == tktInt ? ParseIntegerText(text) : std::nullopt;
+  if (integer) {
+    if (std::llabs(*integer) < kLargestIntegerLiteral) {
+      value.SetInteger(static_cast<int32_t>(*integer));
     } else {
-      value.SetLargeInt(integer);
+      value.SetLargeInt(*integer);
     }
   } else if (const auto read = std::from_chars(text.data(), end, real); read.ptr == end && read.ec == std::errc()) {
     value.SetFloat(real);  // also an integer beyond LARGEINT

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <charconv>
 #include <limits>
+#include <optional>
 
 #include "engine/core/errors.h"
+#include "engine/core/number_text.h"
 #include "engine/core/text.h"
 
 namespace dud {
@@ -241,11 +243,11 @@ void TDUDDDLTableManipulation::ReadDefault(TSQLFieldDef& field) {
   const std::string text = (negative ? "-" : "") + Token().Text;
   const char* const end = text.data() + text.size();
   TDUDVariant value(bftString);
-  int64_t integer = 0;
   double real = 0;
-  if (type == tktInt && std::from_chars(text.data(), end, integer).ptr == end) {
+  const std::optional<int64_t> integer = type == tktInt ? ParseIntegerText(text) : std::nullopt;
+  if (integer) {
     value.SetNull(bftLargeInt);
-    value.SetLargeInt(integer);
+    value.SetLargeInt(*integer);
   } else if (number) {
     // The lexer has checked the number's form; an integer beyond LARGEINT is read as a float.
     std::from_chars(text.data(), end, real);

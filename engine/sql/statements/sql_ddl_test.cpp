@@ -51,6 +51,14 @@ TEST_P(SqlDdl, CreateTableWithAutoincDefaultsAndPrimaryKey) {
   EXPECT_NE(ErrorOfRun("INSERT INTO t# (prijs) VALUES (2)"), "") << "naam is required";
 }
 
+// An integer default beyond 64 bits is read as the float it is, not as 0.
+TEST_P(SqlDdl, IntegerDefaultsBeyondSixtyFourBitsAreFloats) {
+  Run("CREATE TABLE t# (id INTEGER, groot FLOAT DEFAULT 99999999999999999999,"
+      " klein LARGEINT DEFAULT -9223372036854775808)");
+  Run("INSERT INTO t# (id) VALUES (1)");
+  EXPECT_EQ(Rows("t"), (std::vector<std::string>{"1|1E+20|-9223372036854775808"}));
+}
+
 TEST_P(SqlDdl, ColumnOptionsAndConstraintNames) {
   Run("create table t# (groep integer unique, subgroep smallint null, code char(4) primary key,"
       " n autoinc(smallint, increment 5 startvalue 100 maxvalue 1000 cycled),"

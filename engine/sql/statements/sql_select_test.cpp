@@ -76,6 +76,9 @@ TEST_P(SqlSelectTest, SelectListsNameAndComputeTheirColumns) {
       {"select naam n from $PARTS where n = 'Soep'", {"n"}, {{"Soep"}}},
       // A computed item's alias is tested on the computed rows.
       {"select nummer + 1 as m from $PARTS where m > 5", {"m"}, {{"6"}}},
+      // An integer literal beyond 64 bits is a float, in the select list and in conditions alike.
+      {"select 99999999999999999999 as groot from $PARTS where nummer = 1", {"groot"}, {{"1E+20"}}},
+      {"select nummer from $PARTS where nummer < 99999999999999999999 and nummer > 4", {"Nummer"}, {{"5"}}},
   };
   for (const auto& c : cases) {
     const Result result = Run(c.sql);
