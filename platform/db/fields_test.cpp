@@ -2,6 +2,8 @@
 // versus default fields, calculated and lookup fields.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/db/dataset_test_support.h"
 #include "platform/db/typed_fields.h"
 #include "platform/db/value_text.h"
@@ -123,6 +125,42 @@ TEST_F(TypedFields, BadValuesAreRefusedAndLeaveTheFieldAsItWas) {
   F("S").SetAsString("vijf");
   EXPECT_THROW(F("S").AsInteger(), EConvertError);
   EXPECT_EQ(F("SI").AsInteger(), 5);
+}
+
+// A date beyond the calendar (years 1 to 9999) is refused, never stored as another day; the last
+// day's last millisecond and the first day are the bounds.
+TEST_F(TypedFields, DatesOutsideTheCalendarAndValuesThatAreNoNumberAreRefused) {
+  const double firstDay = *EncodeDate(1, 1, 1);
+  const double lastDay = *EncodeDate(9999, 12, 31);
+  F("D").SetAsDateTime(45000);
+  for (double outside : {-1e9, 1e12, 1e300, firstDay - 1, firstDay - 0.5, lastDay + 1}) {
+    EXPECT_THROW(F("D").SetAsDateTime(outside), EConvertError) << outside;
+    EXPECT_THROW(F("DT").SetAsDateTime(outside), EConvertError) << outside;
+  }
+  EXPECT_THROW(F("DT").SetAsDateTime(lastDay + 0.99999999999), EConvertError) << "rounds into year 10000";
+  EXPECT_DOUBLE_EQ(F("D").AsDateTime(), 45000.0);
+  F("D").SetAsDateTime(firstDay);
+  EXPECT_DOUBLE_EQ(F("D").AsDateTime(), firstDay);
+  F("DT").SetAsDateTime(lastDay + 0.5);
+  EXPECT_DOUBLE_EQ(F("DT").AsDateTime(), lastDay + 0.5);
+
+  const struct {
+    const char* field;
+    double value;
+    const char* message;
+  } cases[] = {
+      {"F", std::nan(""), "Field 'F' cannot hold a value that is not a number"},
+      {"F", -INFINITY, "Field 'F' cannot hold an infinite value"},
+      {"D", std::nan(""), "Field 'D' cannot hold a value that is not a number"},
+  };
+  for (const auto& c : cases) {
+    try {
+      F(c.field).SetAsFloat(c.value);
+      ADD_FAILURE() << c.field << " took " << c.value;
+    } catch (const EDatabaseError& e) {
+      EXPECT_STREQ(e.what(), c.message);
+    }
+  }
 }
 
 TEST_F(TypedFields, NullReadsAsZeroAndEmptyTextClears) {

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <string>
 
 #include "platform/db/errors.h"
 #include "platform/db/value_text.h"
@@ -22,6 +24,13 @@ std::string CutToCharacters(std::string text, int characters) {
     }
   }
   return text;
+}
+
+// A number a float or date field can hold: finite, and named for what it is when it is not.
+double StorableNumber(double number, const TField& field) {
+  if (std::isnan(number)) DatabaseError("Field '" + field.DisplayLabel() + "' cannot hold a value that is not a number");
+  if (!std::isfinite(number)) DatabaseError("Field '" + field.DisplayLabel() + "' cannot hold an infinite value");
+  return number;
 }
 
 bool IsText(const Variant& value) {
@@ -74,9 +83,7 @@ Variant TLargeintField::ParseText(std::string_view text) const {
 }
 
 Variant TFloatField::ToStored(const Variant& value) const {
-  const double number = VarToDouble(value);
-  if (!std::isfinite(number)) DatabaseError("Field '" + DisplayLabel() + "' cannot hold an infinite value");
-  return number;
+  return StorableNumber(VarToDouble(value), *this);
 }
 
 std::string TFloatField::FormatText(const Variant& value, bool display) const {
@@ -104,10 +111,21 @@ Variant TDateTimeField::ToStored(const Variant& value) const {
   } else {
     number = VarToDouble(value);
   }
-  if (!std::isfinite(number)) DatabaseError("Field '" + DisplayLabel() + "' cannot hold an infinite value");
+  StorableNumber(number, *this);
+  // The calendar runs from 0001-01-01 to 9999-12-31. The bound is tested before decoding (a day
+  // number far outside has no year that an int holds), and again after, for a value that rounds
+  // into the day after the last.
+  static const double kDayAfterLast = *EncodeDate(9999, 12, 31) + 1;
+  static const double kFirstDay = *EncodeDate(1, 1, 1);
+  const auto outOfRange = [&] {
+    throw EConvertError("Value of field '" + DisplayLabel() + "' is out of the date range 0001-01-01 to 9999-12-31");
+  };
+  if (number < kFirstDay || number >= kDayAfterLast) outOfRange();
   // A value that rounds to the next whole day belongs to that day.
   const CivilDateTime t = DecodeDateTime(number);
-  const double date = *EncodeDate(t.year, t.month, t.day);
+  const std::optional<double> day = EncodeDate(t.year, t.month, t.day);
+  if (!day) outOfRange();
+  const double date = *day;
   const double time = *EncodeTime(t.hour, t.minute, t.second, t.millisecond);
   switch (DataType()) {
     case ftDate: return DateTime{date};
