@@ -191,6 +191,9 @@ void TDUDDataSet::SetBookmarkData(db::TRecordBuffer& buffer, const db::TBookmark
 
 void TDUDDataSet::InternalGotoBookmark(const db::TBookmark& bookmark) {
   TDUDLocalCursor& cursor = CheckedCursor(10054);
+  // A bookmark of another length is no record's; it is refused before the cursor moves (read as a
+  // record ID it would name some other record, or none).
+  if (bookmark.size() != kRecordIDSize) db::DatabaseError("Record not found", Name());
   EngineBuffer probe(static_cast<size_t>(cursor.RecordBufferSize));
   SetBookmarkData(probe, bookmark);
   cursor.CurrentRecordID = cursor.BufferRecordID(probe.bytes.data());

@@ -232,6 +232,13 @@ TEST_P(TableDataSetTest, BookmarksFollowTheirRecords) {
   EXPECT_FALSE(table.BookmarkValid(second));
   EXPECT_TRUE(table.BookmarkValid(third));
   EXPECT_EQ(ErrorOf([&] { table.GotoBookmark(second); }), "TLines: Record not found");
+  // A bookmark of the wrong length names no record in either engine, and the position stays.
+  table.GotoBookmark(third);
+  for (const db::TBookmark& foreign : {db::TBookmark{0}, db::TBookmark(third.size() + 1, 0)}) {
+    EXPECT_FALSE(table.BookmarkValid(foreign));
+    EXPECT_EQ(ErrorOf([&] { table.GotoBookmark(foreign); }), "TLines: Record not found");
+    EXPECT_EQ(table.FieldByName("ARTICLE").AsString(), "C");
+  }
 }
 
 TEST_P(TableDataSetTest, TwoDataSetsOnOneTable) {
