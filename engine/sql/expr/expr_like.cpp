@@ -12,23 +12,31 @@ class LikeMatcher {
 
   explicit LikeMatcher(bool caseInsensitive) : caseInsensitive_(caseInsensitive) {}
 
+  // The usual match with backtracking to the latest '%' only: each literal stretch between two
+  // '%' is matched at its earliest place in the text, so the time is at most the product of the
+  // two lengths, whatever the pattern. A '%' that leaves the text no character for the rest of the
+  // pattern gains nothing (that rest could only be a used-up pattern or a lone '%', which match
+  // as well one character earlier), so the rule of the header reduces to the end: a used-up text
+  // matches only a pattern that is used up or a lone '%'.
   bool Matches(Text text, Text pattern) const {
-    for (;;) {
-      if (pattern.size() == 1 && pattern[0] == Char('%')) return true;
-      if (text.empty()) return pattern.empty();
-      if (pattern.empty()) return false;
-      const Char p = pattern.front();
-      if (p == Char('%')) {
-        // Runs from the shortest; the last character of the text stays for the rest of the pattern.
-        const Text rest = pattern.substr(1);
-        for (size_t skip = 0; skip < text.size(); ++skip)
-          if (Matches(text.substr(skip), rest)) return true;
+    size_t t = 0, p = 0;
+    size_t star = Text::npos, resume = 0;  // the latest '%' and where the text after it restarts
+    while (t < text.size()) {
+      if (p < pattern.size() && pattern[p] == Char('%')) {
+        star = p++;
+        resume = t;
+      } else if (p < pattern.size() && (pattern[p] == Char('_') || SameCharacter(text[t], pattern[p]))) {
+        ++t;
+        ++p;
+      } else if (star != Text::npos) {
+        p = star + 1;
+        t = ++resume;
+      } else {
         return false;
       }
-      if (p != Char('_') && !SameCharacter(text.front(), p)) return false;
-      text.remove_prefix(1);
-      pattern.remove_prefix(1);
     }
+    const Text rest = pattern.substr(p);
+    return rest.empty() || (rest.size() == 1 && rest[0] == Char('%'));
   }
 
  private:

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/sql/expr/expr_like.h"
 #include "engine/sql/expr/expr_node_boolean.h"
 #include "engine/sql/expr/expr_node_comparison.h"
 #include "engine/sql/testing/expr_builders.h"
@@ -142,6 +147,46 @@ TEST(ExprNodeBoolean, Like) {
     notLike.SetOptions(c.caseInsensitive, false);
     EXPECT_EQ(Truth(notLike), c.expected ? std::optional<bool>(!*c.expected) : kNull);
   }
+}
+
+// The rule of LIKE stated plainly (every length a '%' may take, leaving the text at least one
+// character unless it ends the pattern), against the matcher on every text of up to six letters a
+// and b and every pattern of up to five characters of a, b, '%' and '_'.
+bool LikeByTheRule(std::string_view text, std::string_view pattern) {
+  if (pattern == "%") return true;
+  if (text.empty()) return pattern.empty();
+  if (pattern.empty()) return false;
+  if (pattern[0] == '%') {
+    for (size_t skip = 0; skip < text.size(); ++skip)
+      if (LikeByTheRule(text.substr(skip), pattern.substr(1))) return true;
+    return false;
+  }
+  return (pattern[0] == '_' || pattern[0] == text[0]) && LikeByTheRule(text.substr(1), pattern.substr(1));
+}
+
+std::vector<std::string> AllWords(std::string_view letters, size_t longest) {
+  std::vector<std::string> words{""};
+  for (size_t i = 0; i < words.size(); ++i)
+    if (words[i].size() < longest)
+      for (char c : letters) words.push_back(words[i] + c);
+  return words;
+}
+
+TEST(ExprNodeBoolean, LikeFollowsItsRuleOnEveryShortText) {
+  const std::vector<std::string> texts = AllWords("ab", 6);
+  for (const std::string& pattern : AllWords("ab%_", 5))
+    for (const std::string& text : texts)
+      ASSERT_EQ(LikeMatchesAnsi(text, pattern, false), LikeByTheRule(text, pattern)) << text << " LIKE " << pattern;
+}
+
+// Patterns made to backtrack: each '%' retried at every place used to multiply the work per '%'.
+TEST(ExprNodeBoolean, LikeAnswersHostilePatterns) {
+  std::string manyStars;
+  for (int i = 0; i < 40; ++i) manyStars += "%a";
+  EXPECT_FALSE(LikeMatchesAnsi(std::string(40, 'a'), "%a%a%a%a%a%b", false));
+  EXPECT_FALSE(LikeMatchesAnsi(std::string(5000, 'a'), manyStars + "%b", true));
+  EXPECT_TRUE(LikeMatchesAnsi(std::string(5000, 'a') + "b", manyStars + "%b", true));
+  EXPECT_FALSE(LikeMatchesWide(std::u16string(5000, u'a'), u"%a%a%a%a%a%a%a%a%b", false));
 }
 
 TEST(ExprNodeBoolean, LikeNeedsText) {
