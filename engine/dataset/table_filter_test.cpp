@@ -91,6 +91,19 @@ TEST_P(TableFilterTest, FilterOptions) {
   EXPECT_EQ(Forward(), (Names{"Cola", "bier", "Cider"}));
 }
 
+// A filter nested deeper than the SQL readers allow is refused with their coded error (and leaves
+// the dataset unfiltered), not a crash; one within the limit filters.
+TEST_P(TableFilterTest, ADeeplyNestedFilterIsACodedError) {
+  const auto nested = [](int levels) { return std::string(levels, '(') + "Groep = 1" + std::string(levels, ')'); };
+  articles.SetFilter(nested(200));
+  articles.SetFiltered(true);
+  EXPECT_EQ(Forward(), (Names{"Cola", "Water"}));
+  articles.SetFiltered(false);
+  EXPECT_EQ(testing::CodeOf([&] { articles.SetFilter(nested(20000)); articles.SetFiltered(true); }), 30995);
+  articles.SetFiltered(false);
+  EXPECT_EQ(articles.RecordCount(), 7);
+}
+
 TEST_P(TableFilterTest, TheTextAndOnFilterRecordMustBothAccept) {
   int asked = 0;
   articles.OnFilterRecord = [&asked](db::TDataSet& data, bool& accept) {

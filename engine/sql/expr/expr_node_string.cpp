@@ -162,8 +162,11 @@ void TDUDExprNodeStringFunction::Substring() {
 
 TDUDAdvancedFieldType TDUDExprNodeStringFunction::GetDataType() const {
   if (Kind() == ekLength || Kind() == ekPos) return aftInteger;
-  for (int i = 0; i < OperandCount(); ++i)
-    if (IsWideStringBaseType(OperandBaseType(i)) || OperandBaseType(i) == bftWideMemo) return aftWideString;
+  // Each operand's type once: asking twice would double the work at every level of nesting.
+  for (int i = 0; i < OperandCount(); ++i) {
+    const TDUDBaseFieldType type = OperandBaseType(i);
+    if (IsWideStringBaseType(type) || type == bftWideMemo) return aftWideString;
+  }
   return aftString;
 }
 

@@ -26,6 +26,9 @@ class TDUDExprNodeSubquery : public TDUDExprNode {
   TDUDExprNodeSubquery(const std::vector<TToken>& tokens, const TDUDQueryContext& query, bool oneColumn);
   ~TDUDExprNodeSubquery() override;
 
+  // How many of its tokens the query took: fewer than it was given when something follows it.
+  int32_t TokensRead() const { return lexer_.GetTokenPosition(); }
+
   // Runs the query unless its rows are known and it is not correlated.
   void Run();
   // The first column's value of every row of the last run.

@@ -3,7 +3,7 @@
 
 #include "engine/core/errors.h"
 #include "engine/sql/expr/expr_node_subquery.h"
-#include "engine/sql/statements/sql_union.h"
+#include "engine/sql/parser/nesting_depth.h"
 
 namespace dud {
 
@@ -67,13 +67,18 @@ bool TDUDExpressionParser::IsName() const {
 
 TDUDExprNodePtr TDUDExpressionParser::Subquery(bool oneColumn) {
   if (query_ == nullptr) RaiseError(30970, token_.Line, token_.Column);
+  TDUDNestingDepth depth(token_, kSubqueryLevels);
   Next();  // over '('
   const int32_t start = Position();
-  // Read here to find where the query ends and to report its errors at once; the node reads its
-  // tokens again into a statement of its own.
-  TDUDSQLUnion(lexer_, *query_).ParseQuery();
-  lexer_.GetCurrentToken(token_);
+  // The node reads the query, once, from the tokens up to the ')' that closes this '(' (reading it
+  // here as well would double the work at every level of nested subqueries); where its reading
+  // stopped, that ')' must stand.
+  for (int open = 0; !AtEnd() && (open > 0 || !Is(tktRightParenthesis)); Next()) {
+    if (Is(tktLeftParenthesis)) ++open;
+    if (Is(tktRightParenthesis)) --open;
+  }
   auto node = std::make_unique<TDUDExprNodeSubquery>(lexer_.TokensBetween(start, Position()), *query_, oneColumn);
+  Restore(start + node->TokensRead());
   if (!Is(tktRightParenthesis)) RaiseError(30492, token_.Line, token_.Column);
   Next();
   return node;

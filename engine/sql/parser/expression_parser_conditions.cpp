@@ -7,6 +7,7 @@
 #include "engine/sql/expr/expr_node_comparison.h"
 #include "engine/sql/expr/expr_node_const_field.h"
 #include "engine/sql/parser/expression_parser.h"
+#include "engine/sql/parser/nesting_depth.h"
 
 namespace dud {
 namespace {
@@ -50,9 +51,12 @@ void MarkPartialComparisons(TDUDExprNode& node, bool caseInsensitive) {
 }  // namespace
 
 TDUDExprNodePtr TDUDExpressionParser::Condition() {
+  TDUDNestingDepth depth(token_);
   TDUDExprNodePtr condition = AndTerm();
   if (!condition) return nullptr;
+  TDUDChainLength chain;
   while (IsWord(rwOR)) {
+    chain.Lengthen(token_);
     Next();
     TDUDExprNodePtr right = AndTerm();
     if (!right) FoundInstead(30070);

@@ -13,6 +13,7 @@
 #include "engine/sql/expr/expr_node_date.h"
 #include "engine/sql/expr/expr_node_string.h"
 #include "engine/sql/parser/expression_parser.h"
+#include "engine/sql/parser/nesting_depth.h"
 
 namespace dud {
 namespace {
@@ -33,6 +34,7 @@ TDUDExprNodePtr TDUDExpressionParser::Value() {
 }
 
 TDUDExprNodePtr TDUDExpressionParser::ValueExpression() {
+  TDUDNestingDepth depth(token_);
   if (TDUDExprNodePtr numeric = NumericExpression()) return numeric;
   if (TDUDExprNodePtr text = StringExpression()) return text;
   if (TDUDExprNodePtr date = DateExpression()) return date;
@@ -65,7 +67,9 @@ TDUDExprNodePtr TDUDExpressionParser::Term() {
   const int32_t start = Position();
   TDUDExprNodePtr term = Factor();
   if (!term) return nullptr;
+  TDUDChainLength chain;
   while (IsSymbol("*") || IsSymbol("/")) {
+    chain.Lengthen(token_);
     const TDUDExprKind kind = IsSymbol("*") ? ekMultiply : ekDivide;
     Next();
     TDUDExprNodePtr factor = Factor();

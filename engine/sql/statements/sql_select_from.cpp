@@ -1,6 +1,7 @@
 // Reading a FROM list: stored tables, derived tables, parenthesised references and joins, which
 // nest to the left.
 #include "engine/core/errors.h"
+#include "engine/sql/parser/nesting_depth.h"
 #include "engine/sql/statements/sql_select.h"
 #include "engine/sql/statements/sql_union.h"
 
@@ -16,10 +17,12 @@ void TDUDSQLSelect::ParseFrom() {
 
 std::unique_ptr<TDUDTableReference> TDUDSQLSelect::ParseTableReference() {
   std::unique_ptr<TDUDTableReference> reference = ParseTablePrimary();
+  TDUDChainLength chain;
   for (;;) {
     const bool joins = IsWord(rwNATURAL) || IsWord(rwCROSS) || IsWord(rwINNER) || IsWord(rwLEFT) ||
                        IsWord(rwRIGHT) || IsWord(rwFULL) || IsWord(rwJOIN) || IsWord(rwOUTER);
     if (!joins) return reference;
+    chain.Lengthen(Token());
     reference = ParseJoin(std::move(reference));
   }
 }
@@ -86,6 +89,7 @@ void TDUDSQLSelect::ParseJoinCondition(TDUDTableReference& join) {
 
 std::unique_ptr<TDUDTableReference> TDUDSQLSelect::ParseTablePrimary() {
   if (Token().TokenType != tktLeftParenthesis) return ParseStoredTable();
+  TDUDNestingDepth depth(Token());
   // A query in parentheses (behind any number of them) is a derived table.
   const int32_t start = Lexer().GetTokenPosition();
   TToken ahead;
@@ -96,6 +100,7 @@ std::unique_ptr<TDUDTableReference> TDUDSQLSelect::ParseTablePrimary() {
   Next();
   std::unique_ptr<TDUDTableReference> reference;
   if (TDUDLexer::IsReservedWord(ahead, rwSELECT)) {
+    const TDUDNestingDepth query(Token(), kSubqueryLevels - 1);  // a derived table costs what a subquery does
     reference = std::make_unique<TDUDTableReference>();
     reference->Kind = trkDerived;
     reference->Derived = std::make_unique<TDUDSQLUnion>(Lexer(), Query());

@@ -1,6 +1,7 @@
 #include "engine/sql/statements/sql_union.h"
 
 #include "engine/core/errors.h"
+#include "engine/sql/parser/nesting_depth.h"
 
 namespace dud {
 
@@ -26,7 +27,9 @@ void TDUDSQLUnion::ParseQuery() {
 
 std::unique_ptr<TDUDQueryExprNode> TDUDSQLUnion::ParseExpression(std::vector<TDUDSortSpecification>& sort) {
   std::unique_ptr<TDUDQueryExprNode> node = ParseTerm();
+  TDUDChainLength chain;
   for (;;) {
+    if (IsWord(rwUNION) || IsWord(rwEXCEPT) || IsWord(rwMINUS)) chain.Lengthen(Token());
     if (IsWord(rwUNION)) {
       Next();
       node = ParseSetOperation(soUnion, std::move(node));
@@ -49,7 +52,9 @@ std::unique_ptr<TDUDQueryExprNode> TDUDSQLUnion::ParseExpression(std::vector<TDU
 
 std::unique_ptr<TDUDQueryExprNode> TDUDSQLUnion::ParseTerm() {
   std::unique_ptr<TDUDQueryExprNode> node = ParsePrimary();
+  TDUDChainLength chain;
   while (IsWord(rwINTERSECT)) {
+    chain.Lengthen(Token());
     Next();
     node = ParseSetOperation(soIntersect, std::move(node));
   }
@@ -58,6 +63,7 @@ std::unique_ptr<TDUDQueryExprNode> TDUDSQLUnion::ParseTerm() {
 
 std::unique_ptr<TDUDQueryExprNode> TDUDSQLUnion::ParsePrimary() {
   if (Token().TokenType == tktLeftParenthesis) {
+    TDUDNestingDepth depth(Token());
     Next();
     std::vector<TDUDSortSpecification> sort;
     std::unique_ptr<TDUDQueryExprNode> node = ParseExpression(sort);
