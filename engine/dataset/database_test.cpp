@@ -283,7 +283,7 @@ TEST(Database, FileDatabaseWithTransactions) {
     values.push_back(value);
   }
   EXPECT_EQ(values, (std::vector<int32_t>{1, 3}));
-  EXPECT_EQ(CodeOf([&] { TDUDLocalCursor(*database.EngineSession(), "NOPE").OpenTable(); }), 30405);
+  EXPECT_EQ(CodeOf([&] { TDUDLocalCursor(*database.EngineSession(), "NOPE").OpenTable(); }), 30396);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/core/object_names.h"
 #include "engine/storage/tables/database_data.h"
 #include "engine/storage/tables/memory_database_data.h"
 #include "engine/storage/tables/table_data.h"
@@ -59,6 +60,7 @@ void TDUDLocalCursor::EndTableAccess() { SessionDatabase().Lock().unlock(); }
 
 void TDUDLocalCursor::CreateTable(const TDUDFieldDefs& fields, const TDUDIndexDefs& indexes,
                                   const TDUDConstraintDefs& constraints) {
+  CheckNewTableName(TableName);
   TDUDDatabaseData& database = SessionDatabase();
   TableAccess access(*this);
   if (TDUDTableData* existing = FindTable()) existing->DeleteTable(SessionID(), false);
@@ -85,6 +87,7 @@ void TDUDLocalCursor::RenameTable(const std::string& newName) {
   if (table == nullptr) RaiseError(20134, TableName);
   // Only a change of letter case may reuse the table's own name.
   if (newName == TableName) RaiseError(30452, TableName);
+  CheckNewTableName(newName);
   if (!AsciiEqualIgnoringCase(newName, TableName) && SessionDatabase().TableExists(newName))
     RaiseError(30451, newName);
   table->RenameTable(newName, SessionID());

@@ -128,7 +128,7 @@ TEST_P(TableDataSetTest, OpeningErrors) {
   table.SetTableName("NO_SUCH_TABLE");
   EXPECT_EQ(ErrorOf([&] { table.Open(); }), GetParam() == Storage::Memory
                                                 ? "Table not found, table name = NO_SUCH_TABLE - Native error: 10028"
-                                                : "Table 'NO_SUCH_TABLE' not exists. - Native error: 30405");
+                                                : "Table 'NO_SUCH_TABLE' not exists. - Native error: 30396");
   EXPECT_FALSE(table.Active());
   EXPECT_EQ(table.Database(), nullptr);
   table.SetTableName(lines);

@@ -242,6 +242,32 @@ TEST_P(TableStructureTest, CreateTableRefusesBadDefinitions) {
   EXPECT_EQ(ErrorOf([&] { table.AdvFieldDefs().DeleteByName("Nope"); }), "Field 'Nope' not found - Native error: 30349");
 }
 
+// A new table's name is checked before anything is created or renamed, in both engines alike: a
+// name a table list cannot keep whole, or with a control character or a path separator, is refused.
+TEST_P(TableStructureTest, NewTableNamesAreCheckedBeforeAnythingChanges) {
+  std::string longest = Named("T");
+  longest += std::string(255 - longest.size(), 'x');
+  const std::string refused[] = {longest + "x", Named("A") + std::string(1, '\0') + "B", Named("dir/T"),
+                                 Named("dir\\T"), Named("tab\tT")};
+  TDUDTable table;
+  for (const std::string& name : refused) {
+    Prepare(table, name);
+    table.FieldDefs().Clear();
+    table.FieldDefs().Add("Naam", db::ftString, 10);
+    EXPECT_EQ(testing::CodeOf([&] { table.CreateTable(); }), 30997) << name.size();
+  }
+  Prepare(table, longest);
+  table.CreateTable();
+  table.Open();
+  EXPECT_EQ(table.TableName(), longest);
+  table.Close();
+  for (const std::string& name : refused) {
+    EXPECT_EQ(testing::CodeOf([&] { table.RenameTable(name); }), 30997) << name.size();
+  }
+  EXPECT_EQ(table.TableName(), longest);
+  EXPECT_TRUE(table.Exists());
+}
+
 TEST_P(TableStructureTest, CommasAndSemicolonsSeparateIndexFieldsAlike) {
   for (const std::string separator : {",", ";"}) {
     TDUDTable table;

@@ -192,7 +192,7 @@ void TDUDDiskTableData::ReadCounters(int32_t sessionID, bool keepHigherAutoinc) 
 
 void TDUDDiskTableData::Open(int32_t sessionID) {
   const TDUDTableListEntry* entry = Disk().TableList().Find(tableName_);
-  if (entry == nullptr) RaiseError(30405, tableName_);
+  if (entry == nullptr) RaiseError(30396, tableName_);
   objectID_ = entry->ObjectID;
   try {
     metadata_.Open(entry->MetadataPageNo);

@@ -60,7 +60,7 @@ void TDUDTableList::Add(TDUDTableListEntry entry) {
 
 void TDUDTableList::Remove(std::string_view name) {
   const int i = IndexOf(name);
-  if (i < 0) RaiseError(30396, std::string(name));
+  if (i < 0) RaiseError(30405, std::string(name));
   entries_.erase(entries_.begin() + i);
 }
 
