@@ -2,12 +2,15 @@
 // in FindFirst / FindNext, in a database file and in the in-memory database.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "engine/dataset/table_dataset.h"
 #include "engine/testing/dataset_test_support.h"
 #include "engine/testing/table_driver.h"
+#include "platform/db/application_exceptions.h"
 #include "platform/db/field.h"
 
 namespace dud {
@@ -121,6 +124,32 @@ TEST_P(TableFilterTest, TheTextAndOnFilterRecordMustBothAccept) {
   EXPECT_EQ(asked, 0);
   articles.SetFilter("");
   EXPECT_EQ(Forward(), (Names{"Abdij", "Aardbei", "Water", "Abricot", "Cider"}));
+}
+
+// A failing OnFilterRecord handler ends neither the open nor the reading: its exception goes to
+// the application's exception handler, and the record is decided as the handler left it.
+TEST_P(TableFilterTest, AFailingFilterHandlerGoesToTheApplication) {
+  std::vector<std::string> shown;
+  const db::TApplicationExceptionHandler previous = db::SetApplicationExceptionHandler([&shown] {
+    try {
+      throw;
+    } catch (const std::exception& e) {
+      shown.push_back(e.what());
+    }
+  });
+  articles.Close();
+  articles.OnFilterRecord = [](db::TDataSet& data, bool& accept) {
+    const std::string name = data.FieldByName("Naam").AsString();
+    accept = name.starts_with('C');
+    if (name == "Cola" || name == "Water") throw std::runtime_error("kapot: " + name);
+  };
+  articles.SetFiltered(true);
+  articles.Open();
+  EXPECT_EQ(Forward(), (Names{"Cola", "Cider"}));
+  EXPECT_EQ(articles.RecordCount(), 2);
+  EXPECT_EQ(shown.empty() ? "" : shown.front(), "kapot: Cola");
+  EXPECT_NE(std::ranges::find(shown, "kapot: Water"), shown.end());
+  db::SetApplicationExceptionHandler(previous);
 }
 
 TEST_P(TableFilterTest, ABadTextRaisesAndLeavesTheDatasetUnfiltered) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "platform/db/application_exceptions.h"
 #include "platform/db/data_source.h"
 #include "platform/db/names.h"
 #include "platform/db/typed_fields.h"
@@ -384,8 +385,8 @@ bool TDataSet::RecordPassesFilter(TRecordBuffer& buffer) {
   try {
     OnFilterRecord(*this, accept);
   } catch (...) {
-    filterBuffer_ = saved;
-    throw;
+    // The handler's failure is the application's to show; the record is decided as it was left.
+    HandleApplicationException();
   }
   filterBuffer_ = saved;
   return accept;

@@ -3,11 +3,17 @@
 #include <QKeyEvent>
 #include <QWidget>
 
+#include "platform/db/application_exceptions.h"
 #include "platform/ui/error_display.h"
 
 namespace ui {
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+  // What the dataset framework must not let end an operation is shown like any other failure.
+  db::SetApplicationExceptionHandler([] { HandleCurrentException(); });
+}
+
+TApplication::~TApplication() { db::SetApplicationExceptionHandler({}); }
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {
   try {

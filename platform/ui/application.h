@@ -1,6 +1,7 @@
 // The till's application object. Every event Qt delivers passes through notify, which is therefore
 // the one guard that keeps exceptions out of Qt's event handling: the silent abort ends quietly and
-// any other failure goes to the general error display, after which the event loop goes on.
+// any other failure goes to the general error display, after which the event loop goes on. The
+// same display receives the exceptions the dataset framework hands to the application.
 #pragma once
 
 #include <QApplication>
@@ -20,7 +21,10 @@ class TKeyPreview {
 
 class TApplication : public QApplication {
  public:
+  // Installs the general error display as the dataset framework's application exception handler
+  // for the application's life.
   TApplication(int& argc, char** argv);
+  ~TApplication() override;
 
   bool notify(QObject* receiver, QEvent* event) override;
 };
