@@ -16,6 +16,7 @@ void TDUDExprNodeAggregated::ResetAggregate() {
   count_ = 0;
   floatSum_ = 0;
   value_ = TDUDVariant();
+  taken_.clear();
 }
 
 void TDUDExprNodeAggregated::Accumulate() {
@@ -25,6 +26,8 @@ void TDUDExprNodeAggregated::Accumulate() {
   }
   const TDUDVariant& value = ValueOf(0);
   if (value.IsNull()) return;
+  const bool extremum = Kind() == ekMin || Kind() == ekMax;
+  if (distinct_ && !extremum && !taken_.insert(value).second) return;
   switch (Kind()) {
     case ekCount:
       ++count_;

@@ -7,9 +7,12 @@
 //   AVG(x)    the non-NULL values' mean as FLOAT; NULL without values
 //   MIN(x), MAX(x)   the smallest / largest non-NULL value (strings ignoring case); NULL without
 //
-// SUM and AVG take numeric values only. The DISTINCT mark is kept for the grouping operator; the
-// node itself does not remove duplicates.
+// SUM and AVG take numeric values only. With DISTINCT, COUNT, SUM and AVG take each non-NULL value
+// of the group once, values being equal as SELECT DISTINCT compares them (case-sensitive); MIN and
+// MAX are the same either way. ALL, the default, keeps every value.
 #pragma once
+
+#include <set>
 
 #include "engine/sql/expr/expr_node.h"
 
@@ -36,7 +39,13 @@ class TDUDExprNodeAggregated : public TDUDExprNode {
  private:
   [[noreturn]] void RaiseUnknownKind() const;
 
+  struct ValueOrder {
+    bool operator()(const TDUDVariant& a, const TDUDVariant& b) const { return a.CompareOrder(b) < 0; }
+  };
+
   bool distinct_;
+  // With DISTINCT: the values of the group taken so far.
+  std::set<TDUDVariant, ValueOrder> taken_;
   int64_t count_ = 0;
   double floatSum_ = 0;
   // SUM's running total, MIN's and MAX's value so far.

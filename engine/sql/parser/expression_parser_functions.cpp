@@ -100,8 +100,9 @@ TDUDExprNodePtr TDUDExpressionParser::Aggregate() {
     Expect(tktRightParenthesis, 30073, ")");
     return std::make_unique<TDUDExprNodeAggregated>(ekCountAll, nullptr);
   }
+  // DISTINCT, or the default ALL written out.
   const bool distinct = IsWord(rwDISTINCT);
-  if (distinct) Next();
+  if (distinct || IsWord(rwALL)) Next();
   TDUDExprNodePtr argument = Argument(30102, WordText(function.word));
   Expect(tktRightParenthesis, 30075, ")");
   return std::make_unique<TDUDExprNodeAggregated>(function.kind, std::move(argument), distinct);

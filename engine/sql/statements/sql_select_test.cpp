@@ -122,6 +122,11 @@ TEST_P(SqlSelectTest, GroupingWithHaving) {
        {{"Cola", "6"}, {"Water", "3"}, {"Bier", "2"}}},
       // GROUP BY a computed item's alias groups on the computed value.
       {"select groep * 10 as g, count(*) from $PARTS group by g", {{"10", "4"}, {"20", "1"}}},
+      // DISTINCT takes each value of a group once; ALL, the default, every value.
+      {"select count(distinct naam), count(naam), count(all naam) from $PARTS", {{"4", "5", "5"}}},
+      {"select groep, count(distinct subgroep), sum(distinct subgroep), avg(distinct subgroep) * 2,"
+       " min(all nummer), max(distinct nummer) from $PARTS group by groep",
+       {{"1", "2", "3", "3", "1", "5"}, {"2", "1", "1", "2", "4", "4"}}},
   };
   for (const auto& c : cases) EXPECT_EQ(RowsOf(c.sql), c.rows) << c.sql;
 }
