@@ -14,6 +14,13 @@ if(ZAVRO_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+if(ZAVRO_FUZZ)
+  # Coverage for libFuzzer in every library, and the sanitizers that turn faults into findings.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all
+                      -fno-omit-frame-pointer -O1 -g)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 # Adds a GoogleTest executable made of the given sources and registers its tests with CTest.
 function(zavro_add_test_executable name)
   add_executable(${name} ${ARGN})

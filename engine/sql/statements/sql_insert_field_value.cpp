@@ -13,6 +13,8 @@ template <class... F>
 struct Overloaded : F... {
   using F::operator()...;
 };
+template <class... F>
+Overloaded(F...) -> Overloaded<F...>;
 
 // The host program's variant and the framework's have the same alternatives in the same order.
 db::Variant FrameworkValue(const PlatformVariant& value) {
