@@ -21,7 +21,8 @@ TEST(FuzzCorpus, EveryInputOfEveryTargetIsAnswered) {
     int inputs = 0;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
       std::ifstream file(entry.path(), std::ios::binary);
-      const std::vector<uint8_t> input((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+      const std::vector<uint8_t> input((std::istreambuf_iterator<char>(file)),
+                                       std::istreambuf_iterator<char>());
       SCOPED_TRACE(entry.path().string());
       EXPECT_NO_THROW(target.run(input));
       ++inputs;

@@ -17,7 +17,8 @@ bool Refused(unsigned char c) { return c < 0x20 || c == 0x7F || c == '/' || c ==
 
 void CheckNewTableName(std::string_view name) {
   const std::string stored = os::Utf8ToWin1252(name);
-  if (!stored.empty() && stored.size() <= kMaxTableNameLength && std::ranges::none_of(stored, Refused)) return;
+  const bool fits = !stored.empty() && stored.size() <= kMaxTableNameLength;
+  if (fits && std::ranges::none_of(stored, Refused)) return;
   // The message shows the name cut to the length allowed, with its control characters as '?'.
   std::string shown = stored.substr(0, kMaxTableNameLength);
   std::ranges::replace_if(shown, [](unsigned char c) { return c < 0x20 || c == 0x7F; }, '?');

@@ -97,7 +97,9 @@ TEST_P(TableFilterTest, FilterOptions) {
 // A filter nested deeper than the SQL readers allow is refused with their coded error (and leaves
 // the dataset unfiltered), not a crash; one within the limit filters.
 TEST_P(TableFilterTest, ADeeplyNestedFilterIsACodedError) {
-  const auto nested = [](int levels) { return std::string(levels, '(') + "Groep = 1" + std::string(levels, ')'); };
+  const auto nested = [](int levels) {
+    return std::string(levels, '(') + "Groep = 1" + std::string(levels, ')');
+  };
   articles.SetFilter(nested(200));
   articles.SetFiltered(true);
   EXPECT_EQ(Forward(), (Names{"Cola", "Water"}));

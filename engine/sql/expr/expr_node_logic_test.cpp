@@ -176,7 +176,8 @@ TEST(ExprNodeBoolean, LikeFollowsItsRuleOnEveryShortText) {
   const std::vector<std::string> texts = AllWords("ab", 6);
   for (const std::string& pattern : AllWords("ab%_", 5))
     for (const std::string& text : texts)
-      ASSERT_EQ(LikeMatchesAnsi(text, pattern, false), LikeByTheRule(text, pattern)) << text << " LIKE " << pattern;
+      ASSERT_EQ(LikeMatchesAnsi(text, pattern, false), LikeByTheRule(text, pattern))
+          << text << " LIKE " << pattern;
 }
 
 // Patterns made to backtrack: each '%' retried at every place used to multiply the work per '%'.

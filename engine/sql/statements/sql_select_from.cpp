@@ -100,7 +100,8 @@ std::unique_ptr<TDUDTableReference> TDUDSQLSelect::ParseTablePrimary() {
   Next();
   std::unique_ptr<TDUDTableReference> reference;
   if (TDUDLexer::IsReservedWord(ahead, rwSELECT)) {
-    const TDUDNestingDepth query(Token(), kSubqueryLevels - 1);  // a derived table costs what a subquery does
+    // A derived table costs what a subquery does.
+    const TDUDNestingDepth query(Token(), kSubqueryLevels - 1);
     reference = std::make_unique<TDUDTableReference>();
     reference->Kind = trkDerived;
     reference->Derived = std::make_unique<TDUDSQLUnion>(Lexer(), Query());
