@@ -11,7 +11,8 @@ namespace {
 
 constexpr size_t kMaxTableNameLength = 255;
 
-bool Refused(unsigned char c) { return c < 0x20 || c == 0x7F || c == '/' || c == '\\'; }
+bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
+bool Refused(unsigned char c) { return IsControl(c) || c == '/' || c == '\\'; }
 
 }  // namespace
 
@@ -21,7 +22,7 @@ void CheckNewTableName(std::string_view name) {
   if (fits && std::ranges::none_of(stored, Refused)) return;
   // The message shows the name cut to the length allowed, with its control characters as '?'.
   std::string shown = stored.substr(0, kMaxTableNameLength);
-  std::ranges::replace_if(shown, [](unsigned char c) { return c < 0x20 || c == 0x7F; }, '?');
+  std::ranges::replace_if(shown, IsControl, '?');
   RaiseError(30997, os::Win1252ToUtf8(shown));
 }
 

@@ -1,17 +1,11 @@
 // Exchange of TDUDVariant with the host variant.
+#include "engine/core/overloaded.h"
 #include "engine/core/variant_internals.h"
 
 namespace dud {
 namespace {
 
 using namespace variant_internals;
-
-template <class... F>
-struct Overloaded : F... {
-  using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
 
 }  // namespace
 

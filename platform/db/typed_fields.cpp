@@ -28,8 +28,9 @@ std::string CutToCharacters(std::string text, int characters) {
 
 // A number a float or date field can hold: finite, and named for what it is when it is not.
 double StorableNumber(double number, const TField& field) {
-  if (std::isnan(number)) DatabaseError("Field '" + field.DisplayLabel() + "' cannot hold a value that is not a number");
-  if (!std::isfinite(number)) DatabaseError("Field '" + field.DisplayLabel() + "' cannot hold an infinite value");
+  const std::string name = "Field '" + field.DisplayLabel() + "'";
+  if (std::isnan(number)) DatabaseError(name + " cannot hold a value that is not a number");
+  if (!std::isfinite(number)) DatabaseError(name + " cannot hold an infinite value");
   return number;
 }
 
@@ -118,7 +119,8 @@ Variant TDateTimeField::ToStored(const Variant& value) const {
   static const double kDayAfterLast = *EncodeDate(9999, 12, 31) + 1;
   static const double kFirstDay = *EncodeDate(1, 1, 1);
   const auto outOfRange = [&] {
-    throw EConvertError("Value of field '" + DisplayLabel() + "' is out of the date range 0001-01-01 to 9999-12-31");
+    throw EConvertError("Value of field '" + DisplayLabel() +
+                        "' is out of the date range 0001-01-01 to 9999-12-31");
   };
   if (number < kFirstDay || number >= kDayAfterLast) outOfRange();
   // A value that rounds to the next whole day belongs to that day.

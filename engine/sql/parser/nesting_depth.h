@@ -12,8 +12,6 @@
 // the address sanitizer, whose frames are several times those of a release build.
 #pragma once
 
-#include <cstdint>
-
 #include "engine/sql/lexer/lexer.h"
 
 namespace dud {

@@ -2,19 +2,13 @@
 
 #include <variant>
 
+#include "engine/core/overloaded.h"
 #include "engine/dataset/local_cursor.h"
 #include "platform/db/field.h"
 
 namespace dud {
 
 namespace {
-
-template <class... F>
-struct Overloaded : F... {
-  using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
 
 // The host program's variant and the framework's have the same alternatives in the same order.
 db::Variant FrameworkValue(const PlatformVariant& value) {
