@@ -18,28 +18,13 @@
 #include "engine/dataset/table_dataset.h"
 #include "engine/storage/records/record_buffer.h"
 #include "platform/db/field.h"
+#include "scratch_file.h"
 
 namespace {
 
 constexpr int kRecords = 100000;
 
-class ScratchFile {
- public:
-  explicit ScratchFile(const char* name) {
-    std::string pattern = std::filesystem::temp_directory_path().string() + "/zavro-bench-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no scratch directory");
-    directory_ = pattern;
-    path_ = directory_ + "/" + name;
-  }
-  ~ScratchFile() {
-    std::error_code ignored;
-    std::filesystem::remove_all(directory_, ignored);
-  }
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string directory_, path_;
-};
+using bench::ScratchFile;
 
 // A database file with the table LINES (ID, ARTICLE, PRICE), connected for the life of the object.
 class EngineFile {

@@ -170,6 +170,8 @@ void TDUDQuery::Unprepare() {
   ReleaseDatabase(drPrepared);
 }
 
+std::string TDUDQuery::Plan() const { return Prepared() && Active() ? processor_->Plan() : std::string(); }
+
 int64_t TDUDQuery::RowsAffected() const { return Prepared() ? processor_->RowsAffected() : savedRowsAffected_; }
 
 TDUDLocalCursor* TDUDQuery::Run(bool executeOnly) {

@@ -83,6 +83,9 @@ class TDUDQuery : public TDUDDataSet {
   void Refresh() override;
   // Closes and unprepares.
   void Disconnect();
+  // While open: how the statement reads its tables, one line per step of its operator tree (which
+  // index or whole-table read serves each table, joins, groups, sorts); empty when closed.
+  std::string Plan() const;
 
   bool IsQuery() const override { return true; }
   void CloseForDatabase() override { Disconnect(); }

@@ -3,6 +3,7 @@
 #include "engine/core/errors.h"
 #include "engine/dataset/local_cursor.h"
 #include "engine/sql/sql_processor_dispatch.h"
+#include "engine/sql/statements/sql_cursor_command.h"
 
 namespace dud {
 
@@ -32,6 +33,12 @@ TDUDLocalCursor* TDUDSQLProcessor::Execute() {
   TDUDLocalCursor* cursor = statements_.back()->GetResultCursor();
   if (cursor != nullptr) cursor->First();
   return cursor;
+}
+
+std::string TDUDSQLProcessor::Plan() const {
+  if (statements_.empty()) return {};
+  const auto* query = dynamic_cast<const TDUDSQLCursorCommand*>(statements_.back().get());
+  return query != nullptr && query->OperatorTree() != nullptr ? query->OperatorTree()->Plan() : std::string();
 }
 
 }  // namespace dud

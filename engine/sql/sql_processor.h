@@ -49,6 +49,9 @@ class TDUDSQLProcessor {
   int64_t RowsAffected() const { return rowsAffected_; }
   // Whether the result of the last execution is read-only.
   bool ReadOnly() const { return readOnly_; }
+  // The plan of the last execution's result (see TDUDAO::Plan); empty when the last statement
+  // yields no rows or nothing ran yet.
+  std::string Plan() const;
 
  private:
   void ParseStatements();

@@ -31,6 +31,9 @@ class TDUDExprNodeAggregated : public TDUDExprNode {
   void ResetAggregate() override;
   // A non-numeric value raises 30132 (SUM) or 30133 (AVG).
   void Accumulate() override;
+  // COUNT(*) takes a number of rows at once, from a count that needs no reading of them.
+  bool CountsRows() const { return Kind() == ekCountAll; }
+  void AccumulateRows(int64_t rows) { count_ += rows; }
   TDUDAdvancedFieldType GetDataType() const override;
   int32_t GetDataSize() const override;
   // Only a grouping source evaluates aggregates.

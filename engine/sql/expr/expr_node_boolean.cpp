@@ -42,7 +42,7 @@ const TDUDVariant& TDUDExprNodeBoolean::GetValue() {
       break;
     case ekExists: {
       auto& subquery = static_cast<TDUDExprNodeSubquery&>(Operand(0));
-      subquery.Run();
+      subquery.Run(true);
       SetLogicalResult(!subquery.RowValues().empty());
       break;
     }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,12 +30,14 @@ class TDUDExprNodeSubquery : public TDUDExprNode {
   // How many of its tokens the query took: fewer than it was given when something follows it.
   int32_t TokensRead() const { return lexer_.GetTokenPosition(); }
 
-  // Runs the query unless its rows are known and it is not correlated.
-  void Run();
+  // Runs the query unless its rows are known and it is not correlated. `firstRowOnly` stops after
+  // the first row, which is all EXISTS needs.
+  void Run(bool firstRowOnly = false);
   // The first column's value of every row of the last run.
   const std::vector<TDUDVariant>& RowValues() const { return rows_; }
   // Whether a row of the last run equals the value (not NULL), ignoring case as IN does; the answer
-  // for the previous value is reused while the query is not correlated.
+  // for the previous value is reused while the query is not correlated. The rows of a query that is
+  // not correlated are sorted once and searched by halving when they and the value share a type.
   bool Contains(const TDUDVariant& value);
 
   // The scalar: the first column of the only row, NULL without rows; 20247 for more rows.
@@ -53,6 +56,8 @@ class TDUDExprNodeSubquery : public TDUDExprNode {
  private:
   // The first column's declared type and size, from the last run or from a tree built for it.
   const std::pair<TDUDAdvancedFieldType, int32_t>& FirstColumn() const;
+  // The non-NULL rows sorted (ignoring case) when all of them have this type; none otherwise.
+  const std::vector<TDUDVariant>* SortedRows(TDUDBaseFieldType type);
   // 20246 unless the query yields one column.
   static void RequireOneColumn(size_t count);
 
@@ -65,7 +70,13 @@ class TDUDExprNodeSubquery : public TDUDExprNode {
   TDUDEnclosingRow enclosingRow_;
   bool ran_ = false;
   bool correlated_ = false;
+  // The last run read every row (not only the first).
+  bool complete_ = false;
   std::vector<TDUDVariant> rows_;
+  // SortedRows of the last run, made on first use; sortedType_ is bftUnknown when the rows mix
+  // types.
+  std::optional<std::vector<TDUDVariant>> sortedRows_;
+  TDUDBaseFieldType sortedType_ = bftUnknown;
   mutable std::unique_ptr<std::pair<TDUDAdvancedFieldType, int32_t>> firstColumn_;
   // The last value Contains was asked for, and its answer.
   std::unique_ptr<TDUDVariant> probe_;

@@ -52,6 +52,7 @@ void TDUDAO::Open() {
     }
     input_->SortResult(*input_->result_, inputSort);
   }
+  inputPlans_ = input_->Plan() + (rightInput_ ? rightInput_->Plan() : std::string());
   Materialize();
   if (!sort_.empty()) SortResult(*result_, sort_);
 }
@@ -193,6 +194,19 @@ void TDUDAO::SortTable(TDUDTable& table, const std::vector<int>& columns, const 
     names.push_back(table.Cursor()->VisibleFieldDefs.Item(link.SourceColumn).Name);
   }
   table.SetIndexName(table.Cursor()->AddTemporaryIndex(names, descending, caseInsensitive));
+  sortedByTemporaryIndex_ = true;
+}
+
+std::string TDUDAO::Plan() const {
+  std::string plan = PlanStep();
+  if (sortedByTemporaryIndex_) plan += ", sorted by a temporary index";
+  plan += '\n';
+  for (size_t start = 0; start < inputPlans_.size();) {
+    const size_t end = inputPlans_.find('\n', start);
+    plan += "  " + inputPlans_.substr(start, end - start + 1);
+    start = end + 1;
+  }
+  return plan;
 }
 
 TDUDFieldLink TDUDAO::PassedColumn(TDUDAO& source, int column) {

@@ -58,6 +58,11 @@ class TDUDAO : public TDUDExprRowSource {
   bool Eof();
   int64_t RecordCount();
 
+  // How the tree was opened: one line per operator with its inputs below it, two spaces further in,
+  // left before right; which index or whole-table read serves each base table, how joins and
+  // groups work, and where a temporary index sorts rows. Read after Open.
+  std::string Plan() const;
+
   // Names every output column uniquely (see ao_column_names.cpp).
   virtual void MakeUniqueColumnNames();
   // Binds the filter, opens the inputs (left before right), materializes an operator that has
@@ -146,6 +151,8 @@ class TDUDAO : public TDUDExprRowSource {
 
   // The first column the name designates (10305 when none).
   int FindColumn(const std::string& name) const;
+  // This operator's own line of the plan.
+  virtual std::string PlanStep() const = 0;
   // Called once the inputs are open, before the rows are copied.
   virtual void InputOpened() {}
   // The current stream row's value of a column; by default read through the column's link.
@@ -174,6 +181,10 @@ class TDUDAO : public TDUDExprRowSource {
   std::vector<int> visible_;
   std::unique_ptr<TDUDExpression> filter_;
   std::vector<TDUDSortColumn> sort_;
+  // The inputs' plans, kept when they were opened: materializing frees the inputs.
+  std::string inputPlans_;
+  // A temporary index orders this operator's rows.
+  bool sortedByTemporaryIndex_ = false;
   int64_t rowCount_ = -1;
   int64_t firstRow_ = -1;
   bool distinct_ = false;

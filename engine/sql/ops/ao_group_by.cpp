@@ -1,6 +1,7 @@
 #include "engine/sql/ops/ao_group_by.h"
 
 #include "engine/core/errors.h"
+#include "engine/sql/expr/expr_node_aggregate.h"
 
 namespace dud {
 
@@ -30,6 +31,16 @@ TDUDAOGroupBy::TDUDAOGroupBy(std::unique_ptr<TDUDAO> input, std::vector<TDUDSele
     items_.push_back(std::move(item.Expression));
   }
   if (having_) having_->BindToOperators(key_.get(), Input(), nullptr);
+  if (groupColumns_.empty() && !having_) {
+    for (const auto& item : items_) {
+      auto* count = dynamic_cast<TDUDExprNodeAggregated*>(item->Root());
+      if (count == nullptr || !count->CountsRows()) {
+        rowCounts_.clear();
+        break;
+      }
+      rowCounts_.push_back(count);
+    }
+  }
   row_.resize(items_.size());
   MakeUniqueColumnNames();
 }
@@ -54,6 +65,11 @@ void TDUDAOGroupBy::InputOpened() {
   std::vector<TDUDSortColumn> order;
   for (int column : groupColumns_) order.push_back({Input()->Column(column).ShownName(), false, false});
   Input()->SortResult(*Input()->ResultDataset(), order);
+}
+
+std::string TDUDAOGroupBy::PlanStep() const {
+  if (!groupColumns_.empty()) return "group by " + std::to_string(groupColumns_.size()) + " column(s)";
+  return rowCounts_.empty() ? "aggregate of all rows" : "row count of the input";
 }
 
 void TDUDAOGroupBy::StreamFirst() {
@@ -82,9 +98,13 @@ void TDUDAOGroupBy::NextGroup() {
     wholeInputDone_ = true;
     if (!Input()->Eof()) key_->ReadKey();
     ResetAggregates();
-    while (!Input()->Eof() && (wholeInput || key_->SameKey())) {
-      AccumulateRow();
-      Input()->Next();
+    if (wholeInput) {
+      AccumulateWholeInput();
+    } else {
+      while (!Input()->Eof() && key_->SameKey()) {
+        AccumulateRow();
+        Input()->Next();
+      }
     }
     if (having_ && !having_->IsTrue()) continue;
     for (size_t i = 0; i < items_.size(); ++i) row_[i] = TDUDVariant(items_[i]->GetValue(true));
@@ -101,6 +121,15 @@ void TDUDAOGroupBy::ResetAggregates() {
 void TDUDAOGroupBy::AccumulateRow() {
   for (auto& item : items_) item->Accumulate();
   if (having_) having_->Accumulate();
+}
+
+void TDUDAOGroupBy::AccumulateWholeInput() {
+  if (!rowCounts_.empty()) {
+    const int64_t rows = Input()->RecordCount();
+    for (TDUDExprNodeAggregated* count : rowCounts_) count->AccumulateRows(rows);
+    return;
+  }
+  for (; !Input()->Eof(); Input()->Next()) AccumulateRow();
 }
 
 void TDUDAOGroupBy::ReadStreamColumn(TDUDVariant& value, int column) {

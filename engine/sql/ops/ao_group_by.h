@@ -13,6 +13,8 @@
 
 namespace dud {
 
+class TDUDExprNodeAggregated;
+
 class TDUDAOGroupBy : public TDUDAO {
  public:
   // Checks the lists: a GROUP BY column must be one column of the input (20245); a plain column
@@ -32,6 +34,7 @@ class TDUDAOGroupBy : public TDUDAO {
  protected:
   void InputOpened() override;
   void ReadStreamColumn(TDUDVariant& value, int column) override;
+  std::string PlanStep() const override;
 
  private:
   void CheckItem(const TDUDExpression& item, const TDUDFieldLink& link) const;
@@ -39,6 +42,8 @@ class TDUDAOGroupBy : public TDUDAO {
   void NextGroup();
   void ResetAggregates();
   void AccumulateRow();
+  // Every row of the input into the aggregates, at once for row counts.
+  void AccumulateWholeInput();
 
   std::vector<int> groupColumns_;
   std::unique_ptr<TDUDGroupKeyRow> key_;
@@ -46,6 +51,8 @@ class TDUDAOGroupBy : public TDUDAO {
   std::unique_ptr<TDUDExpression> having_;
   std::vector<TDUDVariant> row_;
   bool eof_ = true;
+  // Without GROUP BY and HAVING, every item COUNT(*): the one row comes from the input's row count.
+  std::vector<TDUDExprNodeAggregated*> rowCounts_;
   // Without GROUP BY: whether the one group has been formed.
   bool wholeInputDone_ = false;
 };

@@ -101,6 +101,15 @@ void TDUDAOJoin::ResolvePairs(const TDUDFields& leftColumns, const TDUDFields& r
   }
 }
 
+std::string TDUDAOJoin::PlanStep() const {
+  static const char* const kTypeNames[] = {"cross", "inner", "left", "right", "full"};
+  std::string step = std::string(kTypeNames[type_]) + " join";
+  step += outer_.Key.empty() ? ", every pair of rows" : ", merged on sorted join columns";
+  if (swapped_) step += ", the right input driving";
+  if (condition_) step += ", condition tested per pair";
+  return step;
+}
+
 void TDUDAOJoin::InputOpened() {
   // The input with fewer rows drives the merge where that cannot change the result's rows.
   if ((type_ == jtInner || type_ == jtFull) && RightInput()->RecordCount() < Input()->RecordCount()) {

@@ -46,6 +46,7 @@ class TDUDAOJoin : public TDUDAO {
  protected:
   void InputOpened() override;
   void ReadStreamColumn(TDUDVariant& value, int column) override;
+  std::string PlanStep() const override;
 
  private:
   // One side of the merge: an input, its join columns and whether its unmatched rows are kept.

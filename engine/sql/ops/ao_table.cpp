@@ -1,6 +1,7 @@
 #include "engine/sql/ops/ao_table.h"
 
 #include "engine/core/errors.h"
+#include "engine/storage/tables/table_data.h"
 
 namespace dud {
 
@@ -91,6 +92,22 @@ void TDUDAOTable::ApplyFilter() {
   filter->BindToCursor(cursor, nullptr);
   cursor.SetSQLFilter(std::move(filter));
   base_->First();
+  access_ = FilterAccess();
+}
+
+std::string TDUDAOTable::FilterAccess() const {
+  TDUDLocalCursor& cursor = *base_->Cursor();
+  const TDUDRecordBitmap& bitmap = cursor.RecordBitmap;
+  if (!bitmap.Valid || bitmap.SearchIndexID == TDUDRecordBitmap::kEveryRecord)
+    return "every record, filtered";
+  if (bitmap.SearchIndexID == TDUDRecordBitmap::kNoRecord)
+    return "no record, the conditions contradict each other";
+  return "index " + cursor.TableData()->IndexManager().OpenIndex(bitmap.SearchIndexID).Definition().Name +
+         ", filtered";
+}
+
+std::string TDUDAOTable::PlanStep() const {
+  return "table " + tableName_ + (alias_ != tableName_ ? " " + alias_ : std::string()) + ": " + access_;
 }
 
 }  // namespace dud

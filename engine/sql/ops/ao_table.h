@@ -42,18 +42,22 @@ class TDUDAOTable : public TDUDAO {
 
  protected:
   void CollectBaseTables(std::vector<TDUDAOTable*>& tables) override { tables.push_back(this); }
+  std::string PlanStep() const override;
 
  private:
   void OpenBaseTable();
   void OpenDataset();
   void ReadColumns();
   void ApplyFilter();
+  // How the filter reaches the records, as the record search chose when the filter was applied.
+  std::string FilterAccess() const;
 
   std::string databaseName_;
   std::string tableName_;
   std::string alias_;
   std::unique_ptr<TDUDTable> base_;
   bool holdsReadLock_ = false;
+  std::string access_ = "every record";
 };
 
 }  // namespace dud

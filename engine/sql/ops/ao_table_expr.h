@@ -28,6 +28,9 @@ class TDUDAOTableExpr : public TDUDAO {
   void StreamNext() override { Input()->Next(); }
   bool StreamEof() override { return Input()->Eof(); }
   int64_t StreamRecordCount() override { return Input()->RecordCount(); }
+
+ protected:
+  std::string PlanStep() const override { return Distinct() ? "select list, distinct" : "select list"; }
 };
 
 }  // namespace dud

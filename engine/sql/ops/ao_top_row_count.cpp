@@ -3,7 +3,7 @@
 namespace dud {
 
 TDUDAOSQLTopRowCount::TDUDAOSQLTopRowCount(std::unique_ptr<TDUDAO> input, int64_t count, int64_t first)
-    : TDUDAO(input->SessionName()) {
+    : TDUDAO(input->SessionName()), count_(count) {
   SetInput(std::move(input));
   for (int column : Input()->VisibleColumns()) AddColumn(PassedColumn(*Input(), column));
   SetRowLimit(count, first);

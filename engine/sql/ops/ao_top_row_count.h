@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "engine/sql/ops/ao_base.h"
 
@@ -18,6 +19,12 @@ class TDUDAOSQLTopRowCount : public TDUDAO {
   void StreamNext() override { Input()->Next(); }
   bool StreamEof() override { return Input()->Eof(); }
   int64_t StreamRecordCount() override { return Input()->RecordCount(); }
+
+ protected:
+  std::string PlanStep() const override { return "top " + std::to_string(count_); }
+
+ private:
+  int64_t count_;
 };
 
 }  // namespace dud

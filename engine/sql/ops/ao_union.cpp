@@ -93,6 +93,11 @@ void TDUDAOUnion::AddResultColumns() {
   MakeUniqueColumnNames();
 }
 
+std::string TDUDAOUnion::PlanStep() const {
+  const char* name = kind_ == soUnion ? "union" : kind_ == soExcept ? "except" : "intersect";
+  return std::string(name) + (all_ ? " all" : "") + (Merges() ? ", inputs merged in order" : "");
+}
+
 void TDUDAOUnion::InputOpened() {
   if (!Merges()) return;
   Input()->SortByColumns(leftColumns_);

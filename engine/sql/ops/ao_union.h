@@ -37,6 +37,7 @@ class TDUDAOUnion : public TDUDAO {
  protected:
   void InputOpened() override;
   void ReadStreamColumn(TDUDVariant& value, int column) override;
+  std::string PlanStep() const override;
 
  private:
   void PairByPosition();

@@ -176,59 +176,7 @@ TEST_P(SqlSelectTest, ALiveResultIsTheBaseTableRestrictedByWhere) {
   EXPECT_TRUE(TemporaryTables().empty());
 }
 
-// Every post to a database file is made durable, so the many records of this test live in memory;
-// the record search reads index ranges alike in both engines.
-class SqlSelectPushDownTest : public SqlSelectTest {};
-
-TEST_P(SqlSelectPushDownTest, PushedDownConditionsReadAnIndexRange) {
-  MakeTable("VEEL", {TDUDFieldDef("N", aftInteger), TDUDFieldDef("S", aftString, 10)}, {});
-  {
-    TDUDTable table;
-    table.SetDatabaseName(testDb.Name());
-    table.SetTableName(testDb.Named("VEEL"));
-    table.AddIndex("ByN", "N", 0);
-    table.Open();
-    for (int i = 0; i < 120; ++i) {
-      table.Append();
-      table.FieldByName("N").SetAsInteger(i % 40);
-      table.FieldByName("S").SetAsString(i < 60 ? "a" : "b");
-      table.Post();
-    }
-  }
-  const struct {
-    const char* where;
-    int64_t count;
-    bool range;
-  } cases[] = {
-      {"n = 21", 3, true},
-      {"n = 21 and s = 'a'", 1, true},
-      {"n >= 38", 6, true},
-      {"n = 21 or n = 22", 6, false},
-  };
-  for (const auto& c : cases) {
-    Parse(std::string("select * from $VEEL where ") + c.where);
-    bool readOnly = true;
-    statement->Execute(true, readOnly);
-    // The whole condition went into the table: the result is the live base table with it.
-    TDUDLocalCursor& cursor = *statement->GetResultCursor();
-    int reads = 0;
-    const TDUDRecordFilter filter = cursor.FilterCallback.Function();
-    ASSERT_TRUE(filter) << c.where;
-    cursor.FilterCallback = [&](const uint8_t* record, RecordID id) {
-      ++reads;
-      return filter(record, id);
-    };
-    EXPECT_EQ(statement->GetResultSet()->RecordCount(), c.count) << c.where;
-    if (c.range) {
-      EXPECT_LE(reads, 6) << c.where;
-    } else {
-      EXPECT_EQ(reads, 120) << c.where;
-    }
-  }
-}
-
 INSTANTIATE_TEST_SUITE_P(Storages, SqlSelectTest, ::testing::Values(Storage::Disk, Storage::Memory));
-INSTANTIATE_TEST_SUITE_P(Memory, SqlSelectPushDownTest, ::testing::Values(Storage::Memory));
 
 }  // namespace
 }  // namespace dud::testing

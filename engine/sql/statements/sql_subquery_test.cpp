@@ -37,6 +37,8 @@ TEST_P(SqlSubqueryTest, ConditionsOverSubqueries) {
        {{"1"}, {"2"}}},
       // Strings are found ignoring case, as in a list.
       {"select nummer from $TAFELS where 'BAR' in (select naam from $TAFELS) and nummer = 1", {{"1"}}},
+      {"select naam from $TAFELS where lower(naam) in (select naam from $TAFELS where nummer <> 2)",
+       {{"Terras"}, {"Zaal"}}},
       {"select nummer from $TAFELS where nummer = any (select tafel from $ORDERS)", {{"1"}, {"2"}}},
       {"select nummer from $TAFELS where nummer > some (select tafel from $ORDERS where tafel = 1)", {{"2"}, {"3"}}},
       {"select nummer from $TAFELS where nummer = any (select x from $LEEG)", {}},

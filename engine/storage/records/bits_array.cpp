@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 
 #include "engine/core/errors.h"
 
@@ -16,6 +17,16 @@ constexpr std::array<uint8_t, 256> kSetBits = [] {
 }();
 
 size_t ByteCount(int64_t bits) { return static_cast<size_t>((bits + 7) / 8); }
+
+}  // namespace
+
+uint64_t TDUDBitsArray::WordAt(size_t byte) const {
+  uint64_t word;
+  std::memcpy(&word, bytes_.data() + byte, sizeof word);
+  return word;
+}
+
+namespace {
 
 }  // namespace
 
@@ -75,26 +86,33 @@ int64_t TDUDBitsArray::FindFirst(bool value) const {
 }
 
 int64_t TDUDBitsArray::FindNextSet(int64_t from, bool forwards) const {
+  // Runs of clear bits are skipped eight bytes at a time; the byte that ends a run is searched
+  // bit by bit.
   if (forwards) {
-    for (int64_t bit = std::max<int64_t>(from + 1, 0); bit < bitCount_;) {
-      if (bit % 8 == 0 && bytes_[static_cast<size_t>(bit / 8)] == 0) {
-        bit += 8;
-        continue;
-      }
-      if (GetBit(bit)) return bit;
-      ++bit;
+    const int64_t bit = std::max<int64_t>(from + 1, 0);
+    if (bit >= bitCount_) return -1;
+    size_t byte = static_cast<size_t>(bit / 8);
+    unsigned bits = bytes_[byte] & (0xFFu << (bit % 8)) & 0xFFu;
+    while (bits == 0) {
+      ++byte;
+      while (byte + 8 <= bytes_.size() && WordAt(byte) == 0) byte += 8;
+      if (byte >= bytes_.size()) return -1;
+      bits = bytes_[byte];
     }
-  } else {
-    for (int64_t bit = std::min<int64_t>(from - 1, bitCount_ - 1); bit >= 0;) {
-      if (bit % 8 == 7 && bytes_[static_cast<size_t>(bit / 8)] == 0) {
-        bit -= 8;
-        continue;
-      }
-      if (GetBit(bit)) return bit;
-      --bit;
-    }
+    const int64_t found = static_cast<int64_t>(byte) * 8 + std::countr_zero(bits);
+    return found < bitCount_ ? found : -1;
   }
-  return -1;
+  const int64_t bit = std::min<int64_t>(from - 1, bitCount_ - 1);
+  if (bit < 0) return -1;
+  size_t byte = static_cast<size_t>(bit / 8);
+  unsigned bits = bytes_[byte] & (0xFFu >> (7 - bit % 8));
+  while (bits == 0) {
+    if (byte == 0) return -1;
+    --byte;
+    while (byte >= 8 && WordAt(byte - 7) == 0) byte -= 8;
+    bits = bytes_[byte];
+  }
+  return static_cast<int64_t>(byte) * 8 + std::bit_width(bits) - 1;
 }
 
 int64_t TDUDBitsArray::NthSetBit(int64_t n) const {

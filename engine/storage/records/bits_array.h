@@ -1,7 +1,9 @@
 // A growable array of bits with a running count of the set ones. Bit i is bit (i mod 8) of byte
-// (i div 8). Counting and searching go a byte at a time through a table of per-byte counts.
+// (i div 8). Counting goes a byte at a time through a table of per-byte counts; searching skips
+// clear bits eight bytes at a time.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -35,6 +37,8 @@ class TDUDBitsArray {
  private:
   bool AllSet() const { return setBitCount_ == bitCount_; }
   void ClearTail();
+  // The eight bytes from `byte` as one word (only ever tested against zero).
+  uint64_t WordAt(size_t byte) const;
 
   int64_t bitCount_ = 0;
   int64_t setBitCount_ = 0;

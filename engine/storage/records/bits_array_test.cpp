@@ -13,14 +13,17 @@ namespace {
 // Every query against a plain vector<bool> model, over random contents and sizes.
 TEST(BitsArray, MatchesAModel) {
   std::mt19937 random(3);
-  for (int round = 0; round < 60; ++round) {
-    const int64_t size = static_cast<int64_t>(random() % 70);
+  for (int round = 0; round < 80; ++round) {
+    // Later rounds are longer and sparse, so that searches cross runs of clear words.
+    const bool sparse = round >= 60;
+    const int64_t size = static_cast<int64_t>(random() % (sparse ? 700 : 70));
     TDUDBitsArray bits;
     bits.Resize(size);
     std::vector<bool> model(static_cast<size_t>(size));
     const int density = static_cast<int>(random() % 4);  // from empty to full
     for (int64_t i = 0; i < size; ++i) {
-      bool value = density == 3 || (density > 0 && random() % 3 < static_cast<unsigned>(density));
+      bool value = sparse ? random() % 150 == 0
+                          : density == 3 || (density > 0 && random() % 3 < static_cast<unsigned>(density));
       bits.SetBit(i, value);
       model[static_cast<size_t>(i)] = value;
     }

@@ -5,6 +5,7 @@
 
 #include "engine/core/errors.h"
 #include "engine/storage/search/record_bitmap_positions.h"
+#include "engine/storage/search/record_search_plan.h"
 #include "engine/storage/tables/table_data.h"
 
 namespace dud {
@@ -29,6 +30,18 @@ bool TDUDTableData::RecordBitmapUsable(TDUDCursorState& cursor) {
 bool TDUDTableData::RefreshRecordBitmap(TDUDCursorState& cursor) {
   auto guard = Lock();
   if (RecordBitmapUsable(cursor)) return true;
+  BuildRecordBitmap(cursor, nullptr, nullptr, cursor.RecordBitmap);
+  return cursor.RecordBitmap.Valid;
+}
+
+bool TDUDTableData::NarrowedByBitmap(TDUDCursorState& cursor) {
+  const uint64_t generation = cursor.FilterCallback.Generation();
+  if (cursor.FilterIndexHint == nullptr || cursor.UnnarrowedFilterGeneration == generation) return false;
+  const TDUDSearchPlan plan = PlanRecordSearch(*this, cursor, nullptr, nullptr, true, true);
+  if (!plan.Range.Present() && !plan.Contradiction) {
+    cursor.UnnarrowedFilterGeneration = generation;
+    return false;
+  }
   BuildRecordBitmap(cursor, nullptr, nullptr, cursor.RecordBitmap);
   return cursor.RecordBitmap.Valid;
 }

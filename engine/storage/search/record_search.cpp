@@ -265,6 +265,7 @@ void TDUDTableData::MarkQualifyingRecords(TDUDCursorState& cursor, TDUDSearchExp
                                           TDUDRecordBitmap& bitmap) {
   if (GetRecordCount(cursor) == 0) return;
   TDUDSearchPlan plan = PlanRecordSearch(*this, cursor, expression, condition, true, true);
+  bitmap.SearchIndexID = plan.Contradiction ? TDUDRecordBitmap::kNoRecord : plan.Range.IndexID;
   if (plan.Contradiction) return;
   Scanner(*this, cursor, plan, true, true).Mark(bitmap);
 }

@@ -44,7 +44,8 @@ void TDUDTableData::TakeRecord(TDUDCursorState& cursor, RecordID id, const std::
 TDUDGetRecordResult TDUDTableData::GetPassingRecord(TDUDCursorState& cursor, bool forwards) {
   // Prior from before the first record, or next from after the last, finds nothing.
   if ((cursor.AtBOF && !forwards) || (cursor.AtEOF && forwards)) return forwards ? grEOF : grBOF;
-  if (UsesRecordBitmap(cursor) && RecordBitmapUsable(cursor)) return GetRecordByBitmap(cursor, forwards);
+  if (UsesRecordBitmap(cursor) && (RecordBitmapUsable(cursor) || NarrowedByBitmap(cursor)))
+    return GetRecordByBitmap(cursor, forwards);
   return cursor.CurrentIndexID == -1 ? GetPassingPhysicalRecord(cursor, forwards)
                                      : GetPassingIndexRecord(cursor, forwards);
 }

@@ -83,10 +83,16 @@ struct TDUDRecordBitmap {
   // The numbering of index positions (index-ordered bits only): the tree's depth and the radix.
   size_t IndexDepth = 0;
   int64_t IndexRadix = 0;
+  // How the bits were found: the index whose range was read, kEveryRecord or kNoRecord (the
+  // conditions contradict each other).
+  static constexpr int32_t kEveryRecord = -1;
+  static constexpr int32_t kNoRecord = -2;
+  int32_t SearchIndexID = kEveryRecord;
 
   // Forgets the bits: the next use builds them again.
   void Reset() {
     Valid = false;
+    SearchIndexID = kEveryRecord;
     ChangeCounter = -1;
     Bits.Resize(0);
   }
@@ -119,6 +125,9 @@ class TDUDCursorState {
   // search only for the index ranges it implies: a search reads those ranges instead of the whole
   // table and still asks the callback about every record. Changed together with the callback.
   TDUDSearchExpression* FilterIndexHint = nullptr;
+  // The filter generation for which the record search found no index range that narrows the
+  // hint: navigation then reads the records in order instead of building the bitmap first.
+  uint64_t UnnarrowedFilterGeneration = UINT64_MAX;
   // Kept by the table for navigation, counts and record numbers through a filter.
   TDUDRecordBitmap RecordBitmap;
   // What FindKey searches for: a record image with the key values, and how many leading index

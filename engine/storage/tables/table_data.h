@@ -221,6 +221,9 @@ class TDUDTableData {
   // Current, or caught up with the changes since it was built; never builds.
   bool RecordBitmapUsable(TDUDCursorState& cursor);
   bool CatchUpRecordBitmap(TDUDCursorState& cursor);
+  // Builds the bitmap when an index range bounds the filter's hint, so that navigation reads that
+  // range once instead of every record; false (remembered for the filter) when none does.
+  bool NarrowedByBitmap(TDUDCursorState& cursor);
   bool BuildRecordBitmap(TDUDCursorState& cursor, TDUDSearchExpression* expression,
                          const TDUDScanSearchCondition* condition, TDUDRecordBitmap& bitmap);
   // Sets the bit of every record that passes the cursor and satisfies the expression and the
