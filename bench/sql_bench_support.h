@@ -78,12 +78,17 @@ constexpr const char* kIndexes[] = {"CREATE INDEX T_CAT ON T (CAT)", "CREATE IND
 
 // ---- ours ----
 
+// Several may be open at once, each a database of its own name.
 class OurSql {
  public:
-  OurSql() : temporary_(nullptr, "BenchSqlTemp"), database_(nullptr, "BenchSql") {
-    temporary_.SetDatabaseName("TEMP");
-    temporary_.SetConnected(true);
-    database_.SetDatabaseName("bench");
+  OurSql() : name_("bench" + std::to_string(++instances_)), database_(nullptr, "BenchSql") {
+    // The result tables' database, connected once for the whole process.
+    static dud::TDUDDatabase temporary(nullptr, "BenchSqlTemp");
+    if (!temporary.Connected()) {
+      temporary.SetDatabaseName("TEMP");
+      temporary.SetConnected(true);
+    }
+    database_.SetDatabaseName(name_);
     database_.SetDatabaseFileName(file_.Path());
     database_.SetPageSize(kPageSize);
     database_.CreateDatabase();
@@ -93,7 +98,7 @@ class OurSql {
   // A query of this database on the text, prepared.
   std::unique_ptr<dud::TDUDQuery> Prepare(const std::string& sql) {
     auto query = std::make_unique<dud::TDUDQuery>();
-    query->SetDatabaseName("bench");
+    query->SetDatabaseName(name_);
     query->SetSQL({sql});
     query->Prepare();
     return query;
@@ -147,7 +152,7 @@ class OurSql {
  private:
   void Append(const char* table, int64_t rows, const std::function<void(dud::TDUDTable&, int64_t)>& fill) {
     dud::TDUDTable dataset;
-    dataset.SetDatabaseName("bench");
+    dataset.SetDatabaseName(name_);
     dataset.SetTableName(table);
     dataset.Open();
     for (int64_t i = 1; i <= rows; ++i) {
@@ -158,8 +163,9 @@ class OurSql {
     dataset.Close();
   }
 
+  static inline int instances_ = 0;
+  std::string name_;
   ScratchFile file_{"bench.dud"};
-  dud::TDUDDatabase temporary_;
   dud::TDUDDatabase database_;
 };
 

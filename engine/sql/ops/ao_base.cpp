@@ -3,6 +3,7 @@
 #include "engine/core/errors.h"
 #include "engine/core/text.h"
 #include "engine/sql/ops/ao_column_values.h"
+#include "engine/storage/tables/table_data.h"
 
 namespace dud {
 
@@ -13,17 +14,15 @@ TDUDAO::~TDUDAO() {
 }
 
 void TDUDAO::First() {
-  if (materialized_)
-    result_->First();
-  else
-    StreamFirst();
+  if (materialized_) return result_->First();
+  StreamFirst();
+  SkipRefusedRows();
 }
 
 void TDUDAO::Next() {
-  if (materialized_)
-    result_->Next();
-  else
-    StreamNext();
+  if (materialized_) return result_->Next();
+  StreamNext();
+  SkipRefusedRows();
 }
 
 bool TDUDAO::Eof() {
@@ -31,12 +30,27 @@ bool TDUDAO::Eof() {
 }
 
 int64_t TDUDAO::RecordCount() {
-  return materialized_ ? result_->RecordCount() : StreamRecordCount();
+  if (materialized_) return result_->RecordCount();
+  if (!streamed_ || !filter_) return StreamRecordCount();
+  int64_t count = 0;
+  for (First(); !Eof(); Next()) ++count;
+  return count;
+}
+
+bool TDUDAO::Streams() const {
+  return readOnce_ && CanStream() && !distinct_ && rowCount_ < 0 && sort_.empty() && !hasTarget_;
+}
+
+void TDUDAO::SkipRefusedRows() {
+  if (!streamed_) return;
+  while (!StreamEof() && !PassesFilter()) StreamNext();
 }
 
 void TDUDAO::Open() {
   if (filter_) filter_->BindToOperators(this, nullptr, nullptr);
   if (!input_) return;  // an operator without input (a base table) opens itself
+  // TOP in sort order sorts the input's stored rows.
+  input_->readOnce_ = ReadsInputOnce() && !rightInput_ && !(rowCount_ >= 0 && !sort_.empty());
   input_->Open();
   if (rightInput_) rightInput_->Open();
   InputOpened();
@@ -53,6 +67,10 @@ void TDUDAO::Open() {
     input_->SortResult(*input_->result_, inputSort);
   }
   inputPlans_ = input_->Plan() + (rightInput_ ? rightInput_->Plan() : std::string());
+  if (Streams()) {
+    streamed_ = true;
+    return;
+  }
   Materialize();
   if (!sort_.empty()) SortResult(*result_, sort_);
 }
@@ -193,13 +211,19 @@ void TDUDAO::SortTable(TDUDTable& table, const std::vector<int>& columns, const 
     if (link.SourceDataset != &table) RaiseError(10323, link.ShownName());
     names.push_back(table.Cursor()->VisibleFieldDefs.Item(link.SourceColumn).Name);
   }
-  table.SetIndexName(table.Cursor()->AddTemporaryIndex(names, descending, caseInsensitive));
-  sortedByTemporaryIndex_ = true;
+  TDUDLocalCursor& cursor = *table.Cursor();
+  const std::string index = cursor.AddTemporaryIndex(names, descending, caseInsensitive);
+  table.SetIndexName(index);
+  // An index of the table that already orders its records so serves instead of a new one.
+  const TDUDIndexDef* used = cursor.TableData()->IndexManager().IndexDefs().FindByName(index);
+  sortStep_ =
+      used != nullptr && !used->Temporary ? "ordered by index " + index : "sorted by a temporary index";
 }
 
 std::string TDUDAO::Plan() const {
   std::string plan = PlanStep();
-  if (sortedByTemporaryIndex_) plan += ", sorted by a temporary index";
+  if (!sortStep_.empty()) plan += ", " + sortStep_;
+  if (streamed_) plan += ", rows handed on as made";
   plan += '\n';
   for (size_t start = 0; start < inputPlans_.size();) {
     const size_t end = inputPlans_.find('\n', start);

@@ -3,7 +3,10 @@
 // column references of expressions bind to (TDUDExprRowSource). An operator has no input (a base
 // table), one input, or a left and a right input (joins and set operations). An operator that has
 // inputs copies its rows into a temporary result table, or into its INTO target, when it opens
-// ("materializes"); from then on it serves the result table's rows and its inputs are freed.
+// ("materializes"); from then on it serves the result table's rows and its inputs are freed. An
+// operator that can make its rows as they are read (a join) and whose rows are read once, in
+// order, by a projection above it that materializes (the select list of a query) hands them on
+// as it makes them instead ("streams"): the projection's copy is the only one.
 // Temporary tables and indexes made by an operator are dropped when it is destroyed; a target
 // table stays.
 #pragma once
@@ -28,6 +31,16 @@ struct TDUDSortColumn {
 };
 
 class TDUDAOTable;
+
+// How an output column is known: its column name and, when not empty, an alias besides it.
+struct TDUDColumnName {
+  std::string Column;
+  std::string Alias;
+};
+
+// `name`, or else the first of name + "_1", "_12", "_123", ... that none of the first `count`
+// names is (ignoring case): how output columns are made unique.
+std::string UniqueColumnName(const std::vector<std::string>& used, size_t count, const std::string& name);
 
 // Where INTO writes an operator's rows: a table of the named database, or of the in-memory
 // database "MEMORY".
@@ -65,6 +78,10 @@ class TDUDAO : public TDUDExprRowSource {
 
   // Names every output column uniquely (see ao_column_names.cpp).
   virtual void MakeUniqueColumnNames();
+  // Shows the columns in this order (each once), known by the names given for them in the same
+  // order: a join tree built in another order than its FROM list shows its columns as that list's
+  // order would.
+  void ShowColumnsAs(const std::vector<int>& order, const std::vector<TDUDColumnName>& names);
   // Binds the filter, opens the inputs (left before right), materializes an operator that has
   // inputs and applies the sort order.
   virtual void Open();
@@ -153,6 +170,10 @@ class TDUDAO : public TDUDExprRowSource {
   int FindColumn(const std::string& name) const;
   // This operator's own line of the plan.
   virtual std::string PlanStep() const = 0;
+  // The operator reads its input's rows once, in order, while it materializes.
+  virtual bool ReadsInputOnce() const { return false; }
+  // The operator can make its rows as they are read, again from the start at every First.
+  virtual bool CanStream() const { return false; }
   // Called once the inputs are open, before the rows are copied.
   virtual void InputOpened() {}
   // The current stream row's value of a column; by default read through the column's link.
@@ -161,6 +182,11 @@ class TDUDAO : public TDUDExprRowSource {
  private:
   // Copies the rows into a new temporary table or the target (ao_materialize.cpp).
   void Materialize();
+  // Whether the operator hands its rows on as it makes them instead of materializing: it can,
+  // its reader allows it, and nothing asks for a stored result (DISTINCT, TOP, a sort, INTO).
+  bool Streams() const;
+  // A streaming operator passes over the rows its filter refuses.
+  void SkipRefusedRows();
   // Returns the name of the unique index DISTINCT needs; empty without DISTINCT.
   std::string CreateResultTable();
   // The result table's dataset: the target, or a temporary table of a name not in use.
@@ -183,13 +209,16 @@ class TDUDAO : public TDUDExprRowSource {
   std::vector<TDUDSortColumn> sort_;
   // The inputs' plans, kept when they were opened: materializing frees the inputs.
   std::string inputPlans_;
-  // A temporary index orders this operator's rows.
-  bool sortedByTemporaryIndex_ = false;
+  // How this operator's rows are ordered for the plan: "" when no index orders them.
+  std::string sortStep_;
   int64_t rowCount_ = -1;
   int64_t firstRow_ = -1;
   bool distinct_ = false;
   bool disableTempFiles_ = false;
   bool materialized_ = false;
+  // The operator above reads this one's rows once, in order (see Streams).
+  bool readOnce_ = false;
+  bool streamed_ = false;
   bool hasTarget_ = false;
   TDUDAOTarget target_;
   TDUDTable* result_ = nullptr;

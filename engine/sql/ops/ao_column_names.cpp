@@ -19,6 +19,15 @@ bool UsedBefore(const std::vector<std::string>& names, size_t count, const std::
 
 }  // namespace
 
+std::string UniqueColumnName(const std::vector<std::string>& used, size_t count, const std::string& name) {
+  if (!UsedBefore(used, count, name)) return name;
+  std::string unique = name + "_";
+  int digit = 1;
+  do unique += std::to_string(digit++);
+  while (UsedBefore(used, count, unique));
+  return unique;
+}
+
 void TDUDAO::MakeUniqueColumnNames() {
   std::vector<std::string> names;
   for (TDUDFieldLink& link : columns_) {
@@ -26,14 +35,22 @@ void TDUDAO::MakeUniqueColumnNames() {
     names.push_back(link.ShownName());
   }
   for (size_t i = 1; i < names.size(); ++i) {
-    if (!UsedBefore(names, i, names[i])) continue;
-    std::string name = names[i] + "_";
-    int digit = 1;
-    do name += std::to_string(digit++);
-    while (UsedBefore(names, i, name));
-    names[i] = name;
+    const std::string unique = UniqueColumnName(names, i, names[i]);
+    if (unique == names[i]) continue;
+    names[i] = unique;
     // The new name is an alias: the column stays findable by its field name too.
-    columns_[i].DisplayName = name;
+    columns_[i].DisplayName = unique;
+    columns_[i].Renamed = true;
+  }
+}
+
+void TDUDAO::ShowColumnsAs(const std::vector<int>& order, const std::vector<TDUDColumnName>& names) {
+  SetVisibleColumns(order);
+  for (size_t k = 0; k < order.size(); ++k) {
+    TDUDFieldLink& link = columns_[static_cast<size_t>(order[k])];
+    link.ColumnName = names[k].Column;
+    link.DisplayName = names[k].Alias;
+    link.Renamed = !names[k].Alias.empty();
   }
 }
 

@@ -24,6 +24,9 @@ struct TDUDFieldLink {
   int32_t Size = 0;
   // A column the operator carries but does not show.
   bool Hidden = false;
+  // The alias was made to tell the column from an earlier one of the same name: joins above pass
+  // both names on, so that the column stays known by its field name with its table's name.
+  bool Renamed = false;
 
   // Exactly one source: a visible field of a dataset, a column of another operator, or the
   // expression, evaluated on the operator's input row.

@@ -49,9 +49,20 @@ TDUDAOJoin::TDUDAOJoin(std::unique_ptr<TDUDAO> left, std::unique_ptr<TDUDAO> rig
 
 TDUDAOJoin::~TDUDAOJoin() = default;
 
+TDUDFieldLink TDUDAOJoin::JoinedColumn(TDUDAO& input, int column) {
+  TDUDFieldLink link = PassedColumn(input, column);
+  const TDUDFieldLink& passed = input.Column(column);
+  if (passed.Renamed) {
+    link.ColumnName = passed.ColumnName;
+    link.DisplayName = passed.DisplayName;
+    link.Renamed = true;
+  }
+  return link;
+}
+
 void TDUDAOJoin::AddColumns(bool mergePairs) {
   const std::vector<int>& leftVisible = Input()->VisibleColumns();
-  for (int column : leftVisible) AddColumn(PassedColumn(*Input(), column));
+  for (int column : leftVisible) AddColumn(JoinedColumn(*Input(), column));
   leftColumnCount_ = ColumnCount();
   for (int column : RightInput()->VisibleColumns()) {
     const auto pair = std::ranges::find(inner_.Key, column);
@@ -59,7 +70,7 @@ void TDUDAOJoin::AddColumns(bool mergePairs) {
                           ? leftVisible.end()
                           : std::ranges::find(leftVisible, outer_.Key[static_cast<size_t>(pair - inner_.Key.begin())]);
     if (!mergePairs || left == leftVisible.end()) {
-      AddColumn(PassedColumn(*RightInput(), column));
+      AddColumn(JoinedColumn(*RightInput(), column));
       continue;
     }
     const TDUDFieldLink& link = RightInput()->Column(column);

@@ -47,6 +47,7 @@ class TDUDAOJoin : public TDUDAO {
   void InputOpened() override;
   void ReadStreamColumn(TDUDVariant& value, int column) override;
   std::string PlanStep() const override;
+  bool CanStream() const override { return true; }
 
  private:
   // One side of the merge: an input, its join columns and whether its unmatched rows are kept.
@@ -75,6 +76,9 @@ class TDUDAOJoin : public TDUDAO {
 
   void ResolvePairs(const TDUDFields& leftColumns, const TDUDFields& rightColumns);
   void AddColumns(bool mergePairs);
+  // An input's column passed on; a column an inner join renamed keeps its field name beside the
+  // alias, so that a reference qualified by its table finds it above nested joins too.
+  static TDUDFieldLink JoinedColumn(TDUDAO& input, int column);
   const MergedColumn* MergedInto(int output) const;
   // Moves to the next output row (Done when there is none). Each step below returns true when it
   // has positioned the inputs on an output row, having set what is pending after it.

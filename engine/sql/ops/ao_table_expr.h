@@ -31,6 +31,7 @@ class TDUDAOTableExpr : public TDUDAO {
 
  protected:
   std::string PlanStep() const override { return Distinct() ? "select list, distinct" : "select list"; }
+  bool ReadsInputOnce() const override { return true; }
 };
 
 }  // namespace dud

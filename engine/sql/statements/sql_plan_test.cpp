@@ -60,14 +60,24 @@ TEST_P(SqlPlanTest, PlansNameHowEachTableIsRead) {
        "select list\n  table $VEEL: no record, the conditions contradict each other\n"},
       {"select * from $VEEL order by s",
        "select list\n  table $VEEL: every record, sorted by a temporary index\n"},
+      {"select * from $VEEL where s = 'b' order by n",
+       "select list\n  table $VEEL: every record, filtered, ordered by index ByN\n"},
       {"select count(*) from $VEEL where n < 3",
        "row count of the input\n  table $VEEL: index ByN, filtered\n"},
       {"select s, count(*) from $VEEL group by s",
        "group by 1 column(s)\n  table $VEEL: every record, sorted by a temporary index\n"},
       {"select v.s, m.naam from $VEEL v inner join $NAMEN m on m.n = v.n",
        "select list\n"
-       "  inner join, merged on sorted join columns, the right input driving\n"
-       "    table $VEEL v: every record, sorted by a temporary index\n"
+       "  inner join, merged on sorted join columns, the right input driving, rows handed on as made\n"
+       "    table $VEEL v: every record, ordered by index ByN\n"
+       "    table $NAMEN m: every record, sorted by a temporary index\n"},
+      // m is linked to a only through b: b is joined first, no pair goes untested.
+      {"select * from $VEEL a, $NAMEN m, $VEEL b where a.n = b.n and b.n = m.n",
+       "select list\n"
+       "  inner join, merged on sorted join columns, the right input driving, rows handed on as made\n"
+       "    inner join, merged on sorted join columns, sorted by a temporary index\n"
+       "      table $VEEL a: every record, ordered by index ByN\n"
+       "      table $VEEL b: every record, ordered by index ByN\n"
        "    table $NAMEN m: every record, sorted by a temporary index\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(PlanOf(c.sql), c.plan) << c.sql;

@@ -42,6 +42,46 @@ void Append(std::vector<TDUDAO*>& to, const std::vector<TDUDAO*>& operators) {
   to.insert(to.end(), operators.begin(), operators.end());
 }
 
+// The FROM item (its number in `items`) that a column of a join tree over the items comes from,
+// and the column's number there.
+std::pair<size_t, int> ItemColumnOf(const TDUDAO& source, int column,
+                                    const std::vector<const TDUDAO*>& items) {
+  const auto item = std::ranges::find(items, &source);
+  if (item != items.end()) return {static_cast<size_t>(item - items.begin()), column};
+  const TDUDFieldLink& link = source.Column(column);
+  return ItemColumnOf(*link.SourceAO, link.SourceColumn, items);
+}
+
+// Shows the columns of a join tree over the items, built in another order, in the items' order
+// and named as the joins in that order name them: each column keeps its item's name and, when an
+// earlier column has that name, gets a unique alias.
+void ShowColumnsInItemOrder(TDUDAO& top, const std::vector<const TDUDAO*>& items) {
+  struct Shown {
+    size_t item;
+    int position;  // among the item's visible columns
+    int column;
+    int itemColumn;
+  };
+  std::vector<Shown> shown;
+  for (int column : top.VisibleColumns()) {
+    const auto [item, itemColumn] = ItemColumnOf(top, column, items);
+    const std::vector<int>& visible = items[item]->VisibleColumns();
+    const auto position = static_cast<int>(std::ranges::find(visible, itemColumn) - visible.begin());
+    shown.push_back({item, position, column, itemColumn});
+  }
+  std::ranges::sort(shown, {}, [](const Shown& s) { return std::pair(s.item, s.position); });
+  std::vector<int> order;
+  std::vector<std::string> used;
+  std::vector<TDUDColumnName> names;
+  for (const Shown& s : shown) {
+    order.push_back(s.column);
+    const std::string name = items[s.item]->Column(s.itemColumn).ShownName();
+    used.push_back(UniqueColumnName(used, used.size(), name));
+    names.push_back({name, used.back() == name ? std::string() : used.back()});
+  }
+  top.ShowColumnsAs(order, names);
+}
+
 }  // namespace
 
 void TDUDSQLSelect::CheckUnambiguous(const TDUDExpression& expression, std::initializer_list<const TDUDAO*> sources) {
@@ -50,15 +90,30 @@ void TDUDSQLSelect::CheckUnambiguous(const TDUDExpression& expression, std::init
 
 std::unique_ptr<TDUDAO> TDUDSQLSelect::BuildSource(TDUDBaseTables& tables, TDUDExpression& where,
                                                    std::vector<TDUDAO*>& pushTargets) {
-  std::unique_ptr<TDUDAO> top = BuildReference(*from_.front(), tables, pushTargets);
-  for (size_t i = 1; i < from_.size(); ++i) {
-    std::unique_ptr<TDUDAO> right = BuildReference(*from_[i], tables, pushTargets);
+  std::vector<std::unique_ptr<TDUDAO>> waiting;
+  std::vector<const TDUDAO*> items;
+  for (const auto& reference : from_) {
+    waiting.push_back(BuildReference(*reference, tables, pushTargets));
+    items.push_back(waiting.back().get());
+  }
+  std::unique_ptr<TDUDAO> top = std::move(waiting.front());
+  waiting.erase(waiting.begin());
+  bool reordered = false;
+  while (!waiting.empty()) {
     TDUDFields leftColumns, rightColumns;
-    where.TakeJoinPairs(*top, *right, leftColumns, rightColumns);
+    size_t next = 0;
+    for (size_t i = 0; i < waiting.size() && leftColumns.empty(); ++i) {
+      where.TakeJoinPairs(*top, *waiting[i], leftColumns, rightColumns);
+      if (!leftColumns.empty()) next = i;
+    }
+    reordered = reordered || next != 0;
+    std::unique_ptr<TDUDAO> right = std::move(waiting[next]);
+    waiting.erase(waiting.begin() + static_cast<std::ptrdiff_t>(next));
     const TDUDJoinType type = leftColumns.empty() ? jtCross : jtInner;
     top = std::make_unique<TDUDAOJoin>(std::move(top), std::move(right), type, leftColumns, rightColumns, nullptr);
     pushTargets.push_back(top.get());
   }
+  if (reordered) ShowColumnsInItemOrder(*top, items);
   return top;
 }
 

@@ -84,6 +84,14 @@ TEST_P(SqlJoinTest, ColumnsOfAJoinAndMergedColumnsOfUsingAndNatural) {
       {"select Dept, $DEPT.Dept, Title from $EMP right join $DEPT using (Dept) where Name is null",
        {"Dept", "Dept_1", "Title"},
        {{"30", "30", "Terras"}}},
+      // b and d are linked only through e, which is joined before d; the columns keep the list's
+      // order and names.
+      {"select * from $EMP b, $DEPT d, $EMP e where e.Dept = d.Dept and e.Boss = b.Id and e.Id = 3",
+       {"Id", "Name", "Dept", "Boss", "Dept_1", "Title", "Id_1", "Name_1", "Dept_12", "Boss_1"},
+       {{"1", "Ann", "10", "NULL", "20", "Keuken", "3", "Cas", "20", "1"}}},
+      {"select d.Title, b.Name, Name_1 from $EMP b, $DEPT d, $EMP e where e.Dept = d.Dept and e.Boss = b.Id",
+       {"Title", "Name", "Name_1"},
+       {{"Bar", "Ann", "Bob"}, {"Keuken", "Ann", "Cas"}}},
   };
   for (const auto& c : cases) {
     const Result result = Run(c.sql);
@@ -103,6 +111,9 @@ TEST_P(SqlJoinTest, SelfMultiNestedAndDerivedSources) {
        {{"Ann", "NULL"}, {"Bob", "Ann"}}},
       {"select e.Name, d.Title, b.Name from $EMP e, $DEPT d, $EMP b where e.Dept = d.Dept and e.Boss = b.Id",
        {{"Bob", "Bar", "Ann"}, {"Cas", "Keuken", "Ann"}}},
+      // b's Name was renamed by the first join; the second still finds it by its field name.
+      {"select b.Name, d.Title from $EMP a, $EMP b, $DEPT d where a.Boss = b.Id and b.Dept = d.Dept",
+       {{"Ann", "Bar"}, {"Ann", "Bar"}, {"Bob", "Bar"}}},
       {"select e.Name, d.Title from $DEPT d right join ($EMP e join $EMP b on e.Boss = b.Id) on e.Dept = d.Dept",
        {{"Bob", "Bar"}, {"Cas", "Keuken"}, {"Dirk", "NULL"}}},
       {"select e.Name, b.Name, d.Title from ($EMP e left join $DEPT d on e.Dept = d.Dept) "

@@ -87,10 +87,14 @@ std::vector<uint8_t> TDUDTransactedFile::Read(int32_t sessionID) {
     if (uncompressedSize != storedSize) RaiseError(30387, storedSize, uncompressedSize);
     return stored;
   }
+  if (algorithm == last_.algorithm && stored == last_.stored &&
+      last_.content.size() == static_cast<size_t>(uncompressedSize))
+    return last_.content;
   std::vector<uint8_t> content;
   if (storedSize > 0 && (!DecompressBuffer(algorithm, stored, static_cast<size_t>(uncompressedSize), content) ||
                          content.size() != static_cast<size_t>(uncompressedSize)))
     RaiseError(20189);
+  last_ = {algorithm, std::move(stored), content};
   return content;
 }
 

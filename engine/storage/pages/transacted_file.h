@@ -51,6 +51,14 @@ class TDUDTransactedFile {
   TDUDPageManager& pages_;
   uint8_t pageType_;
   int32_t start_ = -1;
+  // The last compressed form read and what it decompressed to: a file read again unchanged (a
+  // table's definitions, read at every open of the table) is not decompressed again.
+  struct Decompressed {
+    uint8_t algorithm = 0;
+    std::vector<uint8_t> stored;
+    std::vector<uint8_t> content;
+  };
+  Decompressed last_;
 };
 
 }  // namespace dud
