@@ -103,6 +103,10 @@ class TDUDExpressionParser {
   TDUDExprNodePtr Cast();
   TDUDExprNodePtr LastAutoinc();
   TDUDExprNodePtr MathFunction();
+  // ABS(x): the magnitude function under the name other engines give it (a plain word here).
+  TDUDExprNodePtr AbsFunction();
+  // The function of one numeric argument at the current word.
+  TDUDExprNodePtr OneArgumentFunction(TDUDExprKind kind, std::string_view name);
   TDUDExprNodePtr Power();
   TDUDExprNodePtr MimeToBin();
   TDUDExprNodePtr Coalesce();

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/core/errors.h"
+#include "engine/core/text.h"
 #include "engine/sql/expr/expr_node_aggregate.h"
 #include "engine/sql/expr/expr_node_arithmetic.h"
 #include "engine/sql/expr/expr_node_blob.h"
@@ -232,11 +233,21 @@ TDUDExprNodePtr TDUDExpressionParser::LastAutoinc() {
 TDUDExprNodePtr TDUDExpressionParser::MathFunction() {
   const FunctionWord* function = FindWord(kMathFunctions, token_.ReservedWord);
   if (function == nullptr) return nullptr;
+  return OneArgumentFunction(function->kind, WordText(function->word));
+}
+
+TDUDExprNodePtr TDUDExpressionParser::AbsFunction() {
+  if (token_.TokenType != tktString || !AsciiEqualIgnoringCase(token_.Text, "ABS") || !NextIs(tktLeftParenthesis))
+    return nullptr;
+  return OneArgumentFunction(ekDud, "ABS");
+}
+
+TDUDExprNodePtr TDUDExpressionParser::OneArgumentFunction(TDUDExprKind kind, std::string_view name) {
   Next();
   Expect(tktLeftParenthesis, 20261, "(");
-  TDUDExprNodePtr argument = Argument(20262, WordText(function->word));
+  TDUDExprNodePtr argument = Argument(20262, name);
   Expect(tktRightParenthesis, 20263, ")");
-  return std::make_unique<TDUDExprNodeArithmetic>(function->kind, MakeOperands(std::move(argument)));
+  return std::make_unique<TDUDExprNodeArithmetic>(kind, MakeOperands(std::move(argument)));
 }
 
 TDUDExprNodePtr TDUDExpressionParser::Power() {

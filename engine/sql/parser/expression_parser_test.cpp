@@ -110,6 +110,11 @@ TEST(ExpressionParser, ValueShapesAndWhereTheyStop) {
       {"a - b * c", "+(a, *(-(b), c))", ""},
       {"a / b * c", "*(/(a, b), c)", ""},
       {"-a * +2", "*(-(a), INTEGER 2)", ""},
+      // Signs repeat; each minus negates once more.
+      {"- - 5", "-(-(INTEGER 5))", ""},
+      {"a - + b", "+(a, -(b))", ""},
+      {"a - - b", "+(a, -(-(b)))", ""},
+      {"+ - + a * 2", "*(-(a), INTEGER 2)", ""},
       {"'x' || 1", "||(STRING 'x', INTEGER 1)", ""},
       {"1 + 'x'", "||(INTEGER 1, STRING 'x')", ""},
       {"1 + 2 || 'x'", "||(INTEGER 1, INTEGER 2, STRING 'x')", ""},
@@ -134,6 +139,8 @@ TEST(ExpressionParser, ValueShapesAndWhereTheyStop) {
       {"CAST(a AS CHAR(3))", "CAST CHAR(a, INTEGER 3)", ""},
       {"cast(a, integer)", "CAST INTEGER(a)", ""},
       {"power(2, 10) + round(a) + dud(-1)", "+(POWER(INTEGER 2, INTEGER 10), ROUND(a), DUD(-(INTEGER 1)))", ""},
+      // ABS is the magnitude under its common name; a word ABS without '(' stays a column.
+      {"abs(a - 3) + ABS(-1.5) + abs", "+(DUD(+(a, -(INTEGER 3))), DUD(-(FLOAT 1.5)), abs)", ""},
       {"current_date || sysdate || current_time || rownum",
        "||(CURRENT_DATE(), NOW(), CURRENT_TIME(), ROWNUM())", ""},
       {"MIMETOBIN('QUJD')", "MIMETOBIN(STRING 'QUJD')", ""},

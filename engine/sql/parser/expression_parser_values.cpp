@@ -81,17 +81,26 @@ TDUDExprNodePtr TDUDExpressionParser::Term() {
 
 TDUDExprNodePtr TDUDExpressionParser::Factor() {
   const int32_t start = Position();
-  const bool negative = IsSymbol("-");
-  if (negative || IsSymbol("+")) Next();
-  TDUDExprNodePtr primary = Primary(true);
-  if (!primary) return Fail(start);
-  if (!negative) return primary;
-  return std::make_unique<TDUDExprNodeArithmetic>(ekNegate, MakeOperands(std::move(primary)));
+  // Signs may repeat ("- - 5", "a - + b"): each minus negates once more, each sign a link of a
+  // chain of nested nodes.
+  TDUDChainLength chain;
+  int negations = 0;
+  while (IsSymbol("-") || IsSymbol("+")) {
+    chain.Lengthen(token_);
+    if (IsSymbol("-")) ++negations;
+    Next();
+  }
+  TDUDExprNodePtr factor = Primary(true);
+  if (!factor) return Fail(start);
+  for (; negations > 0; --negations)
+    factor = std::make_unique<TDUDExprNodeArithmetic>(ekNegate, MakeOperands(std::move(factor)));
+  return factor;
 }
 
 TDUDExprNodePtr TDUDExpressionParser::Primary(bool numeric) {
   if (TDUDExprNodePtr literal = Literal(numeric)) return literal;
   if (TDUDExprNodePtr column = ColumnReference()) return column;
+  if (TDUDExprNodePtr abs = AbsFunction()) return abs;
   if (Is(tktReservedWord)) return PrimaryFunction();
   if (Is(tktLeftParenthesis)) return ParenthesizedValue();
   return nullptr;

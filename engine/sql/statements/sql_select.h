@@ -63,9 +63,13 @@ class TDUDSQLSelect : public TDUDSQLCursorCommand {
   // [AS] alias after a table reference.
   void ParseTableAlias(TDUDTableReference& reference);
   void ExpectClosingParenthesis();
+  // After the select list: the SELECT names no table (`SELECT 1 + 1`), as its text ends or goes on
+  // with WHERE, a set operation, ORDER BY or the end of a subquery; never for `*`.
+  bool EndsWithoutFrom() const;
 
   // --- building the source (sql_select_join.cpp)
-  // The FROM list's references joined left to right; a comma join pairs the columns that `where`
+  // One row without columns when the SELECT names no table. The FROM list's references joined
+  // left to right; a comma join pairs the columns that `where`
   // equates between its two sides (those equalities leave `where`). When the next reference in
   // the list has no such equality with those joined so far, the first later one that has goes
   // first, so that a cross join is made only when no reference left is linked; the columns still

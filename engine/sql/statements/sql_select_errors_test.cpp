@@ -29,6 +29,9 @@ TEST_P(SqlSelectErrorsTest, TextsThatDoNotParse) {
       {"select * into from $T", 30165},
       {"select * into db. from $T", 30166},
       {"select * $T", 30184},
+      // Only a select list of values goes without FROM.
+      {"select *", 30184},
+      {"select t.*", 30184},
       {"select * from", 30180},
       {"select * from db.", 30181},
       {"select * from $T as", 30177},

@@ -7,6 +7,7 @@
 #include "engine/core/errors.h"
 #include "engine/sql/expr/expr_node_const_field.h"
 #include "engine/sql/ops/ao_join.h"
+#include "engine/sql/ops/ao_single_row.h"
 #include "engine/sql/ops/ao_table.h"
 #include "engine/sql/ops/ao_top_row_count.h"
 #include "engine/sql/statements/sql_select.h"
@@ -90,6 +91,11 @@ void TDUDSQLSelect::CheckUnambiguous(const TDUDExpression& expression, std::init
 
 std::unique_ptr<TDUDAO> TDUDSQLSelect::BuildSource(TDUDBaseTables& tables, TDUDExpression& where,
                                                    std::vector<TDUDAO*>& pushTargets) {
+  if (from_.empty()) {
+    auto row = std::make_unique<TDUDAOSingleRow>(Query().SessionName);
+    pushTargets.push_back(row.get());
+    return row;
+  }
   std::vector<std::unique_ptr<TDUDAO>> waiting;
   std::vector<const TDUDAO*> items;
   for (const auto& reference : from_) {

@@ -1,4 +1,5 @@
 // Reading a SELECT: its clauses in their fixed order. FROM lists are read in sql_select_from.cpp.
+#include <algorithm>
 #include <charconv>
 
 #include "engine/core/errors.h"
@@ -38,9 +39,12 @@ void TDUDSQLSelect::ParseSelect() {
     Next();
     ParseInto();
   }
-  if (!IsWord(rwFROM)) ExpectedInstead(30184, "FROM");
-  Next();
-  ParseFrom();
+  if (IsWord(rwFROM)) {
+    Next();
+    ParseFrom();
+  } else if (!EndsWithoutFrom()) {
+    ExpectedInstead(30184, "FROM");
+  }
   if (IsWord(rwWHERE)) {
     Next();
     where_ = ParseCondition();
@@ -55,6 +59,14 @@ void TDUDSQLSelect::ParseSelect() {
     Next();
     having_ = ParseCondition();
   }
+}
+
+bool TDUDSQLSelect::EndsWithoutFrom() const {
+  const bool allColumns =
+      allColumns_ || std::ranges::any_of(selectList_, [](const TDUDSelectListItem& item) { return item.AllColumns; });
+  if (allColumns) return false;
+  return AtEnd() || Token().TokenType == tktRightParenthesis || IsWord(rwWHERE) || IsWord(rwUNION) ||
+         IsWord(rwEXCEPT) || IsWord(rwINTERSECT) || IsWord(rwORDER);
 }
 
 int64_t TDUDSQLSelect::ParseInteger(int32_t code) {

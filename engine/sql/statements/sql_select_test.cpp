@@ -79,6 +79,13 @@ TEST_P(SqlSelectTest, SelectListsNameAndComputeTheirColumns) {
       // An integer literal beyond 64 bits is a float, in the select list and in conditions alike.
       {"select 99999999999999999999 as groot from $PARTS where nummer = 1", {"groot"}, {{"1E+20"}}},
       {"select nummer from $PARTS where nummer < 99999999999999999999 and nummer > 4", {"Nummer"}, {{"5"}}},
+      // Without FROM the select list is evaluated once.
+      {"select 1 + 1 as twee, 'a' || 'b' as ab, abs(-3) as drie", {"twee", "ab", "drie"}, {{"2", "ab", "3"}}},
+      {"select count(*) as n", {"n"}, {{"1"}}},
+      {"select count(*) as n where 1 = 2", {"n"}, {{"0"}}},
+      {"select 1 as een where 1 = 0", {"een"}, {}},
+      {"select nummer from $PARTS where nummer in (select 2) or nummer = (select 4)", {"Nummer"}, {{"2"}, {"4"}}},
+      {"select 2 as n union select 1 order by 1", {"n"}, {{"1"}, {"2"}}},
   };
   for (const auto& c : cases) {
     const Result result = Run(c.sql);
