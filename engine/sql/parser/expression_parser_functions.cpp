@@ -237,8 +237,8 @@ TDUDExprNodePtr TDUDExpressionParser::MathFunction() {
 }
 
 TDUDExprNodePtr TDUDExpressionParser::AbsFunction() {
-  if (token_.TokenType != tktString || !AsciiEqualIgnoringCase(token_.Text, "ABS") || !NextIs(tktLeftParenthesis))
-    return nullptr;
+  const bool abs = token_.TokenType == tktString && AsciiEqualIgnoringCase(token_.Text, "ABS");
+  if (!abs || !NextIs(tktLeftParenthesis)) return nullptr;
   return OneArgumentFunction(ekDud, "ABS");
 }
 

@@ -62,9 +62,8 @@ void TDUDSQLSelect::ParseSelect() {
 }
 
 bool TDUDSQLSelect::EndsWithoutFrom() const {
-  const bool allColumns =
-      allColumns_ || std::ranges::any_of(selectList_, [](const TDUDSelectListItem& item) { return item.AllColumns; });
-  if (allColumns) return false;
+  const auto columnsOfTables = [](const TDUDSelectListItem& item) { return item.AllColumns; };
+  if (allColumns_ || std::ranges::any_of(selectList_, columnsOfTables)) return false;
   return AtEnd() || Token().TokenType == tktRightParenthesis || IsWord(rwWHERE) || IsWord(rwUNION) ||
          IsWord(rwEXCEPT) || IsWord(rwINTERSECT) || IsWord(rwORDER);
 }

@@ -84,7 +84,9 @@ TEST_P(SqlSelectTest, SelectListsNameAndComputeTheirColumns) {
       {"select count(*) as n", {"n"}, {{"1"}}},
       {"select count(*) as n where 1 = 2", {"n"}, {{"0"}}},
       {"select 1 as een where 1 = 0", {"een"}, {}},
-      {"select nummer from $PARTS where nummer in (select 2) or nummer = (select 4)", {"Nummer"}, {{"2"}, {"4"}}},
+      {"select nummer from $PARTS where nummer in (select 2) or nummer = (select 4)",
+       {"Nummer"},
+       {{"2"}, {"4"}}},
       {"select 2 as n union select 1 order by 1", {"n"}, {{"1"}, {"2"}}},
   };
   for (const auto& c : cases) {
