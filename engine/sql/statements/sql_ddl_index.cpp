@@ -4,6 +4,14 @@
 #include "engine/sql/sql_processor_table.h"
 
 namespace dud {
+namespace {
+
+bool HasIndex(TDUDTable& table, const std::string& name) {
+  table.UpdateIndexDefs();
+  return table.AdvIndexDefs().FindByName(name) != nullptr;
+}
+
+}  // namespace
 
 void TDUDDDLCreateIndex::Parse() {
   if (AtEnd()) RaiseError(30266);
@@ -13,6 +21,12 @@ void TDUDDDLCreateIndex::Parse() {
   }
   if (!IsWord(rwINDEX)) FoundInstead(30268);
   Next();
+  if (IsWord(rwIF)) {
+    Next();
+    ExpectWord(rwNOT, 30981, "NOT");
+    ExpectWord(rwEXISTS, 30982, "EXISTS");
+    ifNotExists_ = true;
+  }
   index_.Name = ReadName(30269);
   if (AtEnd()) FoundInstead(30270);
   if (!IsWord(rwON)) FoundInstead(30271);
@@ -34,10 +48,16 @@ void TDUDDDLCreateIndex::Execute(bool, bool&) {
   TDUDAdvIndexDef index;
   index_.ApplyTo(index, ';');
   TDUDStatementTable target(Query(), {}, false, tableName_);
+  if (ifNotExists_ && HasIndex(target.Table(), index.Name)) return;
   target.Table().AddIndex(index.Name, index.Fields, index.Options, index.DescFields, index.CaseInsFields);
 }
 
 void TDUDDDLDropIndex::Parse() {
+  if (IsWord(rwIF)) {
+    Next();
+    ExpectWord(rwEXISTS, 30983, "EXISTS");
+    ifExists_ = true;
+  }
   if (AtEnd()) RaiseAtToken(30278);
   tableName_ = Token().Text;
   Next();
@@ -56,6 +76,7 @@ void TDUDDDLDropIndex::Parse() {
 
 void TDUDDDLDropIndex::Execute(bool, bool&) {
   TDUDStatementTable target(Query(), {}, false, tableName_);
+  if (ifExists_ && !(target.Table().Exists() && HasIndex(target.Table(), indexName_))) return;
   target.Table().DeleteIndex(indexName_);
 }
 

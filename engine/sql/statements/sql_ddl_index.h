@@ -1,7 +1,10 @@
 // CREATE INDEX and DROP INDEX.
 //
-//   CREATE [UNIQUE] INDEX name ON table '(' index-columns [PASSWORD 'text'] ')'
-//   DROP INDEX table '.' index [PASSWORD 'text']
+//   CREATE [UNIQUE] INDEX [IF NOT EXISTS] name ON table '(' index-columns [PASSWORD 'text'] ')'
+//   DROP INDEX [IF EXISTS] table '.' index [PASSWORD 'text']
+//
+// IF NOT EXISTS leaves an index of that name on the table as it is; IF EXISTS passes over a
+// missing table or index.
 //
 // A password is read and kept with the statement; tables have none of their own (the database
 // file carries the password), so it takes no part in running the statement.
@@ -28,6 +31,7 @@ class TDUDDDLCreateIndex : public TDUDSQLGrammarCommand {
   TSQLIndexDef index_;
   std::string tableName_;
   std::string password_;
+  bool ifNotExists_ = false;
 };
 
 // Made on the token after DROP INDEX.
@@ -43,6 +47,7 @@ class TDUDDDLDropIndex : public TDUDSQLGrammarCommand {
   std::string tableName_;
   std::string indexName_;
   std::string password_;
+  bool ifExists_ = false;
 };
 
 }  // namespace dud

@@ -154,6 +154,9 @@ TEST_P(SqlDdl, ParseErrors) {
       {"DROP INDEX t ix", 30280},
       {"DROP INDEX t.", 30281},
       {"DROP INDEX t.ix PASSWORD secret", 30282},
+      {"CREATE INDEX IF ix ON t (a)", 30981},
+      {"CREATE INDEX IF NOT ix ON t (a)", 30982},
+      {"DROP INDEX IF t.ix", 30983},
       {"START", 30459},
       {"START WORK", 30460},
   };
@@ -261,8 +264,15 @@ TEST_P(SqlDdl, CreateAndDropIndex) {
   table->Close();
 
   EXPECT_NE(ErrorOfRun("create index ix on t# (naam)"), "") << "the name is taken";
+  Run("create index if not exists ix on t# (naam)");
+  EXPECT_EQ(IndexesOf("t").Item(0).DescFields, "naam") << "the index stays as it was";
   Run("drop index t#.ix");
   EXPECT_EQ(IndexesOf("t").Count(), 0);
+  EXPECT_NE(ErrorOfRun("drop index t#.ix"), "");
+  Run("drop index if exists t#.ix; drop index if exists geen#.ix");
+  Run("create index if not exists ix on t# (naam)");
+  EXPECT_EQ(IndexesOf("t").Count(), 1);
+  Run("drop index t#.ix");
 
   Run("create unique index uniek on t# (naam password 'geheim')");
   EXPECT_NE(ErrorOfRun("insert into t# values ('a')"), "");
