@@ -4,7 +4,8 @@
 // range on the current index is sought in the B-tree and read only between its bounds; with a
 // range alone, counts and numbers come from positions in the index without reading the records in
 // between. With a filter, counts and numbers come from the cursor's record bitmap
-// (record_bitmap.cpp), which navigation follows too while it is up to date.
+// (record_bitmap.cpp), which navigation follows too while it is up to date, and builds first when
+// an index range bounds the filter, so that a walk reads that range rather than every record.
 #include <algorithm>
 #include <cstring>
 
