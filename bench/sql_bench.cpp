@@ -237,18 +237,13 @@ void BM_DeleteEightyPercent(benchmark::State& state) {
 // INSERT with parameters, once per row, in one transaction.
 std::function<void()> InsertRows(OurSql& ours, int64_t rows) {
   std::shared_ptr<dud::TDUDQuery> insert =
-      ours.Prepare("INSERT INTO T VALUES (:id, :cat, :grp, :ref, :name, :price)");
+      ours.Prepare("INSERT INTO T VALUES (:ID, :CAT, :GRP, :REF, :NAME, :PRICE)");
   return [&ours, insert, rows] {
     db::TParams& params = insert->Params();
     ours.Begin();
     for (int64_t i = 1; i <= rows; ++i) {
-      const bench::TRow row = bench::MakeTRow(i);
-      params.ParamByName("id").SetAsInteger(static_cast<int32_t>(row.id));
-      params.ParamByName("cat").SetAsInteger(static_cast<int32_t>(row.cat));
-      params.ParamByName("grp").SetAsInteger(static_cast<int32_t>(row.grp));
-      params.ParamByName("ref").SetAsInteger(static_cast<int32_t>(row.ref));
-      params.ParamByName("name").SetAsString(row.name);
-      params.ParamByName("price").SetAsFloat(row.price);
+      bench::AssignTRow(bench::MakeTRow(i),
+                        [&params](const char* name) -> db::TParam& { return params.ParamByName(name); });
       insert->ExecSQL();
     }
     ours.Commit();

@@ -64,6 +64,18 @@ inline TRow MakeTRow(int64_t i) {
           static_cast<double>(i % 1000) * 0.25};
 }
 
+// Stores the row's values into what `item(name)` returns for each column name of T: a dataset's
+// fields or a query's parameters, both set the same way.
+template <class Item>
+void AssignTRow(const TRow& row, Item item) {
+  item("ID").SetAsInteger(static_cast<int32_t>(row.id));
+  item("CAT").SetAsInteger(static_cast<int32_t>(row.cat));
+  item("GRP").SetAsInteger(static_cast<int32_t>(row.grp));
+  item("REF").SetAsInteger(static_cast<int32_t>(row.ref));
+  item("NAME").SetAsString(row.name);
+  item("PRICE").SetAsFloat(row.price);
+}
+
 inline URow MakeURow(int64_t i, int64_t rows) {
   const int64_t tid = 1 + static_cast<int64_t>(Scramble(i * 7 + 3) % static_cast<uint64_t>(rows));
   return {i, tid, tid, static_cast<double>(i % 100) * 0.25};
@@ -131,13 +143,7 @@ class OurSql {
     for (const char* index : kIndexes) Exec(index);
     Begin();
     Append("T", rows, [](dud::TDUDTable& t, int64_t i) {
-      const TRow row = MakeTRow(i);
-      t.FieldByName("ID").SetAsInteger(static_cast<int32_t>(row.id));
-      t.FieldByName("CAT").SetAsInteger(static_cast<int32_t>(row.cat));
-      t.FieldByName("GRP").SetAsInteger(static_cast<int32_t>(row.grp));
-      t.FieldByName("REF").SetAsInteger(static_cast<int32_t>(row.ref));
-      t.FieldByName("NAME").SetAsString(row.name);
-      t.FieldByName("PRICE").SetAsFloat(row.price);
+      AssignTRow(MakeTRow(i), [&t](const char* name) -> db::TField& { return t.FieldByName(name); });
     });
     Append("U", uRows, [rows](dud::TDUDTable& t, int64_t i) {
       const URow row = MakeURow(i, rows);

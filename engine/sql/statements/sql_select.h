@@ -69,12 +69,11 @@ class TDUDSQLSelect : public TDUDSQLCursorCommand {
 
   // --- building the source (sql_select_join.cpp)
   // One row without columns when the SELECT names no table. The FROM list's references joined
-  // left to right; a comma join pairs the columns that `where`
-  // equates between its two sides (those equalities leave `where`). When the next reference in
-  // the list has no such equality with those joined so far, the first later one that has goes
-  // first, so that a cross join is made only when no reference left is linked; the columns still
-  // show, and are named, in the list's order. `pushTargets` receives the operators a WHERE
-  // condition may go into, deepest first.
+  // left to right; a comma join pairs the columns that `where` equates between its two sides (those
+  // equalities leave `where`). When the next reference in the list has no such equality with those
+  // joined so far, the first later one that has goes first, so that a cross join is made only when
+  // no reference left is linked; the columns still show, and are named, in the list's order.
+  // `pushTargets` receives the operators a WHERE condition may go into, deepest first.
   std::unique_ptr<TDUDAO> BuildSource(TDUDBaseTables& tables, TDUDExpression& where,
                                       std::vector<TDUDAO*>& pushTargets);
   // One reference: a table, a derived table (known by its alias) or a join.

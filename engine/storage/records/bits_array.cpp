@@ -26,10 +26,6 @@ uint64_t TDUDBitsArray::WordAt(size_t byte) const {
   return word;
 }
 
-namespace {
-
-}  // namespace
-
 void TDUDBitsArray::ClearTail() {
   if (bitCount_ % 8 != 0) bytes_.back() &= static_cast<uint8_t>((1u << (bitCount_ % 8)) - 1);
 }

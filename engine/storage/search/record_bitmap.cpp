@@ -37,12 +37,12 @@ bool TDUDTableData::RefreshRecordBitmap(TDUDCursorState& cursor) {
 bool TDUDTableData::NarrowedByBitmap(TDUDCursorState& cursor) {
   const uint64_t generation = cursor.FilterCallback.Generation();
   if (cursor.FilterIndexHint == nullptr || cursor.UnnarrowedFilterGeneration == generation) return false;
-  const TDUDSearchPlan plan = PlanRecordSearch(*this, cursor, nullptr, nullptr, true, true);
+  TDUDSearchPlan plan = PlanRecordSearch(*this, cursor, nullptr, nullptr, true, true);
   if (!plan.Range.Present() && !plan.Contradiction) {
     cursor.UnnarrowedFilterGeneration = generation;
     return false;
   }
-  BuildRecordBitmap(cursor, nullptr, nullptr, cursor.RecordBitmap);
+  BuildRecordBitmap(cursor, nullptr, nullptr, cursor.RecordBitmap, &plan);
   return cursor.RecordBitmap.Valid;
 }
 
@@ -82,7 +82,8 @@ bool TDUDTableData::CatchUpRecordBitmap(TDUDCursorState& cursor) {
 }
 
 bool TDUDTableData::BuildRecordBitmap(TDUDCursorState& cursor, TDUDSearchExpression* expression,
-                                      const TDUDScanSearchCondition* condition, TDUDRecordBitmap& bitmap) {
+                                      const TDUDScanSearchCondition* condition, TDUDRecordBitmap& bitmap,
+                                      TDUDSearchPlan* planned) {
   bitmap.Reset();
   bitmap.ChangeCounter = recordManager_->ChangeCounter();
   bitmap.Records = recordManager_.get();
@@ -101,7 +102,7 @@ bool TDUDTableData::BuildRecordBitmap(TDUDCursorState& cursor, TDUDSearchExpress
   } else {
     bitmap.Bits.Resize(GetRecordIDRange(cursor.SessionID()));
   }
-  MarkQualifyingRecords(cursor, expression, condition, bitmap);
+  MarkQualifyingRecords(cursor, expression, condition, bitmap, planned);
   bitmap.Valid = true;
   return bitmap.Bits.SetBitCount() > 0;
 }

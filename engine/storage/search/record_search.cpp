@@ -4,6 +4,7 @@
 // the cursor's is read whole and the qualifying record nearest to the cursor kept. Building a
 // record bitmap reads the same way from the start and marks every qualifying record.
 #include <optional>
+#include <utility>
 
 #include "engine/core/errors.h"
 #include "engine/storage/btree/index_range.h"
@@ -262,9 +263,10 @@ bool TDUDTableData::SearchRecords(TDUDCursorState& cursor, TDUDSearchExpression*
 
 void TDUDTableData::MarkQualifyingRecords(TDUDCursorState& cursor, TDUDSearchExpression* expression,
                                           const TDUDScanSearchCondition* condition,
-                                          TDUDRecordBitmap& bitmap) {
+                                          TDUDRecordBitmap& bitmap, TDUDSearchPlan* planned) {
   if (GetRecordCount(cursor) == 0) return;
-  TDUDSearchPlan plan = PlanRecordSearch(*this, cursor, expression, condition, true, true);
+  TDUDSearchPlan plan = planned != nullptr ? std::move(*planned)
+                                            : PlanRecordSearch(*this, cursor, expression, condition, true, true);
   bitmap.SearchIndexID = plan.Contradiction ? TDUDRecordBitmap::kNoRecord : plan.Range.IndexID;
   if (plan.Contradiction) return;
   Scanner(*this, cursor, plan, true, true).Mark(bitmap);

@@ -24,6 +24,7 @@ namespace dud {
 
 class TDUDDatabaseData;
 class TDUDLocalBLOBStream;
+struct TDUDSearchPlan;
 enum TDUDBlobOpenMode : uint8_t;
 
 class TDUDTableData {
@@ -224,12 +225,16 @@ class TDUDTableData {
   // Builds the bitmap when an index range bounds the filter's hint, so that navigation reads that
   // range once instead of every record; false (remembered for the filter) when none does.
   bool NarrowedByBitmap(TDUDCursorState& cursor);
+  // `planned`: the search already planned for the cursor, the expression and the condition (taken
+  // over), so that it is not planned again.
   bool BuildRecordBitmap(TDUDCursorState& cursor, TDUDSearchExpression* expression,
-                         const TDUDScanSearchCondition* condition, TDUDRecordBitmap& bitmap);
+                         const TDUDScanSearchCondition* condition, TDUDRecordBitmap& bitmap,
+                         TDUDSearchPlan* planned = nullptr);
   // Sets the bit of every record that passes the cursor and satisfies the expression and the
   // condition (record_search.cpp); the bitmap is sized and numbered already.
   void MarkQualifyingRecords(TDUDCursorState& cursor, TDUDSearchExpression* expression,
-                             const TDUDScanSearchCondition* condition, TDUDRecordBitmap& bitmap);
+                             const TDUDScanSearchCondition* condition, TDUDRecordBitmap& bitmap,
+                             TDUDSearchPlan* planned = nullptr);
   // The bit of the record in the bitmap (its index position or its bit number); -1 when the
   // record has no entry in the bitmap's index.
   int64_t BitOfRecord(TDUDCursorState& cursor, const TDUDRecordBitmap& bitmap, RecordID id,
