@@ -265,8 +265,11 @@ void TDUDTableData::MarkQualifyingRecords(TDUDCursorState& cursor, TDUDSearchExp
                                           const TDUDScanSearchCondition* condition,
                                           TDUDRecordBitmap& bitmap, TDUDSearchPlan* planned) {
   if (GetRecordCount(cursor) == 0) return;
-  TDUDSearchPlan plan = planned != nullptr ? std::move(*planned)
-                                            : PlanRecordSearch(*this, cursor, expression, condition, true, true);
+  TDUDSearchPlan plan;
+  if (planned != nullptr)
+    plan = std::move(*planned);
+  else
+    plan = PlanRecordSearch(*this, cursor, expression, condition, true, true);
   bitmap.SearchIndexID = plan.Contradiction ? TDUDRecordBitmap::kNoRecord : plan.Range.IndexID;
   if (plan.Contradiction) return;
   Scanner(*this, cursor, plan, true, true).Mark(bitmap);
