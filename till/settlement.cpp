@@ -1,5 +1,7 @@
 #include "till/settlement.h"
 
+#include <exception>
+
 #include "platform/db/errors.h"
 #include "platform/db/field.h"
 #include "till/busy_cursor.h"
@@ -16,26 +18,46 @@ void CopyLineToHistory(db::TDataSet& lines, db::TDataSet& history) {
   history.Post();
 }
 
+// After a failed settlement: drops the pending edits, rolls the transaction back and shows the
+// stored state again, on the order that was being settled. A rollback that fails is the graver
+// news and replaces the settlement's own failure.
+void UndoSettlement(TDm& dm, const db::Variant& orderNumber) {
+  dm.TOrders.Cancel();
+  dm.TOrderlyn.Cancel();
+  dm.DUDDatabase1.Rollback();
+  dm.TOrders.Refresh();
+  dm.TOrders.Locate("NUMMER", {orderNumber}, {});
+  dm.TOrderlyn.Refresh();
+}
+
 }  // namespace
 
 void SettleCurrentOrder(TDm& dm, const TConfirm& confirm) {
   dud::TDUDTable& order = dm.TOrders;
   if (!confirm("Tafel " + order.FieldByName("TAFEL").AsString() + " betaald ?")) db::Abort();
-  order.Edit();
-  order.FieldByName("BETAALD").SetAsBoolean(true);
-  order.Post();
-  Historiek(dm);
+  const db::Variant orderNumber = order.FieldByName("NUMMER").Value();
+  TBusyCursor busy;
+  dm.DUDDatabase1.StartTransaction();
+  try {
+    Historiek(dm);
+    order.Edit();
+    order.FieldByName("BETAALD").SetAsBoolean(true);
+    order.Post();
+    dm.DUDDatabase1.Commit();
+  } catch (...) {
+    const std::exception_ptr failure = std::current_exception();
+    UndoSettlement(dm, orderNumber);
+    std::rethrow_exception(failure);
+  }
 }
 
 void Historiek(TDm& dm) {
   dud::TDUDTable& lines = dm.TOrderlyn;
   dud::TDUDTable& history = dm.THistoriek;
   db::TControlsDisabled linesQuiet(lines);
-  TBusyCursor busy;
   history.Open();
   {
     db::TControlsDisabled historyQuiet(history);
-    // Each line is in history before it leaves "Orderlyn"; there is no transaction around the move.
     try {
       for (lines.First(); !lines.Eof();) {
         CopyLineToHistory(lines, history);
@@ -44,6 +66,8 @@ void Historiek(TDm& dm) {
     } catch (...) {
       history.Cancel();
       lines.Cancel();
+      history.Close();
+      throw;
     }
   }
   history.Close();

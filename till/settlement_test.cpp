@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <functional>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/db/errors.h"
 #include "platform/db/field.h"
@@ -85,29 +87,46 @@ TEST_F(SettlementTest, DecliningChangesNothing) {
   EXPECT_TRUE(History().empty());
 }
 
-TEST_F(SettlementTest, AFailingLineStopsTheMoveSilently) {
-  AddLines();
-  int posts = 0;
-  dm.THistoriek.BeforePost = [&posts](db::TDataSet&) {
-    if (++posts == 2) throw std::runtime_error("disk full");
+// Wherever a settlement fails, nothing of it stays: the order is unpaid and current, with every
+// line, and history holds nothing of it.
+TEST_F(SettlementTest, AFailureAnywhereUndoesTheWholeSettlement) {
+  const std::pair<const char*, std::function<void(TDm&)>> failures[] = {
+      {"history table missing", [](TDm& dm) { dm.THistoriek.SetTableName("HISTORIEK_WEG"); }},
+      {"second line fails",
+       [](TDm& dm) {
+         dm.THistoriek.BeforePost = [posts = 0](db::TDataSet&) mutable {
+           if (++posts == 2) throw std::runtime_error("disk full");
+         };
+       }},
+      {"marking paid fails",
+       [](TDm& dm) { dm.TOrders.BeforePost = [](db::TDataSet&) { throw std::runtime_error("disk full"); }; }},
   };
+  AddLines();
+  const std::vector<Row> lines = Rows(dm.TOrderlyn);
+  dm.TOrderlyn.Last();
+  for (const auto& [name, fail] : failures) {
+    SCOPED_TRACE(name);
+    dm.THistoriek.SetTableName("HISTORIEK");
+    dm.THistoriek.BeforePost = nullptr;
+    dm.TOrders.BeforePost = nullptr;
+    fail(dm);
+    EXPECT_ANY_THROW(Settle(true));
+    EXPECT_FALSE(Paid());
+    EXPECT_EQ(dm.TOrders.State(), db::dsBrowse);
+    EXPECT_EQ(dm.TOrders.FieldByName("TAFEL").AsString(), "Tafel 7");
+    EXPECT_FALSE(dm.DUDDatabase1.InTransaction());
+    EXPECT_EQ(Rows(dm.TOrderlyn), lines);
+    dm.THistoriek.SetTableName("HISTORIEK");
+    EXPECT_TRUE(History().empty());
+    EXPECT_FALSE(dm.TOrderlyn.ControlsDisabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  }
+  // Once the cause is gone the same order settles.
+  dm.TOrders.BeforePost = nullptr;
+  dm.THistoriek.BeforePost = nullptr;
   Settle(true);
   EXPECT_TRUE(Paid());
-  EXPECT_EQ(History().size(), 1u);
-  EXPECT_EQ(dm.TOrderlyn.RecordCount(), 2);
-  EXPECT_EQ(dm.TOrderlyn.State(), db::dsBrowse);
-  EXPECT_EQ(dm.TOrderlyn.FieldByName("LIJNNUMMER").AsInteger(), 2);
-}
-
-TEST_F(SettlementTest, AMissingHistoryTableIsReportedAfterTheOrderWasMarkedPaid) {
-  AddLines();
-  dm.THistoriek.SetTableName("HISTORIEK_WEG");
-  EXPECT_ANY_THROW(Settle(true));
-  EXPECT_TRUE(Paid());
-  EXPECT_EQ(dm.TOrderlyn.RecordCount(), 3);
-  // The lines' display and the mouse pointer are back to normal.
-  EXPECT_FALSE(dm.TOrderlyn.ControlsDisabled());
-  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(History(), lines);
 }
 
 }  // namespace

@@ -56,33 +56,27 @@ void UpdateTotals(TDm& dm) {
   if (dm.TOrders.IsEmpty()) return;  // editing would start a new, empty order
   long double excluding = 0;
   long double vat = 0;
-  std::exception_ptr failure;
-  try {
-    WalkLines(dm, [&] {
-      const long double lineTotal = dm.TOrderlyn.FieldByName("LYNTOTAAL").AsCurrency();
-      const TVatCode code = FindVatCode(dm, dm.TOrderlyn.FieldByName("BTW"));
-      if (code.excludesVat) {
-        const long double amount = RoundToMoney(lineTotal);
-        excluding += amount;
-        vat += amount * code.percentage / 100;
-      } else {
-        const long double amount = lineTotal / ((code.percentage + 100) / 100);
-        excluding += amount;
-        vat += amount * code.percentage / 100;
-      }
-    });
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  // The sums of the lines walked are stored even when the walk failed part-way.
+  WalkLines(dm, [&] {
+    const long double lineTotal = dm.TOrderlyn.FieldByName("LYNTOTAAL").AsCurrency();
+    const TVatCode code = FindVatCode(dm, dm.TOrderlyn.FieldByName("BTW"));
+    const long double amount =
+        code.excludesVat ? RoundToMoney(lineTotal) : lineTotal / ((code.percentage + 100) / 100);
+    excluding += amount;
+    vat += amount * code.percentage / 100;
+  });
+  // Only a complete walk is stored: a total of some of the lines would under-charge the order.
   dm.TOrders.Edit();
-  db::TField& total = dm.TOrders.FieldByName("TOTAAL");
-  db::TField& totalVat = dm.TOrders.FieldByName("BTW1");
-  total.SetAsCurrency(static_cast<double>(excluding));
-  totalVat.SetAsCurrency(static_cast<double>(vat));
-  dm.TOrders.FieldByName("TOTAALINCL").SetAsCurrency(total.AsCurrency() + totalVat.AsCurrency());
-  dm.TOrders.Post();
-  if (failure) std::rethrow_exception(failure);
+  try {
+    db::TField& total = dm.TOrders.FieldByName("TOTAAL");
+    db::TField& totalVat = dm.TOrders.FieldByName("BTW1");
+    total.SetAsCurrency(static_cast<double>(excluding));
+    totalVat.SetAsCurrency(static_cast<double>(vat));
+    dm.TOrders.FieldByName("TOTAALINCL").SetAsCurrency(total.AsCurrency() + totalVat.AsCurrency());
+    dm.TOrders.Post();
+  } catch (...) {
+    dm.TOrders.Cancel();
+    throw;
+  }
 }
 
 TBtwSplit SplitsBtw(TDm& dm) {

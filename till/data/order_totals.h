@@ -15,6 +15,7 @@ long double RoundToMoney(long double amount);
 
 // Walks the current order's lines and stores in the order TOTAAL (excluding VAT), BTW1 (the VAT)
 // and TOTAALINCL, unrounded. The current line stays current. Nothing happens without an order.
+// A walk or a store that fails stores nothing: the order keeps its totals and the failure goes on.
 void UpdateTotals(TDm& dm);
 
 // One VAT code of the order and the VAT of its lines.

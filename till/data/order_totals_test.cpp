@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/db/field.h"
@@ -124,6 +127,37 @@ TEST_F(OrderTotals, TheCurrentLineStaysCurrent) {
   SplitsBtw(dm);
   EXPECT_EQ(dm.TOrderlyn.FieldByName("LIJNNUMMER").AsInteger(), 2);
   EXPECT_FALSE(dm.TOrderlyn.ControlsDisabled());
+}
+
+// A walk or a store that fails leaves the totals stored before and raises.
+TEST_F(OrderTotals, AFailureKeepsThePreviousTotals) {
+  AddOrder({{10, "3"}});
+  UpdateTotals(dm);
+  for (int line = 0; line < 2; ++line) {
+    dm.TOrderlyn.Append();
+    dm.TOrderlyn.FieldByName("LYNTOTAAL").SetAsCurrency(5);
+    dm.TOrderlyn.Post();
+  }
+  const std::pair<const char*, std::function<void()>> failures[] = {
+      {"the walk fails on its third line",
+       [this] {
+         dm.TOrderlyn.AfterScroll = [scrolls = 0](db::TDataSet&) mutable {
+           if (++scrolls == 3) throw std::runtime_error("read error");
+         };
+       }},
+      {"storing fails",
+       [this] { dm.TOrders.BeforePost = [](db::TDataSet&) { throw std::runtime_error("disk full"); }; }},
+  };
+  for (const auto& [name, fail] : failures) {
+    SCOPED_TRACE(name);
+    fail();
+    EXPECT_THROW(UpdateTotals(dm), std::runtime_error);
+    dm.TOrderlyn.AfterScroll = nullptr;
+    dm.TOrders.BeforePost = nullptr;
+    EXPECT_EQ(dm.TOrders.State(), db::dsBrowse);
+    EXPECT_DOUBLE_EQ(dm.TOrders.FieldByName("TOTAAL").AsCurrency(), 10);
+    EXPECT_DOUBLE_EQ(dm.TOrders.FieldByName("TOTAALINCL").AsCurrency(), 12.1);
+  }
 }
 
 TEST_F(OrderTotals, WithoutAnOrderNothingIsStored) {

@@ -71,14 +71,15 @@ void TDm::TPartsNewRecord(db::TDataSet& dataSet) {
   dataSet.FieldByName("Btw").SetAsString(TDefault.FieldByName("BtwArtikelen").AsString());
 }
 
-// The count is over the stored articles of the groups the settings screen has current.
+// The count is over the stored articles of the article's own main and sub group, whatever groups
+// a screen has current.
 void TDm::TPartsBeforePost(db::TDataSet& dataSet) {
   const db::TField& group = dataSet.FieldByName("Groep");
   const db::TField& subgroup = dataSet.FieldByName("Subgroep");
   if (subgroup.IsNull() || group.IsNull())
     RefuseArticle("U moet zowel een hoofd- als een subgroep selekteren");
-  const int32_t countedGroup = THoofdgroep.FieldByName("Id").AsInteger();
-  const int32_t countedSubgroup = QSubgroep.FieldByName("Id").AsInteger();
+  const int32_t countedGroup = group.AsInteger();
+  const int32_t countedSubgroup = subgroup.AsInteger();
   Q36.Close();
   Q36.ClearSQL();
   Q36.AddSQL("Select count(*) as aantal from parts");

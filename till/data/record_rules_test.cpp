@@ -174,6 +174,20 @@ TEST_F(ArticleLimits, ArticlesOfAFullGroupCanStillBeChanged) {
   EXPECT_EQ(dm.TParts.FieldByName("Subgroep").AsInteger(), 2);
 }
 
+// The groups that a screen has current play no part: the article's own groups are counted.
+TEST_F(ArticleLimits, TheArticlesOwnGroupsAreCounted) {
+  FillGroup(36);
+  ASSERT_TRUE(dm.QSubgroep.Locate("Id", {db::Variant(int32_t{2})}, {}));
+  EXPECT_FALSE(AddArticle("Teveel", 1, 1));
+  EXPECT_EQ(messages, std::vector<std::string>{
+                          "Je mag maar maximaal 36 artikelen toevoegen binnen een Hoofd/Subgroep"});
+  messages.clear();
+  ASSERT_TRUE(dm.QSubgroep.Locate("Id", {db::Variant(int32_t{1})}, {}));
+  EXPECT_TRUE(AddArticle("Elders", 1, 2));
+  EXPECT_EQ(captions.back(), "Aantal artikelen in deze hoofd/subgroep = 1");
+  EXPECT_TRUE(messages.empty());
+}
+
 TEST_F(ArticleLimits, AnArticleNeedsBothGroups) {
   const std::pair<std::optional<int>, std::optional<int>> cases[] = {
       {std::nullopt, 1}, {1, std::nullopt}, {std::nullopt, std::nullopt}};
