@@ -5,7 +5,9 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QPrinter>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -62,8 +64,8 @@ class ReceiptPrinting : public ::testing::Test {
     QFile file(pdfFile);
     if (!file.open(QIODevice::ReadOnly)) return 0;
     const QByteArray pdf = file.readAll();
-    return static_cast<int>(pdf.count("/Type /Page\n") + pdf.count("/Type /Page ") + pdf.count("/Type /Page>") +
-                            pdf.count("/Type /Page/"));
+    return static_cast<int>(pdf.count("/Type /Page\n") + pdf.count("/Type /Page ") +
+                            pdf.count("/Type /Page>") + pdf.count("/Type /Page/"));
   }
 
   db::TMemoryRowsDataSet lines;
@@ -114,7 +116,8 @@ TEST_F(ReceiptPrinting, RecordedPagesReplayWithTheTextWhereTheReportPutIt) {
   // right below the title band.
   const auto textAt = [&page](const QString& text) -> std::optional<QPointF> {
     for (const auto& command : page.Commands()) {
-      if (const auto* drawn = std::get_if<print::TTextCommand>(&command); drawn && drawn->text == text) return drawn->topLeft;
+      if (const auto* drawn = std::get_if<print::TTextCommand>(&command); drawn && drawn->text == text)
+        return drawn->topLeft;
     }
     return std::nullopt;
   };
@@ -214,7 +217,8 @@ TEST_F(ReceiptPrinting, APrinterTakesItsResolutionAndUnprintableEdges) {
 }
 
 TEST_F(ReceiptPrinting, SavedPagesLoadWithThePaperOfTheirFirstPage) {
-  const std::string file = std::filesystem::temp_directory_path().string() + "/printer_test_" + std::to_string(getpid()) + ".zrp";
+  const std::string file =
+      std::filesystem::temp_directory_path().string() + "/printer_test_" + std::to_string(getpid()) + ".zrp";
   AddLines(40);
   report.SetOptions({Compression});
   report.CreateReport(printer);
@@ -253,7 +257,43 @@ TEST_F(ReceiptPrinting, ClosingThePreviewDuringTheRunCancelsIt) {
   Preview(report, printer);  // returns without waiting for a window
   EXPECT_TRUE(printer.Cancelled());
   EXPECT_EQ(printer.Status(), mpReady);
-  for (QWidget* window : QApplication::topLevelWidgets()) EXPECT_EQ(dynamic_cast<print::TRepStandardPreview*>(window), nullptr);
+  for (QWidget* window : QApplication::topLevelWidgets())
+    EXPECT_EQ(dynamic_cast<print::TRepStandardPreview*>(window), nullptr);
+}
+
+// A tap or a key on another window while pages are produced could change the records the run walks:
+// it is dropped. Once the run is over the window takes input again.
+TEST_F(ReceiptPrinting, OnlyThePreviewTakesInputWhilePagesAreProduced) {
+  AddLines(3);
+  QWidget screen;
+  auto* button = new QPushButton("Afrekenen", &screen);
+  auto* edit = new QLineEdit(&screen);
+  edit->move(0, 40);
+  screen.show();
+  int taps = 0;
+  QObject::connect(button, &QPushButton::clicked, [&taps] { ++taps; });
+  const auto tapAndType = [&] {
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTest::keyClick(edit, Qt::Key_A);
+  };
+  bool previewTookInput = false;
+  report.OnStartPage = [&](TRepReport&) {
+    tapAndType();
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+      if (auto* preview = dynamic_cast<print::TRepStandardPreview*>(window)) {
+        QTest::mouseClick(preview->findChild<QToolButton*>("Zoom100"), Qt::LeftButton);
+        previewTookInput = preview->findChild<QToolButton*>("Zoom100")->isChecked();
+      }
+    }
+  };
+  WhenPreviewShown(printer, [](print::TRepStandardPreview&) {});
+  Preview(report, printer);
+  EXPECT_EQ(taps, 0);
+  EXPECT_EQ(edit->text(), "");
+  EXPECT_TRUE(previewTookInput);
+  tapAndType();
+  EXPECT_EQ(taps, 1);
+  EXPECT_EQ(edit->text(), "a");
 }
 
 }  // namespace

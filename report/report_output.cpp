@@ -8,6 +8,7 @@
 #include "platform/print/preview.h"
 #include "report/printer.h"
 #include "report/report.h"
+#include "report/user_input_guard.h"
 
 namespace rep {
 namespace {
@@ -49,7 +50,10 @@ void Preview(TRepReport& report, TRepPrinter& printer) {
   auto* preview = new print::TRepStandardPreview(printer);
   TWindowOwner owner(preview);
   preview->showMaximized();
-  report.CreateReport(printer);
+  {
+    TUserInputGuard inputToThePreviewOnly(preview);
+    report.CreateReport(printer);
+  }
   if (printer.Status() != mpFinished) return;
   if (owner.Window() != nullptr) WaitUntilClosed(owner.Window());
   if (report.AfterPreview) report.AfterPreview(report);
@@ -78,6 +82,7 @@ void Print(TRepReport& report, TRepPrinter& printer) {
     TRepPrinter& printer;
     ~TDetach() { printer.OnProgress = nullptr; }
   } detach{printer};
+  TUserInputGuard inputToTheProgressOnly(progress.get());
   report.CreateReport(printer);
 }
 

@@ -11,7 +11,8 @@ class TRepReport;
 // Runs the report into recorded pages shown in the standard preview window, which fills with
 // pages as they are produced; returns when the window closes (or the application ends). A
 // report's OnPreview replaces all of this. When the run produces no document (cancelled, or
-// BeforePrint declined) the window closes at once.
+// BeforePrint declined) the window closes at once. While the pages are produced only the preview
+// takes the user's input; the application's other windows get it again once the run ends.
 void Preview(TRepReport& report);
 void Preview(TRepReport& report, TRepPrinter& printer);
 
