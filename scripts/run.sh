@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the till in release mode, creates a database with demo data beside the program when there
-# is none yet, and starts the till. The till is a window: without a display it cannot start.
+# is none yet, and starts the till with the given options (--volledig-scherm: full screen). The till
+# is a window: without a display it cannot start.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
@@ -17,4 +18,4 @@ database=build/release/till/zavro.dud
 if [[ ! -f "$database" ]]; then
   build/release/tools/zavro_database "$database" --demo
 fi
-exec build/release/till/zavro
+exec build/release/till/zavro "$@"

@@ -96,6 +96,11 @@ TFrmMain::TFrmMain() {
   QMenu* bestand = menuBar()->addMenu("&Bestand");
   Instellingen1 = bestand->addAction("&Instellingen");
   ConnectHandlers();
+  // The panels' bounding box, with the left margin of the choice panels on the right and below.
+  QRect panels;
+  for (QWidget* panel : client->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) panels |= panel->geometry();
+  designExtent_ = QSize(panels.right() + 1 + PnlArtikelen->x(),
+                        panels.bottom() + 1 + PnlArtikelen->x() + menuBar()->sizeHint().height());
 }
 
 void TFrmMain::ConnectHandlers() {
@@ -215,14 +220,14 @@ void TFrmMain::BindData(TDm& dm) {
 }
 
 bool TFrmMain::event(QEvent* event) {
-  if (event->type() == QEvent::WindowDeactivate) deactivatedByModal_ = QApplication::activeModalWidget() != nullptr;
-  if (event->type() == QEvent::WindowActivate) {
-    if (deactivatedByModal_)
-      deactivatedByModal_ = false;
-    else
-      FormActivate();
-  }
+  if (event->type() == QEvent::WindowDeactivate && QApplication::activeModalWidget() == nullptr) laidOut_ = false;
+  if (event->type() == QEvent::WindowActivate && !laidOut_) FormActivate();
   return QMainWindow::event(event);
+}
+
+void TFrmMain::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (!laidOut_) FormActivate();
 }
 
 void TFrmMain::resizeEvent(QResizeEvent* event) {

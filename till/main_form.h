@@ -4,6 +4,8 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QRect>
+#include <optional>
 
 #include "platform/ui/application.h"
 
@@ -30,7 +32,14 @@ class TFrmMain : public QMainWindow, public ui::TKeyPreview {
   // Binds the grids and labels to the data module's data sources.
   void BindData(TDm& dm);
 
+  // The room the screen's panels take as designed, menu bar included.
+  QSize DesignExtent() const { return designExtent_; }
+  // From the next layout on the window covers `screen` instead of the work area.
+  void UseWholeScreen(const QRect& screen) { wholeScreen_ = screen; }
+
   // Navigation between the screen's states: waiters, zones, a zone's open orders, an order.
+  // FormActivate lays the screen out and leads to the waiters; it runs when the window is first
+  // shown and whenever the waiter comes back from another window of the till that is not modal.
   void FormActivate();
   // Function keys act as a tap on their button would, whatever is shown.
   void FormKeyDown(const QKeyEvent& event);
@@ -152,6 +161,7 @@ class TFrmMain : public QMainWindow, public ui::TKeyPreview {
 
  protected:
   bool event(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void PreviewKeyPress(const QKeyEvent& event) override { FormKeyDown(event); }
 
@@ -170,8 +180,13 @@ class TFrmMain : public QMainWindow, public ui::TKeyPreview {
   void ApplyToCurrentLine(const QString& mode, const QString& value);
 
   TDm* dm_ = nullptr;
-  // Closing a modal dialog activates the window again, which is not the window becoming active.
-  bool deactivatedByModal_ = false;
+  QSize designExtent_;
+  std::optional<QRect> wholeScreen_;
+  // Whether FormActivate has run since the window was shown or another window of the till that
+  // is not modal took over: without a window manager no activation comes to say so, and with one
+  // showing and activating must not lay out twice. A modal dialog does not count: closing it
+  // returns to the screen as it was.
+  bool laidOut_ = false;
 };
 
 }  // namespace till

@@ -31,8 +31,19 @@ void TFrmMain::BtnAfrekenenClick() {
   BtnVerkoperClick();
 }
 
-// The preview closing makes the screen active again, which leads back to the waiters.
-void TFrmMain::SpeedButton1Click() { FrmEtiket1->SpeedButton1Click(); }
+// The preview takes over the screen; coming back from it leads to the waiters. A window manager
+// says so by activating the screen again, but a kiosk screen without one says nothing: the screen
+// is then laid out as soon as the preview is gone.
+void TFrmMain::SpeedButton1Click() {
+  laidOut_ = false;
+  try {
+    FrmEtiket1->SpeedButton1Click();
+  } catch (...) {
+    if (!laidOut_) FormActivate();
+    throw;
+  }
+  if (!laidOut_) FormActivate();
+}
 
 // A split that fails part-way leaves both captions empty.
 void TFrmMain::ShowBtwSplit() {

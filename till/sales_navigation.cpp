@@ -10,6 +10,7 @@
 #include <array>
 
 #include "platform/db/field.h"
+#include "platform/ui/design_scale.h"
 #include "platform/ui/record_grid.h"
 #include "till/data/data_module.h"
 #include "till/main_form.h"
@@ -43,10 +44,14 @@ void TFrmMain::FormActivate() {
   PnlArtikelen->hide();
   PnlCijfers->hide();
   PnlKnoppen->move(PnlArtikelen->width(), PnlBoven->height());
-  // The work area of a maximised window.
-  const QRect available = screen()->availableGeometry();
-  resize(available.size());
-  move(0, 0);
+  if (wholeScreen_) {
+    setGeometry(*wholeScreen_);
+  } else {
+    // The work area of a maximised window.
+    resize(screen()->availableGeometry().size());
+    move(0, 0);
+  }
+  laidOut_ = true;
 }
 
 void TFrmMain::BtnVerkoperClick() {
@@ -80,7 +85,7 @@ void TFrmMain::DBCtrlGrid4Click() {
   PnlVerkopers->hide();
   PnlZones->show();
   BtnNieuw->show();
-  PnlZones->setGeometry(0, PnlBoven->height(), 500, 500);
+  PnlZones->setGeometry(0, PnlBoven->height(), ui::Scaled(500), ui::Scaled(500));
 }
 
 void TFrmMain::DBCtrlGrid6Click() {

@@ -1,34 +1,45 @@
 // Saves a picture of the till's first screen, as a waiter sees it after start-up.
 //
-//   zavro_screenshot <path of the zavro program> <picture.png>
+//   zavro_screenshot [--volledig-scherm] <path of the zavro program> <picture.png>
 //
-// The till reads the database beside the given program path. Run it on a display (e.g. Xvfb).
+// The till reads the database beside the given program path; with the option it runs full
+// screen, scaled to the screen. Run it on a display (e.g. Xvfb).
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QGuiApplication>
 #include <QPixmap>
+#include <QScreen>
+#include <QWindow>
 #include <cstdio>
 
 #include "platform/ui/application.h"
+#include "till/screen_mode.h"
 #include "till/till_program.h"
 
 int main(int argc, char** argv) {
   ui::TApplication application(argc, argv);
   till::UseDutchLocale();
-  const QStringList arguments = QCoreApplication::arguments();
+  QStringList arguments = QCoreApplication::arguments();
+  const bool fullScreen = arguments.removeAll(till::kFullScreenOption) > 0;
   if (arguments.size() != 3) {
-    std::fprintf(stderr, "usage: zavro_screenshot <path of the zavro program> <picture.png>\n");
+    std::fprintf(stderr, "usage: zavro_screenshot [%s] <path of the zavro program> <picture.png>\n",
+                 till::kFullScreenOption);
     return 2;
   }
   till::TTillProgram program(arguments[1].toStdString());
-  till::FrmMain->show();
-  till::FrmMain->activateWindow();
-  // The screen lays itself out when it becomes active.
+  if (fullScreen) {
+    till::EnterFullScreen(*till::FrmMain, QGuiApplication::primaryScreen()->geometry());
+    till::FrmMain->showFullScreen();
+  } else {
+    till::FrmMain->show();
+  }
+  // The screen lays itself out when first shown; the picture waits until it is on the display.
   QDeadlineTimer deadline(5000);
-  while (!till::FrmMain->isActiveWindow() && !deadline.hasExpired())
+  while (!till::FrmMain->windowHandle()->isExposed() && !deadline.hasExpired())
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
   QCoreApplication::processEvents();
-  if (!till::FrmMain->isActiveWindow()) {
-    std::fprintf(stderr, "zavro_screenshot: the window did not become active\n");
+  if (!till::FrmMain->windowHandle()->isExposed()) {
+    std::fprintf(stderr, "zavro_screenshot: the window did not appear\n");
     return 1;
   }
   if (!till::FrmMain->grab().save(arguments[2])) {

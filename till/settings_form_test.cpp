@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <stdexcept>
 
 #include "platform/db/field.h"
 #include "platform/db/params.h"
@@ -231,6 +233,55 @@ TEST_F(SettingsScreenTest, WijzigenShowsTheSubGroupPanelUntilTheChangeIsStoredOr
     EXPECT_FALSE(screen.Panel3->isVisible());
     EXPECT_EQ(dm.TSubgroep.FieldByName("Naam").AsString(), "Koffie groot");
   }
+}
+
+// The grid of a tab of the settings screen (the first one on "Groepen": the main groups').
+ui::TDBGrid& GridOfTab(TFrmInstellingen& screen, int tab) {
+  screen.PageControl1->setCurrentIndex(tab);
+  // The controls declare no meta-object of their own: they are told apart by their C++ type.
+  for (QWidget* control : screen.PageControl1->widget(tab)->findChildren<QWidget*>())
+    if (auto* grid = dynamic_cast<ui::TDBGrid*>(control)) return *grid;
+  throw std::logic_error("no grid on the tab");
+}
+
+// A new owner enters the café's own waiters, zones, destinations and texts in the grids: a new row,
+// a name typed into it, and moving on stores it.
+TEST_F(SettingsScreenTest, TheMasterTablesAreFilledInTheirGrids) {
+  const struct {
+    int tab;
+    dud::TDUDTable& table;
+    const char* field;
+  } tabs[] = {{1, dm.Tverkopers, "Naam"}, {4, dm.TDoel, "Plaats"}, {5, dm.TTeksten, "Tekst"}, {6, dm.TZone, "NAAM"}};
+  for (const auto& [tab, table, field] : tabs) {
+    SCOPED_TRACE(field);
+    ui::TDBGrid& grid = GridOfTab(screen, tab);
+    const int records = table.RecordCount();
+    grid.setFocus();
+    QTest::keyClick(&grid, Qt::Key_Insert);
+    QTest::keyClicks(QApplication::focusWidget(), "Karel");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    EXPECT_EQ(table.State(), db::dsBrowse);
+    EXPECT_EQ(table.RecordCount(), records + 1);
+    EXPECT_TRUE(table.Locate(field, {db::Variant(std::string("Karel"))}, {}));
+  }
+  EXPECT_EQ(errors, std::vector<std::string>{});
+  EXPECT_EQ(messages.shown, std::vector<std::string>{});
+}
+
+// The sales screen has room for six main groups: a seventh row is refused with the rule's message.
+TEST_F(SettingsScreenTest, TheMainGroupGridKeepsSixRows) {
+  ui::TDBGrid& grid = GridOfTab(screen, 7);
+  dm.THoofdgroep.Last();
+  grid.setFocus();
+  QTest::keyClick(&grid, Qt::Key_Down);
+  EXPECT_EQ(messages.shown, std::vector<std::string>{"Er kunnen maar maximaal zes hoofd- en subgroepen zijn"});
+  EXPECT_EQ(dm.THoofdgroep.State(), db::dsBrowse);
+  EXPECT_EQ(dm.THoofdgroep.RecordCount(), 6);
+  // A name is changed in place.
+  QTest::keyClicks(&grid, "Snacks");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+  dm.THoofdgroep.Last();
+  EXPECT_EQ(dm.THoofdgroep.FieldByName("Naam").AsString(), "Snacks");
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 namespace till {
 namespace {
 
+using settings::MakeEditableGrid;
 using settings::MakeGrid;
 using settings::MakeLabeledEdit;
 using settings::MakeNavigator;
@@ -78,7 +79,7 @@ const std::pair<const char*, const char*> kDefaultFlags[] = {
 void TFrmInstellingen::BuildOtherTabs() {
   QWidget* obers = AddTab("Obers");
   MakeNavigator(obers, QPoint(8, 8));
-  MakeGrid(obers, QRect(8, 40, 300, 360), {{"Naam", "Naam", 200}});
+  MakeEditableGrid(obers, QRect(8, 40, 300, 360), {{"Naam", "Naam", 200}});
   binders_.push_back([obers](TDm& dm) { BindAll(*obers, dm.DsVerkopers); });
 
   QWidget* tafels = AddTab("Tafels");
@@ -98,13 +99,13 @@ void TFrmInstellingen::BuildOtherTabs() {
 
   QWidget* doel = AddTab("Doel");
   MakeNavigator(doel, QPoint(8, 8));
-  MakeGrid(doel, QRect(8, 40, 400, 360), {{"Plaats", "Plaats", 200}, {"Printer", "Printer", 100}});
+  MakeEditableGrid(doel, QRect(8, 40, 400, 360), {{"Plaats", "Plaats", 200}, {"Printer", "Printer", 100}});
   binders_.push_back([doel](TDm& dm) { BindAll(*doel, dm.DsDoel); });
 
   // "Teksten" declares no field objects: its grid shows every field the table has.
   QWidget* teksten = AddTab("Teksten");
   MakeNavigator(teksten, QPoint(8, 8));
-  auto* texts = MakeGrid(teksten, QRect(8, 40, 780, 360), {});
+  auto* texts = MakeEditableGrid(teksten, QRect(8, 40, 780, 360), {});
   binders_.push_back([teksten, texts](TDm& dm) {
     for (int i = 0; i < dm.TTeksten.FieldCount(); ++i) {
       const std::string& name = dm.TTeksten.Fields(i).FieldName();
@@ -115,7 +116,7 @@ void TFrmInstellingen::BuildOtherTabs() {
 
   QWidget* zones = AddTab("Zone");
   MakeNavigator(zones, QPoint(8, 8));
-  MakeGrid(zones, QRect(8, 40, 300, 360), {{"NAAM", "NAAM", 200}});
+  MakeEditableGrid(zones, QRect(8, 40, 300, 360), {{"NAAM", "NAAM", 200}});
   binders_.push_back([zones](TDm& dm) { BindAll(*zones, dm.DsZone); });
 
   BuildGroepen(AddTab("Groepen"));
@@ -151,7 +152,7 @@ void TFrmInstellingen::BuildGroepen(QWidget* tab) {
   settings::MakeLabel(mainGroups, "Hoofdgroepen", QPoint(0, 0));
   MakeNavigator(mainGroups, QPoint(0, 20),
                 {ui::nbFirst, ui::nbPrior, ui::nbNext, ui::nbLast, ui::nbEdit, ui::nbPost, ui::nbCancel, ui::nbRefresh});
-  MakeGrid(mainGroups, QRect(0, 50, 250, 300), {{"Naam", "Naam", 200}});
+  MakeEditableGrid(mainGroups, QRect(0, 50, 250, 300), {{"Naam", "Naam", 200}});
 
   QWidget* subgroups = new QWidget(tab);
   subgroups->setGeometry(320, 8, 300, 400);

@@ -67,4 +67,11 @@ ui::TDBGrid* MakeGrid(QWidget* parent, const QRect& geometry, std::initializer_l
   return grid;
 }
 
+ui::TDBGrid* MakeEditableGrid(QWidget* parent, const QRect& geometry,
+                              std::initializer_list<ui::TGridColumn> columns) {
+  ui::TDBGrid* grid = MakeGrid(parent, geometry, columns);
+  grid->SetReadOnly(false);
+  return grid;
+}
+
 }  // namespace till::settings

@@ -34,6 +34,10 @@ ui::TDBLookupComboBox* MakeLookup(QWidget* parent, const std::string& fieldName,
 // A navigator with these buttons (every one when none are named), 25 pixels a button.
 ui::TDBNavigator* MakeNavigator(QWidget* parent, const QPoint& place,
                                 std::initializer_list<ui::TNavigateBtn> buttons = {});
+// A grid that only shows its records.
 ui::TDBGrid* MakeGrid(QWidget* parent, const QRect& geometry, std::initializer_list<ui::TGridColumn> columns);
+// A grid whose cells are edited in place, and that inserts, appends and deletes records.
+ui::TDBGrid* MakeEditableGrid(QWidget* parent, const QRect& geometry,
+                              std::initializer_list<ui::TGridColumn> columns);
 
 }  // namespace till::settings

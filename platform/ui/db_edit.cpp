@@ -30,7 +30,7 @@ void TDBEdit::ShowValue() {
   const db::TField* field = link_.Field();
   // The form offered for typing while the field has the focus, the display form otherwise.
   const std::string value = field == nullptr ? std::string() : hasFocus() ? field->Text() : field->DisplayText();
-  const int maximum = field != nullptr && field->DataType() == db::ftString && field->Size() > 0 ? field->Size() : 32767;
+  const int maximum = TypedTextLimit(field);
   // Setting the maximum sets the text anew, losing the selection: only a change is set.
   if (maxLength() != maximum) setMaxLength(maximum);
   // Setting the same text again would lose the caret and the selection.

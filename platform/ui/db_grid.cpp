@@ -8,6 +8,7 @@
 #include "platform/db/dataset.h"
 #include "platform/db/field.h"
 #include "platform/ui/error_display.h"
+#include "platform/ui/grid_cell_editor.h"
 
 namespace ui {
 namespace {
@@ -23,21 +24,34 @@ class TDBGrid::Link : public db::TDataLink {
  protected:
   void ActiveChanged() override { grid_.DataChanged(); }
   void RecordChanged(db::TField*) override { grid_.DataChanged(); }
+  void EditingChanged() override {
+    if (!Editing()) grid_.editor_->DropChange();
+  }
+  void UpdateData() override { grid_.editor_->WriteToField(); }
 
  private:
   TDBGrid& grid_;
 };
 
 TDBGrid::TDBGrid(QWidget* parent)
-    : QWidget(parent), link_(std::make_unique<Link>(*this)), scrollBar_(new TRecordScrollBar(Qt::Vertical, *link_, this)) {
+    : QWidget(parent),
+      ConfirmDelete(AskOkCancel),
+      link_(std::make_unique<Link>(*this)),
+      scrollBar_(new TRecordScrollBar(Qt::Vertical, *link_, this)),
+      editor_(new TGridCellEditor(*link_, this)) {
+  link_->SetReadOnly(true);
   LayOut();
 }
 
-TDBGrid::~TDBGrid() { link_->SetDataSource(nullptr); }
+TDBGrid::~TDBGrid() {
+  editor_->Close();
+  link_->SetDataSource(nullptr);
+}
 
 db::TDataSource* TDBGrid::DataSource() const { return link_->DataSource(); }
 
 void TDBGrid::SetDataSource(db::TDataSource* source) {
+  editor_->Close();
   link_->SetDataSource(source);
   LayOut();
 }
@@ -47,26 +61,70 @@ void TDBGrid::AddColumn(TGridColumn column) {
   update();
 }
 
+void TDBGrid::ScaleDesign(double factor) {
+  // Edges scale, so that the columns stay side by side.
+  int designLeft = 0;
+  for (TGridColumn& column : columns_) {
+    const int designRight = designLeft + column.width;
+    column.width = Scaled(designRight, factor) - Scaled(designLeft, factor);
+    designLeft = designRight;
+  }
+  LayOut();
+}
+
+bool TDBGrid::ReadOnly() const { return link_->ReadOnly(); }
+
+void TDBGrid::SetReadOnly(bool readOnly) {
+  if (readOnly) editor_->Close();
+  link_->SetReadOnly(readOnly);
+  setFocusPolicy(readOnly ? Qt::NoFocus : Qt::StrongFocus);
+  update();
+}
+
 int TDBGrid::RowHeight() const { return fontMetrics().height() + 2 * kCellPadding; }
 
 int TDBGrid::VisibleRowCount() const { return std::max(1, (height() - RowHeight()) / RowHeight()); }
 
 int TDBGrid::SelectedRow() const { return link_->ActiveRecord(); }
 
-QString TDBGrid::CellText(int row, int column) const {
-  if (row < 0 || row >= link_->RecordCount()) return {};
+template <typename Read>
+auto TDBGrid::ReadRow(int row, Read read) const {
   const int active = link_->ActiveRecord();
   link_->SetActiveRecord(row);
-  const db::TField* field = link_->DataSet()->FindField(columns_.at(static_cast<size_t>(column)).fieldName);
-  const QString text = field != nullptr ? QString::fromStdString(field->DisplayText()) : QString();
+  auto result = read(*link_->DataSet());
   link_->SetActiveRecord(active);
-  return text;
+  return result;
+}
+
+QString TDBGrid::CellText(int row, int column) const {
+  if (row < 0 || row >= link_->RecordCount()) return {};
+  return ReadRow(row, [&](const db::TDataSet& dataSet) {
+    const db::TField* field = dataSet.FindField(columns_.at(static_cast<size_t>(column)).fieldName);
+    return field != nullptr ? QString::fromStdString(field->DisplayText()) : QString();
+  });
+}
+
+db::TBookmark TDBGrid::RowBookmark(int row) const {
+  if (row < 0 || row >= link_->RecordCount()) return {};
+  return ReadRow(row, [](const db::TDataSet& dataSet) { return dataSet.GetBookmark(); });
 }
 
 int TDBGrid::ColumnLeft(int column) const {
   int left = 0;
   for (int i = 0; i < column; ++i) left += columns_[static_cast<size_t>(i)].width;
   return left;
+}
+
+int TDBGrid::ColumnAt(int x) const {
+  for (int column = 0; column < ColumnCount(); ++column) {
+    if (x < ColumnLeft(column + 1)) return column;
+  }
+  return -1;
+}
+
+QRect TDBGrid::CellRect(int row, int column) const {
+  return QRect(ColumnLeft(column), (row + 1) * RowHeight(), columns_.at(static_cast<size_t>(column)).width,
+               RowHeight());
 }
 
 void TDBGrid::resizeEvent(QResizeEvent* event) {
@@ -83,6 +141,7 @@ void TDBGrid::LayOut() {
 
 void TDBGrid::DataChanged() {
   scrollBar_->Follow(VisibleRowCount());
+  if (editor_->IsOpen()) ShowEditor();
   update();
 }
 
@@ -103,11 +162,14 @@ void TDBGrid::paintEvent(QPaintEvent*) {
     }
     painter.setPen(text);
     for (int column = 0; column < ColumnCount(); ++column) {
-      const TGridColumn& definition = columns_[static_cast<size_t>(column)];
-      const QRect cell(ColumnLeft(column) + kCellPadding, top, definition.width - 2 * kCellPadding, rowHeight);
-      const QString value = row < 0 ? QString::fromStdString(definition.title) : CellText(row, column);
+      const QRect cell = CellRect(row, column).adjusted(kCellPadding, 0, -kCellPadding, 0);
+      const QString value = row < 0 ? QString::fromStdString(columns_[static_cast<size_t>(column)].title)
+                                    : CellText(row, column);
       painter.drawText(cell, Qt::AlignLeft | Qt::AlignVCenter,
                        painter.fontMetrics().elidedText(value, Qt::ElideRight, cell.width()));
+    }
+    if (row == selected && !ReadOnly() && column_ < ColumnCount()) {
+      painter.drawRect(CellRect(row, column_).adjusted(0, 0, -1, -2));
     }
     painter.setPen(palette().color(QPalette::Mid));
     painter.drawLine(0, top + rowHeight - 1, width(), top + rowHeight - 1);
@@ -115,9 +177,17 @@ void TDBGrid::paintEvent(QPaintEvent*) {
 }
 
 void TDBGrid::mousePressEvent(QMouseEvent* event) {
-  const int row = event->position().toPoint().y() / RowHeight() - 1;
+  const QPoint point = event->position().toPoint();
+  const int row = point.y() / RowHeight() - 1;
   if (event->button() != Qt::LeftButton || row < 0 || row >= link_->RecordCount()) return;
-  RunGuarded([&] { link_->DataSet()->MoveBy(row - link_->ActiveRecord()); });
+  RunGuarded([&] {
+    // A read-only grid's tap always leaves the record's edit, as a move does; a tap within the
+    // current row of an editable grid goes on editing it.
+    if (row != link_->ActiveRecord() || ReadOnly()) link_->DataSet()->MoveBy(row - link_->ActiveRecord());
+    const int column = ColumnAt(point.x());
+    if (!ReadOnly() && column >= 0) SelectColumn(column, true);
+  });
+  FocusEditor();
 }
 
 }  // namespace ui

@@ -1,7 +1,5 @@
 #include "platform/ui/db_navigator.h"
 
-#include <QApplication>
-#include <QMessageBox>
 #include <QPushButton>
 
 #include "platform/db/data_link.h"
@@ -22,11 +20,6 @@ constexpr TButtonLook kLooks[TDBNavigator::kButtonCount] = {
     {"+", "Insert record"}, {"-", "Delete record"}, {"^", "Edit record"},    {"\u2714", "Post edit"},
     {"X", "Cancel edit"},   {"\u21BB", "Refresh data"}};
 
-bool AskWithMessageBox(const QString& question) {
-  return QMessageBox::question(QApplication::activeWindow(), QString(), question,
-                               QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel) == QMessageBox::Ok;
-}
-
 }  // namespace
 
 class TDBNavigator::Link : public db::TDataLink {
@@ -43,7 +36,7 @@ class TDBNavigator::Link : public db::TDataLink {
 };
 
 TDBNavigator::TDBNavigator(QWidget* parent)
-    : QWidget(parent), ConfirmDelete(AskWithMessageBox), link_(std::make_unique<Link>(*this)) {
+    : QWidget(parent), ConfirmDelete(AskOkCancel), link_(std::make_unique<Link>(*this)) {
   for (int i = 0; i < kButtonCount; ++i) {
     const auto which = static_cast<TNavigateBtn>(i);
     buttons_[i] = new QPushButton(QString::fromUtf8(kLooks[i].caption), this);
@@ -126,9 +119,7 @@ void TDBNavigator::Act(TNavigateBtn button) {
     case nbNext: return dataSet.Next();
     case nbLast: return dataSet.Last();
     case nbInsert: return dataSet.Insert();
-    case nbDelete:
-      if (ConfirmDelete("Delete record?")) dataSet.Delete();
-      return;
+    case nbDelete: return DeleteAfterConfirming(dataSet, ConfirmDelete);
     case nbEdit: return dataSet.Edit();
     case nbPost: return dataSet.Post();
     case nbCancel: return dataSet.Cancel();

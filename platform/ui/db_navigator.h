@@ -5,9 +5,10 @@
 
 #include <QWidget>
 #include <array>
-#include <functional>
 #include <initializer_list>
 #include <memory>
+
+#include "platform/ui/confirm_delete.h"
 
 class QPushButton;
 
@@ -35,8 +36,8 @@ class TDBNavigator : public QWidget {
   // Does what the button does; a failure goes to the general error display.
   void BtnClick(TNavigateBtn button);
 
-  // Asks the question before a delete, OK and Cancel; true for OK. The default shows a message box.
-  std::function<bool(const QString& question)> ConfirmDelete;
+  // Asked before a delete; the default shows a message box.
+  TConfirm ConfirmDelete;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

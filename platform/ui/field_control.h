@@ -7,8 +7,15 @@
 #include <utility>
 
 #include "platform/db/data_link.h"
+#include "platform/db/field.h"
 
 namespace ui {
+
+// The longest text a line edit lets be typed for `field`: a string field's size, otherwise the line
+// edit's own limit.
+inline int TypedTextLimit(const db::TField* field) {
+  return field != nullptr && field->DataType() == db::ftString && field->Size() > 0 ? field->Size() : 32767;
+}
 
 template <typename Widget>
 class TFieldControl : public Widget {

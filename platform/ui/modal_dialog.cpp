@@ -1,5 +1,9 @@
 #include "platform/ui/modal_dialog.h"
 
+#include <QVariant>
+
+#include "platform/ui/design_scale.h"
+
 namespace ui {
 namespace {
 
@@ -11,6 +15,12 @@ TModalRunner& Runner() {
 }  // namespace
 
 int ShowModal(QDialog& dialog) {
+  // A dialog is built at its design size; it takes the program's scale once, when first shown.
+  constexpr const char* kScaled = "designScaled";
+  if (DesignScale() != 1 && !dialog.property(kScaled).toBool()) {
+    ScaleWindow(dialog, DesignScale());
+    dialog.setProperty(kScaled, true);
+  }
   return Runner()(dialog);
 }
 

@@ -11,7 +11,7 @@ namespace ui {
 // Shows the dialog and returns how it closed (QDialog::Accepted or QDialog::Rejected).
 using TModalRunner = std::function<int(QDialog& dialog)>;
 
-// Shows `dialog` modally through the current runner.
+// Shows `dialog` modally through the current runner, scaled to the program's design scale.
 int ShowModal(QDialog& dialog);
 
 // Replaces the runner for the life of the object.

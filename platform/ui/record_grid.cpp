@@ -128,6 +128,11 @@ void TRecordGrid::AddPanelField(TPanelField field) {
   ShowRecords();
 }
 
+void TRecordGrid::ScaleDesign(double factor) {
+  for (TPanelField& field : fields_) field.font = ScaledFont(field.font, factor);
+  RebuildPanels();
+}
+
 QWidget* TRecordGrid::Panel(int index) const { return panels_.at(static_cast<size_t>(index)); }
 
 bool TRecordGrid::PanelShowsRecord(int index) const { return index >= 0 && index < link_->RecordCount(); }

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/design_scale.h"
 #include "platform/ui/record_scroll_bar.h"
 
 namespace db {
@@ -32,7 +33,7 @@ struct TPanelField {
   Qt::Alignment alignment = Qt::AlignCenter;
 };
 
-class TRecordGrid : public QWidget {
+class TRecordGrid : public QWidget, public TDesignScalable {
  public:
   static constexpr int kMaxCount = 100;
 
@@ -69,6 +70,9 @@ class TRecordGrid : public QWidget {
   // The panel of a position shows a record.
   bool PanelShowsRecord(int index) const;
   QScrollBar* ScrollBar() const { return scrollBar_; }
+
+  // Scales the display fields' fonts; the panels follow the grid's size by themselves.
+  void ScaleDesign(double factor) override;
 
   // The tap handler; it runs after the tapped record became current. No exception leaves a tap.
   std::function<void()> OnClick;

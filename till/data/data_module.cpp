@@ -66,7 +66,8 @@ void TDm::DeclareQueries() {
       {&QMaxLijnnummer, "QMaxLijnnummer", "select max(lijnnummer) from orderlyn"},
       {&QOrdersPerZone, "QOrdersPerZone", "select * from  orders"},
       {&QTafelsPerZone, "QTafelsPerZone", "select * from tafels"},
-      {&Q36, "Q36", "select count(*) as aantal from parts"}};
+      {&Q36, "Q36", "select count(*) as aantal from parts"},
+      {&QMaxVerkoper, "QMaxVerkoper", "select max(nummer) from verkopers"}};
   for (auto [query, name, sql] : queries) {
     query->SetName(name);
     query->SetDatabaseName("zavro");

@@ -41,6 +41,8 @@ class TDm {
       THoofdgroep, TSubgroep, THistoriek;
 
   dud::TDUDQuery QSubgroep, QSub2, QMaxOrdernr, QMaxLijnnummer, QOrdersPerZone, QTafelsPerZone, Q36;
+  // The highest waiter number, for numbering a new waiter.
+  dud::TDUDQuery QMaxVerkoper;
 
   db::TDataSource DsTParts, DsQSubgroep, DsSub2, DsVerkopers, DsTOrderlyn, DsTafels, DsTOrders, DsBtw, DsDefault,
       DsDoel, DsTeksten, DsZone, DsOrdersPerZone, DsHoofdgroep, DsSubgroep, DsTafelsPerZone;
@@ -53,6 +55,7 @@ class TDm {
   // Record rules. A rule that refuses an operation tells the user why and ends it with the silent
   // abort (db::EAbort), storing nothing.
   void TOrdersNewRecord(db::TDataSet& dataSet);
+  void TverkopersNewRecord(db::TDataSet& dataSet);
   void TOrderlynNewRecord(db::TDataSet& dataSet);
   void TPartsNewRecord(db::TDataSet& dataSet);
   void TPartsBeforePost(db::TDataSet& dataSet);

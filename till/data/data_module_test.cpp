@@ -92,7 +92,8 @@ TEST(DataModule, QueriesOpenTheirDesignTimeTextThroughTheirFieldObjects) {
       {&dm.QMaxLijnnummer, "select max(lijnnummer) from orderlyn", 1, nullptr},
       {&dm.QOrdersPerZone, "select * from  orders", 31, &dm.DsOrdersPerZone},
       {&dm.QTafelsPerZone, "select * from tafels", 1, &dm.DsTafelsPerZone},
-      {&dm.Q36, "select count(*) as aantal from parts", 1, nullptr}};
+      {&dm.Q36, "select count(*) as aantal from parts", 1, nullptr},
+      {&dm.QMaxVerkoper, "select max(nummer) from verkopers", 1, nullptr}};
   for (const auto& [query, sql, fields, source] : queries) {
     SCOPED_TRACE(query->Name());
     EXPECT_EQ(query->SQL(), std::vector<std::string>{sql});

@@ -35,6 +35,7 @@ double Today() {
 void TDm::AttachRecordRules() {
   TOrders.OnNewRecord = [this](db::TDataSet& dataSet) { TOrdersNewRecord(dataSet); };
   TOrderlyn.OnNewRecord = [this](db::TDataSet& dataSet) { TOrderlynNewRecord(dataSet); };
+  Tverkopers.OnNewRecord = [this](db::TDataSet& dataSet) { TverkopersNewRecord(dataSet); };
   TParts.OnNewRecord = [this](db::TDataSet& dataSet) { TPartsNewRecord(dataSet); };
   TParts.BeforePost = [this](db::TDataSet& dataSet) { TPartsBeforePost(dataSet); };
   TParts.AfterPost = [this](db::TDataSet& dataSet) { TPartsAfterPost(dataSet); };
@@ -52,6 +53,14 @@ void TDm::TOrdersNewRecord(db::TDataSet& dataSet) {
   QMaxOrdernr.AddSQL("Select MAX(Nummer) from Orders");
   QMaxOrdernr.Open();
   dataSet.FieldByName("NUMMER").SetAsInteger(FirstResultAsInteger(QMaxOrdernr) + 1);
+}
+
+// A waiter's number is the key of "Verkopers" and no screen shows it: a new waiter gets the next
+// one, so that a name typed in the settings screen's grid is all it takes.
+void TDm::TverkopersNewRecord(db::TDataSet& dataSet) {
+  QMaxVerkoper.Close();
+  QMaxVerkoper.Open();
+  dataSet.FieldByName("Nummer").SetAsInteger(FirstResultAsInteger(QMaxVerkoper) + 1);
 }
 
 // Lines count 1, 2, 3 ... within their order; a number freed at the end is used again.

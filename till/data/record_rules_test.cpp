@@ -60,6 +60,16 @@ TEST_F(RecordRules, OrdersAndTheirLinesAreNumberedFromOne) {
   EXPECT_TRUE(messages.empty());
 }
 
+TEST_F(RecordRules, NewWaitersAreNumberedAfterTheHighest) {
+  for (const int expected : {1, 2, 8}) {
+    dm.Tverkopers.Append();
+    EXPECT_EQ(dm.Tverkopers.FieldByName("Nummer").AsInteger(), expected);
+    if (expected == 2) dm.Tverkopers.FieldByName("Nummer").SetAsInteger(7);  // a number of one's own
+    dm.Tverkopers.Post();
+  }
+  EXPECT_EQ(dm.Tverkopers.RecordCount(), 3);
+}
+
 TEST_F(RecordRules, NewArticleTakesTheDefaultVatCode) {
   for (const char* code : {"21", ""}) {
     dm.TDefault.Edit();  // the first time, on the empty table, this starts its row

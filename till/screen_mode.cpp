@@ -1,0 +1,26 @@
+#include "till/screen_mode.h"
+
+#include <QSettings>
+#include <filesystem>
+
+#include "platform/ui/design_scale.h"
+#include "till/main_form.h"
+
+namespace till {
+
+bool FullScreenWanted(const QStringList& arguments, const std::string& executablePath) {
+  if (arguments.mid(1).contains(kFullScreenOption)) return true;
+  const std::filesystem::path settingsFile =
+      std::filesystem::path(executablePath).parent_path() / "zavro.ini";
+  const QSettings settings(QString::fromStdString(settingsFile.string()), QSettings::IniFormat);
+  return settings.value("Scherm/VolledigScherm", false).toBool();
+}
+
+void EnterFullScreen(TFrmMain& frmMain, const QRect& screen) {
+  const double factor = ui::FitScale(frmMain.DesignExtent(), screen.size());
+  ui::SetDesignScale(factor);
+  ui::ScaleWindow(frmMain, factor);
+  frmMain.UseWholeScreen(screen);
+}
+
+}  // namespace till
