@@ -1,5 +1,5 @@
-// Creates the till's database file with all its tables, fields and indexes, empty or with a demo
-// data set of a café.
+// Creates the till's database file with all its tables, fields and indexes, holding what every café
+// starts from (six main groups of six sub groups, the VAT codes) or a demo data set of a café.
 //
 //   zavro_database <database file> [--demo]
 //
@@ -24,7 +24,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   try {
-    if (demo) till::FillDemoData(argv[1]);
+    if (demo)
+      till::FillDemoData(argv[1]);
+    else
+      till::FillStarterData(argv[1]);
   } catch (const std::exception& e) {
     // A half-filled file would pass for a finished one.
     std::filesystem::remove(argv[1]);

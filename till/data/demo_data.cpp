@@ -120,6 +120,19 @@ class DemoWriter {
   std::vector<std::unique_ptr<dud::TDUDTable>> tables_;
 };
 
+void WriteVatCodes(DemoWriter& writer) {
+  // Drinks and meals served at the table carry their VAT in the price; take-away and deposits
+  // are priced without it.
+  const std::tuple<const char*, const char*, double, const char*> vatCodes[] = {
+      {"21", "Normaal 21%", 21, "I"}, {"12", "Horeca 12%", 12, "I"}, {"06", "Meeneem 6%", 6, "E"},
+      {"00", "Vrijgesteld 0%", 0, "E"}};
+  for (const auto& [number, code, percentage, type] : vatCodes)
+    writer.Append("TBtw", {{"Nummer", std::string(number)},
+                           {"Code", std::string(code)},
+                           {"Percentage", percentage},
+                           {"Type", std::string(type)}});
+}
+
 void WriteShop(DemoWriter& writer) {
   writer.Append("TDefault", {{"Naam", std::string("Café 't Hoekske")},
                              {"Adres", std::string("Vrijdagmarkt 12")},
@@ -135,16 +148,7 @@ void WriteShop(DemoWriter& writer) {
                              {"Printkopgegevens", true},
                              {"Paswoord", std::string("1234")},
                              {"BtwArtikelen", std::string("21")}});
-  // Drinks and meals served at the table carry their VAT in the price; take-away and deposits
-  // are priced without it.
-  const std::tuple<const char*, const char*, double, const char*> vatCodes[] = {
-      {"21", "Normaal 21%", 21, "I"}, {"12", "Horeca 12%", 12, "I"}, {"06", "Meeneem 6%", 6, "E"},
-      {"00", "Vrijgesteld 0%", 0, "E"}};
-  for (const auto& [number, code, percentage, type] : vatCodes)
-    writer.Append("TBtw", {{"Nummer", std::string(number)},
-                           {"Code", std::string(code)},
-                           {"Percentage", percentage},
-                           {"Type", std::string(type)}});
+  WriteVatCodes(writer);
   for (const char* place : {"Bar", "Keuken", "Terras"}) writer.Append("TDoel", {{"Plaats", std::string(place)}});
   for (const char* text : {"Zonder ijs", "Met citroen", "Extra saus", "Saignant", "Bleu", "Goed doorbakken",
                            "Zonder ui", "Glutenvrij", "Later serveren", "Samen met hoofdgerecht"})
@@ -204,6 +208,20 @@ void WriteMenu(DemoWriter& writer) {
 }
 
 }  // namespace
+
+void FillStarterData(const std::string& fileName) {
+  DemoWriter writer(fileName);
+  writer.StartTransaction();
+  WriteVatCodes(writer);
+  for (int group = 1; group <= 6; ++group) {
+    writer.Append("THoofdgroep", {{"Naam", "Hoofdgroep " + std::to_string(group)}});
+    for (int sub = 1; sub <= 6; ++sub)
+      writer.Append("TSubgroep", {{"Id", int32_t{sub}},
+                                  {"Naam", "Subgroep " + std::to_string(sub)},
+                                  {"IdHoofdgroep", int32_t{group}}});
+  }
+  writer.Commit();
+}
 
 void FillDemoData(const std::string& fileName) {
   DemoWriter writer(fileName);

@@ -10,6 +10,12 @@ namespace till {
 // refused (std::runtime_error): it may hold a shop's data.
 void CreateTillDatabase(const std::string& fileName);
 
+// Fills the (empty) tables of a till database with what every café starts from and the settings
+// screen cannot add: the six main groups with six sub groups each that the sales screen has room
+// for, named "Hoofdgroep 1" and "Subgroep 1" onwards for the owner to rename, and the Belgian VAT
+// codes (21, 12, 6 and 0 %).
+void FillStarterData(const std::string& fileName);
+
 // Fills the (empty) tables of a till database with a café: waiters, zones with tables, six main
 // groups with their sub groups, articles, VAT codes, destinations, ready-made texts and the shop's
 // settings.

@@ -81,6 +81,42 @@ TEST(TillDatabase, AnExistingFileIsLeftAlone) {
   EXPECT_EQ(::dud::testing::FileBytes(till.DatabaseFile()), before);
 }
 
+// The sub groups' Ids per main group, in stored order.
+std::map<int, std::vector<int>> SubGroupIds(Reader& reader) {
+  std::map<int, std::vector<int>> subIds;
+  dud::TDUDTable& subGroups = reader.Open("TSubgroep");
+  for (subGroups.First(); !subGroups.Eof(); subGroups.Next())
+    subIds[subGroups.FieldByName("IdHoofdgroep").AsInteger()].push_back(subGroups.FieldByName("Id").AsInteger());
+  return subIds;
+}
+
+std::set<double> VatRates(Reader& reader) {
+  std::set<double> rates;
+  dud::TDUDTable& vat = reader.Open("TBtw");
+  for (vat.First(); !vat.Eof(); vat.Next()) rates.insert(vat.FieldByName("Percentage").AsFloat());
+  return rates;
+}
+
+const std::map<int, std::vector<int>> kSixBySix = {{1, {1, 2, 3, 4, 5, 6}}, {2, {1, 2, 3, 4, 5, 6}},
+                                                   {3, {1, 2, 3, 4, 5, 6}}, {4, {1, 2, 3, 4, 5, 6}},
+                                                   {5, {1, 2, 3, 4, 5, 6}}, {6, {1, 2, 3, 4, 5, 6}}};
+
+// A new café's database holds what the settings screen cannot add: the sales screen's six main
+// groups of six sub groups, for renaming, and the VAT codes. The rest is the owner's to enter.
+TEST(TillDatabase, StarterDataHoldsTheGroupsAndVatCodes) {
+  TillDirectory till(false);
+  FillStarterData(till.DatabaseFile());
+  Reader reader(till.DatabaseFile());
+  dud::TDUDTable& mainGroups = reader.Open("THoofdgroep");
+  EXPECT_EQ(mainGroups.RecordCount(), 6);
+  mainGroups.Last();
+  EXPECT_EQ(mainGroups.FieldByName("Naam").AsString(), "Hoofdgroep 6");
+  EXPECT_EQ(SubGroupIds(reader), kSixBySix);
+  EXPECT_EQ(VatRates(reader), (std::set<double>{0, 6, 12, 21}));
+  for (const char* empty : {"Tverkopers", "TParts", "TZone", "TTafels", "TDoel", "TTeksten", "TDefault"})
+    EXPECT_TRUE(reader.Open(empty).IsEmpty()) << empty;
+}
+
 TEST(TillDatabase, DemoDataFitsTheSalesScreen) {
   TillDirectory till;
   Reader reader(till.DatabaseFile());
@@ -90,9 +126,7 @@ TEST(TillDatabase, DemoDataFitsTheSalesScreen) {
   dud::TDUDTable& vat = reader.Open("TBtw");
   for (vat.First(); !vat.Eof(); vat.Next())
     vatTypes[vat.FieldByName("Nummer").AsString()] = vat.FieldByName("Type").AsString();
-  std::set<double> rates;
-  for (vat.First(); !vat.Eof(); vat.Next()) rates.insert(vat.FieldByName("Percentage").AsFloat());
-  EXPECT_EQ(rates, (std::set<double>{0, 6, 12, 21}));
+  EXPECT_EQ(VatRates(reader), (std::set<double>{0, 6, 12, 21}));
   EXPECT_EQ(std::count_if(vatTypes.begin(), vatTypes.end(), [](const auto& v) { return v.second == "E"; }), 2);
 
   // Zones with tables.
@@ -107,12 +141,8 @@ TEST(TillDatabase, DemoDataFitsTheSalesScreen) {
   // Six main groups; the sub groups of each carry the Ids 1, 2, ... in stored order.
   dud::TDUDTable& mainGroups = reader.Open("THoofdgroep");
   EXPECT_EQ(mainGroups.RecordCount(), 6);
-  std::map<int, std::vector<int>> subIds;
-  dud::TDUDTable& subGroups = reader.Open("TSubgroep");
-  for (subGroups.First(); !subGroups.Eof(); subGroups.Next())
-    subIds[subGroups.FieldByName("IdHoofdgroep").AsInteger()].push_back(subGroups.FieldByName("Id").AsInteger());
-  ASSERT_EQ(subIds.size(), 6u);
-  for (const auto& [group, ids] : subIds) EXPECT_EQ(ids, (std::vector<int>{1, 2, 3, 4, 5, 6})) << group;
+  const std::map<int, std::vector<int>> subIds = SubGroupIds(reader);
+  EXPECT_EQ(subIds, kSixBySix);
 
   // Every article lies in an existing sub group, has a price and a known VAT code; every main group sells.
   std::set<int> groupsWithArticles;
