@@ -88,6 +88,7 @@ class TRepPrinter : public TRepPrinterTarget, public print::TPreviewDocument {
   std::optional<print::TPagePicture> Page(int number) const override;
   QSize PaperPixels() const override;
   void PrinterSetup(QWidget* parent) override;
+  void SavePdf(const std::string& fileName) override;
   // Prints the recorded pages within the print range, once the document is finished.
   void Print() override;
   void Save(const std::string& fileName) override;

@@ -1,7 +1,11 @@
 // The printer object's recorded pages: showing, printing, saving and loading them.
+#include <QFileInfo>
+#include <QPageSize>
+#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <cmath>
+#include <stdexcept>
 
 #include "platform/print/print_pages.h"
 #include "report/printer.h"
@@ -56,6 +60,18 @@ void TRepPrinter::Print() {
 }
 
 void TRepPrinter::Save(const std::string& fileName) { pages_->SaveToFile(fileName); }
+
+void TRepPrinter::SavePdf(const std::string& fileName) {
+  if (!Finished()) return;
+  QPdfWriter writer(QString::fromStdString(fileName));
+  writer.setTitle(QString::fromStdString(title_));
+  // The pages lie as recorded: their paper, in millimetres, with nothing unprintable.
+  writer.setPageSize(QPageSize(QSizeF(paperWidth_ / 10, paperLength_ / 10), QPageSize::Millimeter));
+  writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+  print::PrintPages(writer, *pages_, {}, nullptr);
+  if (!QFileInfo(QString::fromStdString(fileName)).exists())
+    throw std::runtime_error("Cannot write the PDF file " + fileName);
+}
 
 void TRepPrinter::Load(const std::string& fileName) {
   if (status_ == mpBusy) throw ERepPrinterError("RepPrinter not ready");

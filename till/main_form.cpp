@@ -12,6 +12,8 @@
 #include "platform/ui/record_grid.h"
 #include "till/data/data_module.h"
 #include "till/form_style.h"
+#include "till/history_form.h"
+#include "till/ticket_printers.h"
 #include "till/password_form.h"
 #include "till/screen_colors.h"
 
@@ -95,6 +97,7 @@ TFrmMain::TFrmMain() {
 
   QMenu* bestand = menuBar()->addMenu("&Bestand");
   Instellingen1 = bestand->addAction("&Instellingen");
+  Historiek1 = bestand->addAction("&Historiek");
   ConnectHandlers();
   // The panels' bounding box, with the left margin of the choice panels on the right and below.
   QRect panels;
@@ -103,13 +106,17 @@ TFrmMain::TFrmMain() {
                         panels.bottom() + 1 + PnlArtikelen->x() + menuBar()->sizeHint().height());
 }
 
+TFrmMain::~TFrmMain() = default;
+
 void TFrmMain::ConnectHandlers() {
-  connect(BtnVerkoper, &QPushButton::clicked, this, ui::Guarded([this](bool) { BtnVerkoperClick(); }));
+  connect(BtnVerkoper, &QPushButton::clicked, this, ui::Guarded([this](bool) { LeaveOrderClick(); }));
   connect(BtnNieuw, &QPushButton::clicked, this, ui::Guarded([this](bool) { BtnNieuwClick(); }));
   connect(BtnAfrekenen, &QPushButton::clicked, this, ui::Guarded([this](bool) { BtnAfrekenenClick(); }));
   connect(SpeedButton1, &QPushButton::clicked, this, ui::Guarded([this](bool) { SpeedButton1Click(); }));
+  connect(BtnBestel, &QPushButton::clicked, this, ui::Guarded([this](bool) { BtnBestelClick(); }));
   connect(BtnWijzigen, &QPushButton::clicked, this, ui::Guarded([this](bool) { BtnWijzigenClick(); }));
   connect(Instellingen1, &QAction::triggered, this, ui::Guarded([this](bool) { Instellingen1Click(); }));
+  connect(Historiek1, &QAction::triggered, this, ui::Guarded([this](bool) { TFrmHistoriek::Execute(*dm_, this); }));
   // The grids run their tap handlers inside the error guard themselves.
   DBCtrlGrid1->OnClick = [this] { DBCtrlGrid1Click(); };
   DBCtrlGrid2->OnClick = [this] { DBCtrlGrid2Click(); };
@@ -197,12 +204,14 @@ void TFrmMain::BuildButtons() {
   SpeedButton8 = buttons[2];
   BtnAfrekenen = buttons[3];
   SpeedButton1 = buttons[4];
+  BtnBestel = buttons[5];
   BtnUit->setFont(Font(32, true));
   SetColor(*BtnUit, QPalette::ButtonText, kRed);
 }
 
 void TFrmMain::BindData(TDm& dm) {
   dm_ = &dm;
+  SetTicketPrinter(std::make_unique<TInstalledTicketPrinters>(dm.ExecutablePath()));
   DBCtrlGrid1->SetDataSource(&dm.DsSub2);
   DBCtrlGrid2->SetDataSource(&dm.DsQSubgroep);
   DBCtrlGrid3->SetDataSource(&dm.DsHoofdgroep);
@@ -235,6 +244,10 @@ void TFrmMain::resizeEvent(QResizeEvent* event) {
   PnlBoven->resize(centralWidget()->width(), PnlBoven->height());
 }
 
-void TFrmMain::Instellingen1Click() { TFormPAS::Execute(*dm_, this); }
+// The settings may have named the machine's ticket printers.
+void TFrmMain::Instellingen1Click() {
+  TFormPAS::Execute(*dm_, this);
+  SetTicketPrinter(std::make_unique<TInstalledTicketPrinters>(dm_->ExecutablePath()));
+}
 
 }  // namespace till

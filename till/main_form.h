@@ -5,6 +5,7 @@
 
 #include <QMainWindow>
 #include <QRect>
+#include <memory>
 #include <optional>
 
 #include "platform/ui/application.h"
@@ -24,10 +25,12 @@ class TRecordGrid;
 namespace till {
 
 class TDm;
+class TTicketPrinter;
 
 class TFrmMain : public QMainWindow, public ui::TKeyPreview {
  public:
   TFrmMain();
+  ~TFrmMain() override;
 
   // Binds the grids and labels to the data module's data sources.
   void BindData(TDm& dm);
@@ -75,6 +78,13 @@ class TFrmMain : public QMainWindow, public ui::TKeyPreview {
   void BtnNieuwClick();      // a new order, F6
   void BtnAfrekenenClick();  // settle the current order, F10
   void SpeedButton1Click();  // "Print": the receipt's preview
+  // "Bestel", F8: the current order's unsent lines go to their destinations' printers. Without
+  // ticket printers the button is blank and does nothing.
+  void BtnBestelClick();
+  // "Obers", F4: leaving an order that has unsent lines asks whether to send them first.
+  void LeaveOrderClick();
+  // Where tickets go (the machine's printers unless a test says otherwise).
+  void SetTicketPrinter(std::unique_ptr<TTicketPrinter> printer);
   // Shows the current order's VAT rates and VAT per rate in Label2 and Label3.
   void ShowBtwSplit();
   // The Order state for the current order, named `table`: its lines, labels and the first main
@@ -131,6 +141,7 @@ class TFrmMain : public QMainWindow, public ui::TKeyPreview {
   QPushButton* SpeedButton8;
   QPushButton* BtnAfrekenen;
   QPushButton* SpeedButton1;
+  QPushButton* BtnBestel;
 
   // The keypad on PnlCijfers: the entry mode (LblDoel's caption) and the value being typed.
   QLabel* LblDoel;
@@ -156,6 +167,8 @@ class TFrmMain : public QMainWindow, public ui::TKeyPreview {
   QPushButton* BitBtn25;
 
   QAction* Instellingen1;
+  // "&Bestand" > "&Historiek": settled orders of a day and their duplicate receipts.
+  QAction* Historiek1;
   // "&Bestand" > "&Instellingen": the settings screen, behind its password.
   void Instellingen1Click();
 
@@ -180,6 +193,7 @@ class TFrmMain : public QMainWindow, public ui::TKeyPreview {
   void ApplyToCurrentLine(const QString& mode, const QString& value);
 
   TDm* dm_ = nullptr;
+  std::unique_ptr<TTicketPrinter> ticketPrinter_;
   QSize designExtent_;
   std::optional<QRect> wholeScreen_;
   // Whether FormActivate has run since the window was shown or another window of the till that

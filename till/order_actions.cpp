@@ -1,6 +1,11 @@
 // The actions of the current order's buttons, which function keys run too whatever is shown.
 #include <QLabel>
+#include <QPushButton>
+#include <memory>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/dataset/database_prompts.h"
 #include "till/data/data_module.h"
@@ -8,6 +13,7 @@
 #include "till/main_form.h"
 #include "till/new_order.h"
 #include "till/new_order_form.h"
+#include "till/order_tickets.h"
 #include "till/receipt_form.h"
 #include "till/settlement.h"
 #include "till/till_program.h"
@@ -43,6 +49,27 @@ void TFrmMain::SpeedButton1Click() {
     throw;
   }
   if (!laidOut_) FormActivate();
+}
+
+void TFrmMain::SetTicketPrinter(std::unique_ptr<TTicketPrinter> printer) {
+  ticketPrinter_ = std::move(printer);
+  BtnBestel->setText(ticketPrinter_->KnowsAny() ? "Bestel  F8" : "");
+}
+
+void TFrmMain::BtnBestelClick() {
+  if (dm_ == nullptr || !ticketPrinter_->KnowsAny()) return;
+  const std::vector<std::string> failures = SendTickets(*dm_, *ticketPrinter_);
+  if (failures.empty()) return;
+  std::string message = "Niet verstuurd:";
+  for (const std::string& failure : failures) message += "\n" + failure;
+  dud::DatabasePrompts().ShowInformation(message);
+}
+
+void TFrmMain::LeaveOrderClick() {
+  if (dm_ != nullptr && PnlOrderlyn->isVisible() && ticketPrinter_->KnowsAny() && HasUnsentLines(*dm_, *ticketPrinter_) &&
+      dud::DatabasePrompts().Confirm("Er zijn nog niet verstuurde lijnen. Nu versturen ?"))
+    BtnBestelClick();
+  BtnVerkoperClick();
 }
 
 // A split that fails part-way leaves both captions empty.

@@ -13,7 +13,7 @@
 
 #include "platform/db/field.h"
 #include "platform/db/value_text.h"
-#include "platform/os/clock.h"
+#include "till/data/clock_values.h"
 #include "till/data/data_module.h"
 #include "till/data/order_totals.h"
 #include "till/keyboard_form.h"
@@ -38,11 +38,6 @@ void ChangeLine(dud::TDUDTable& lines, Change&& change) {
     lines.Cancel();
     throw;
   }
-}
-
-double Today() {
-  const os::DateTimeParts now = os::CurrentDateTime();
-  return *db::EncodeDate(now.year, now.month, now.day);
 }
 
 // Appends a line of quantity 1 for the article that is QSub2's current row, in the current order,

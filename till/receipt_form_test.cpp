@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -10,6 +14,8 @@
 #include "report/testing/recording_target.h"
 #include "till/data/data_module.h"
 #include "till/data/till_test_support.h"
+#include "till/receipt_duplicate.h"
+#include "till/settlement.h"
 
 namespace till {
 namespace {
@@ -33,8 +39,9 @@ class Receipt : public ::testing::Test {
     dm.TOrders.Post();
   }
 
-  void AddLine(const std::string& article, double quantity, double price) {
+  void AddLine(const std::string& article, double quantity, double price, const char* vatCode = nullptr) {
     dm.TOrderlyn.Append();
+    if (vatCode) dm.TOrderlyn.FieldByName("BTW").SetAsString(vatCode);
     dm.TOrderlyn.FieldByName("ARTIKEL").SetAsString(article);
     dm.TOrderlyn.FieldByName("AANTAL").SetAsFloat(quantity);
     dm.TOrderlyn.FieldByName("PRIJS").SetAsFloat(price);
@@ -42,8 +49,10 @@ class Receipt : public ::testing::Test {
     dm.TOrderlyn.Post();
   }
 
-  std::vector<TRecordedPage> Run() {
+  // The receipt as the form lays it out at creation (no extras), or with the stored options.
+  std::vector<TRecordedPage> Run(bool withOptions = false) {
     TFrmEtiket1 form(dm);
+    if (withOptions) form.Build(dm.TOrderlyn, form.CurrentOrderExtras());
     rep::testing::TRecordingTarget target;
     form.RepReport1.CreateReport(target);
     setup = target.setup;
@@ -114,6 +123,121 @@ TEST_F(Receipt, RightAlignedTotalsKeepTheirRightEdge) {
   // The text ends near 49.21 mm from the band's left edge (the band starts at the 10 mm margin).
   EXPECT_LT(found.back().x / 10, 10 + 49.21);
   EXPECT_GT(found.back().x / 10, 10 + 30);
+}
+
+// A closing text longer than its design box is printed whole, wrapped within the paper and grown
+// around the box's centre; a long first text pushes the second down.
+TEST_F(Receipt, ClosingTextsWrapAroundTheirCentre) {
+  const double shortLeft = Where(Run().front(), "Dank").first;
+  EXPECT_LT(shortLeft, 10 + 14.82 + 16.40 / 2);
+  const std::string second = "Alle prijzen inclusief btw, bediening en fooi inbegrepen";
+  dm.TDefault.Edit();
+  dm.TDefault.FieldByName("Ordertext1").SetAsString("Bedankt en tot ziens en tot de volgende keer!");
+  dm.TDefault.FieldByName("Ordertext2").SetAsString(second);
+  dm.TDefault.Post();
+  const TRecordedPage page = Run().front();
+  // The texts below the totals, line by line, top down.
+  std::vector<rep::testing::TRecordedText> closing;
+  const double totalTop = Where(page, "Totaal :").second * 10;
+  for (const auto& text : page.texts)
+    if (text.y > totalTop + 10) closing.push_back(text);
+  std::string printed;
+  for (size_t i = 0; i < closing.size(); ++i) {
+    printed += (i == 0 ? "" : " ") + closing[i].text;
+    if (i > 0) {
+      EXPECT_GT(closing[i].y, closing[i - 1].y) << closing[i].text;
+    }
+    EXPECT_GE(closing[i].x, 100) << closing[i].text;
+  }
+  // A wrapped line keeps the blank it broke at.
+  for (size_t blanks; (blanks = printed.find("  ")) != std::string::npos;) printed.erase(blanks, 1);
+  EXPECT_EQ(printed, "Bedankt en tot ziens en tot de volgende keer! " + second);
+  ASSERT_GE(closing.size(), 4u);
+  EXPECT_LT(closing.front().x / 10, shortLeft) << "a longer text grows to both sides";
+}
+
+// With the options on, the receipt names when, where, by whom and which ticket, and the VAT per
+// rate: codes of one rate summed whether they include VAT or not, each figure in cents (the VAT
+// and the amount including it rounded half to even, the amount excluding VAT their difference).
+TEST_F(Receipt, OptionsAddTheOrdersParticularsAndTheVatPerRate) {
+  dm.Tverkopers.First();
+  AddLine("PILS", 4, 2.5, "21");       // 10,00 including 21 %
+  AddLine("CHIPS", 1, 10, "06");       // 10,00 excluding 6 %: VAT 0,60
+  AddLine("SPAGHETTI", 1, 12.1, "12");  // 12,10 including 12 %
+  AddLine("LEEGGOED", 1, 0.10, "00");
+  const std::vector<TRecordedPage> pages = Run(true);
+  ASSERT_EQ(pages.size(), 1u);
+  const TRecordedPage& page = pages.front();
+  const std::string number = dm.TOrders.FieldByName("NUMMER").AsString();
+  for (const std::string& text : std::vector<std::string>{"Tafel: Tafel 7", "Ober: " + dm.Tverkopers.FieldByName("Naam").AsString(),
+                                 "Ticket: " + number, "Btw", "Excl.", "Incl."})
+    EXPECT_TRUE(page.HasText(text)) << text;
+  EXPECT_FALSE(page.HasText("DUPLICAAT"));
+  EXPECT_LT(Where(page, "Tafel: Tafel 7").second, Where(page, "Artikel").second);
+  const auto rowOf = [&page](const std::string& rate) {
+    const double top = page.TextsEqualTo(rate).front().y;
+    std::vector<std::string> row;
+    for (const auto& text : page.texts)
+      if (text.y == top && text.text != rate) row.push_back(text.text);
+    return row;
+  };
+  EXPECT_EQ(rowOf("21%"), (std::vector<std::string>{"8,26", "1,74", "10,00"}));
+  EXPECT_EQ(rowOf("12%"), (std::vector<std::string>{"10,80", "1,30", "12,10"}));
+  EXPECT_EQ(rowOf("6%"), (std::vector<std::string>{"10,00", "0,60", "10,60"}));
+  EXPECT_EQ(rowOf("0%"), (std::vector<std::string>{"0,10", "0,00", "0,10"}));
+  EXPECT_LT(Where(page, "Totaal :").second, Where(page, "21%").second);
+  EXPECT_LT(Where(page, "0%").second, Where(page, "Dank").second);
+}
+
+// A settled order's receipt again, from history: its lines, its stored totals, the time and
+// waiter of its settlement, marked "DUPLICAAT"; afterwards the current order is as it was.
+TEST_F(Receipt, ASettledOrdersDuplicateComesFromHistory) {
+  dm.Tverkopers.First();
+  const std::string waiter = dm.Tverkopers.FieldByName("Naam").AsString();
+  AddLine("PILS", 4, 2.5, "21");
+  AddLine("SOEP", 1, 6, "12");
+  const int number = dm.TOrders.FieldByName("NUMMER").AsInteger();
+  SettleCurrentOrder(dm, [](const std::string&) { return true; });
+  dm.TOrders.Append();
+  dm.TOrders.FieldByName("TAFEL").SetAsString("Tafel 2");
+  dm.TOrders.Post();
+  TFrmEtiket1 form(dm);
+  {
+    TDuplicateReceipt duplicate(dm, form, number);
+    rep::testing::TRecordingTarget target;
+    form.RepReport1.CreateReport(target);
+    const TRecordedPage& page = target.pages.front();
+    for (const std::string& text : std::vector<std::string>{"DUPLICAAT", "Tafel: Tafel 7", "Ober: " + waiter,
+                                                            "Ticket: " + std::to_string(number), "PILS", "SOEP", "21%",
+                                                            "12%"})
+      EXPECT_TRUE(page.HasText(text)) << text;
+    EXPECT_TRUE(page.HasText(dm.TOrders.FieldByName("TOTAALINCL").DisplayText()));
+    EXPECT_EQ(dm.TOrders.FieldByName("NUMMER").AsInteger(), number);
+  }
+  EXPECT_EQ(dm.TOrders.FieldByName("TAFEL").AsString(), "Tafel 2");
+  EXPECT_THROW(TDuplicateReceipt(dm, form, 999999), std::runtime_error);
+  EXPECT_EQ(dm.TOrders.FieldByName("TAFEL").AsString(), "Tafel 2");
+}
+
+// The receipt written to a PDF file without a window: one page of the receipt's 70 x 297 mm paper.
+TEST_F(Receipt, AReceiptIsWrittenAsAPdfOfItsPaper) {
+  AddLine("COLA", 2, 2.5, "21");
+  const std::string file = till.DatabaseFile() + ".pdf";
+  TFrmEtiket1(dm).WritePdf(file);
+  std::ifstream stream(file, std::ios::binary);
+  const std::string pdf((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(pdf.substr(0, 5), "%PDF-");
+  const size_t box = pdf.find("/MediaBox");
+  ASSERT_NE(box, std::string::npos);
+  // 70 x 297 mm is 198.4 x 841.9 points; the writer keeps whole points.
+  double width = 0, height = 0;
+  ASSERT_EQ(std::sscanf(pdf.c_str() + box, "/MediaBox [0 0 %lf %lf", &width, &height), 2);
+  EXPECT_NEAR(width, 70 / 25.4 * 72, 1);
+  EXPECT_NEAR(height, 297 / 25.4 * 72, 1);
+  size_t pages = 0;
+  for (size_t at = 0; (at = pdf.find("/Type /Page", at)) != std::string::npos; ++at)
+    if (pdf[at + 11] != 's') ++pages;  // not the page tree
+  EXPECT_EQ(pages, 1u);
 }
 
 }  // namespace

@@ -68,7 +68,8 @@ void TFrmMain::FormKeyDown(const QKeyEvent& event) {
   switch (event.key()) {
     case Qt::Key_F1: BitBtn5Click(); break;
     case Qt::Key_F2: BitBtn25Click(); break;
-    case Qt::Key_F4: BtnVerkoperClick(); break;
+    case Qt::Key_F4: LeaveOrderClick(); break;
+    case Qt::Key_F8: BtnBestelClick(); break;
     case Qt::Key_F5: BtnToetsenbordClick(); break;
     case Qt::Key_F6: BtnNieuwClick(); break;
     case Qt::Key_F9: BtnBevestigClick(); break;

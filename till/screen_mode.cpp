@@ -1,18 +1,16 @@
 #include "till/screen_mode.h"
 
 #include <QSettings>
-#include <filesystem>
 
 #include "platform/ui/design_scale.h"
 #include "till/main_form.h"
+#include "till/settings_file.h"
 
 namespace till {
 
 bool FullScreenWanted(const QStringList& arguments, const std::string& executablePath) {
   if (arguments.mid(1).contains(kFullScreenOption)) return true;
-  const std::filesystem::path settingsFile =
-      std::filesystem::path(executablePath).parent_path() / "zavro.ini";
-  const QSettings settings(QString::fromStdString(settingsFile.string()), QSettings::IniFormat);
+  const QSettings settings(SettingsFile(executablePath), QSettings::IniFormat);
   return settings.value("Scherm/VolledigScherm", false).toBool();
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QCheckBox>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +16,7 @@
 #include "platform/ui/db_grid.h"
 #include "platform/ui/db_lookup_combo_box.h"
 #include "platform/ui/db_navigator.h"
+#include "till/data/own_tables.h"
 #include "till/testing/recorded_messages.h"
 #include "till/testing/till_program_support.h"
 
@@ -282,6 +284,21 @@ TEST_F(SettingsScreenTest, TheMainGroupGridKeepsSixRows) {
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
   dm.THoofdgroep.Last();
   EXPECT_EQ(dm.THoofdgroep.FieldByName("Naam").AsString(), "Snacks");
+}
+
+// The receipt's options are switched on the tab "Standaard instellingen" and stored at once.
+TEST_F(SettingsScreenTest, TheReceiptOptionsAreSwitchedThere) {
+  screen.PageControl1->setCurrentIndex(3);
+  QCheckBox* vatPerRate = nullptr;
+  for (QCheckBox* box : screen.PageControl1->widget(3)->findChildren<QCheckBox*>())
+    if (box->text() == "Btw per tarief") vatPerRate = box;
+  ASSERT_NE(vatPerRate, nullptr);
+  EXPECT_TRUE(vatPerRate->isChecked());  // the demo's receipt has every option on
+  Tap(vatPerRate);
+  EXPECT_FALSE(ReadReceiptOptions(dm).vatSummary);
+  EXPECT_TRUE(ReadReceiptOptions(dm).table);
+  Tap(vatPerRate);
+  EXPECT_TRUE(ReadReceiptOptions(dm).vatSummary);
 }
 
 }  // namespace

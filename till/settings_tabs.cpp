@@ -100,6 +100,7 @@ void TFrmInstellingen::BuildOtherTabs() {
   QWidget* doel = AddTab("Doel");
   MakeNavigator(doel, QPoint(8, 8));
   MakeEditableGrid(doel, QRect(8, 40, 400, 360), {{"Plaats", "Plaats", 200}, {"Printer", "Printer", 100}});
+  settings::MakeTicketPrinterChoices(doel, QPoint(420, 40), 4, binders_);
   binders_.push_back([doel](TDm& dm) { BindAll(*doel, dm.DsDoel); });
 
   // "Teksten" declares no field objects: its grid shows every field the table has.
@@ -138,6 +139,7 @@ void TFrmInstellingen::BuildStandaard(QWidget* tab) {
   DBLookupComboBox4 = settings::MakeLookup(tab, "BtwArtikelen", "Nummer", "Code", QRect(120, 316, 145, 24));
   DBLookupComboBox4->OnCloseUp = [this] { DBLookupComboBox4CloseUp(); };
   settings::MakeEdit(tab, "BtwArtikelen", QRect(272, 316, 40, 24))->setEnabled(false);
+  settings::MakeTicketOptions(tab, QPoint(10, 350), binders_);
   binders_.push_back([this, tab](TDm& dm) {
     DBLookupComboBox4->SetListSource(&dm.DsBtw);
     BindAll(*tab, dm.DsDefault);

@@ -4,8 +4,10 @@
 
 #include <QPoint>
 #include <QRect>
+#include <functional>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "platform/ui/db_grid.h"
 #include "platform/ui/db_navigator.h"
@@ -18,6 +20,10 @@ class TDBCheckBox;
 class TDBEdit;
 class TDBLookupComboBox;
 }  // namespace ui
+
+namespace till {
+class TDm;
+}
 
 namespace till::settings {
 
@@ -39,5 +45,13 @@ ui::TDBGrid* MakeGrid(QWidget* parent, const QRect& geometry, std::initializer_l
 // A grid whose cells are edited in place, and that inserts, appends and deletes records.
 ui::TDBGrid* MakeEditableGrid(QWidget* parent, const QRect& geometry,
                               std::initializer_list<ui::TGridColumn> columns);
+
+// The receipt's options ("Ticket :" and a check box an option) from `place` on; the binding is left
+// in `binders`.
+void MakeTicketOptions(QWidget* parent, const QPoint& place, std::vector<std::function<void(TDm&)>>& binders);
+// A choice of this machine's printer for each of the printer numbers 1 to `printers` that the
+// destinations name: none, "PDF" or an installed printer.
+void MakeTicketPrinterChoices(QWidget* parent, const QPoint& place, int printers,
+                              std::vector<std::function<void(TDm&)>>& binders);
 
 }  // namespace till::settings

@@ -1,11 +1,14 @@
 #include "till/settlement.h"
 
 #include <exception>
+#include <memory>
 
 #include "platform/db/errors.h"
 #include "platform/db/field.h"
 #include "till/busy_cursor.h"
+#include "till/data/clock_values.h"
 #include "till/data/data_module.h"
+#include "till/data/own_tables.h"
 
 namespace till {
 namespace {
@@ -16,6 +19,21 @@ void CopyLineToHistory(db::TDataSet& lines, db::TDataSet& history) {
   history.Append();
   for (int i = 0; i < lines.FieldCount(); ++i) history.Fields(i).SetValue(lines.Fields(i).Value());
   history.Post();
+}
+
+// Where the file has the table for it, the settlement leaves a record of when, by whom, at which
+// table and for how much the order was paid.
+void RecordSettlement(TDm& dm) {
+  const std::unique_ptr<dud::TDUDTable> settlements = OpenOwnTable(dm, "TAfrekeningen");
+  if (settlements == nullptr) return;
+  settlements->Append();
+  settlements->FieldByName("ORDERNR").SetAsInteger(dm.TOrders.FieldByName("NUMMER").AsInteger());
+  settlements->FieldByName("TIJDSTIP").SetAsDateTime(Now());
+  if (dm.Tverkopers.Active() && !dm.Tverkopers.IsEmpty())
+    settlements->FieldByName("VERKOPER").SetAsString(dm.Tverkopers.FieldByName("Naam").AsString());
+  settlements->FieldByName("TAFEL").SetAsString(dm.TOrders.FieldByName("TAFEL").AsString());
+  settlements->FieldByName("TOTAALINCL").SetAsCurrency(dm.TOrders.FieldByName("TOTAALINCL").AsCurrency());
+  settlements->Post();
 }
 
 // After a failed settlement: drops the pending edits, rolls the transaction back and shows the
@@ -43,6 +61,7 @@ void SettleCurrentOrder(TDm& dm, const TConfirm& confirm) {
     order.Edit();
     order.FieldByName("BETAALD").SetAsBoolean(true);
     order.Post();
+    RecordSettlement(dm);
     dm.DUDDatabase1.Commit();
   } catch (...) {
     const std::exception_ptr failure = std::current_exception();

@@ -4,11 +4,14 @@
 
 #include <QApplication>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <utility>
 
 #include "platform/db/errors.h"
 #include "platform/db/field.h"
+#include "till/data/clock_values.h"
+#include "till/data/own_tables.h"
 #include "till/new_order.h"
 #include "till/testing/till_program_support.h"
 
@@ -69,6 +72,12 @@ TEST_F(SettlementTest, MovesTheOrdersLinesToHistoryWithTheSameValues) {
   EXPECT_TRUE(dm.TOrderlyn.IsEmpty());
   EXPECT_EQ(History(), lines);  // nulls and the whole memo included
   EXPECT_FALSE(dm.THistoriek.Active());
+  const std::unique_ptr<dud::TDUDTable> settlements = OpenOwnTable(dm, "TAfrekeningen");
+  ASSERT_EQ(settlements->RecordCount(), 1);
+  EXPECT_EQ(settlements->FieldByName("ORDERNR").AsInteger(), dm.TOrders.FieldByName("NUMMER").AsInteger());
+  EXPECT_EQ(settlements->FieldByName("TAFEL").AsString(), "Tafel 7");
+  EXPECT_EQ(settlements->FieldByName("TOTAALINCL").AsCurrency(), dm.TOrders.FieldByName("TOTAALINCL").AsCurrency());
+  EXPECT_NEAR(settlements->FieldByName("TIJDSTIP").AsDateTime(), Now(), 1.0 / 24 / 60);
   EXPECT_FALSE(dm.TOrderlyn.ControlsDisabled());
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
@@ -118,6 +127,7 @@ TEST_F(SettlementTest, AFailureAnywhereUndoesTheWholeSettlement) {
     EXPECT_EQ(Rows(dm.TOrderlyn), lines);
     dm.THistoriek.SetTableName("HISTORIEK");
     EXPECT_TRUE(History().empty());
+    EXPECT_TRUE(OpenOwnTable(dm, "TAfrekeningen")->IsEmpty());
     EXPECT_FALSE(dm.TOrderlyn.ControlsDisabled());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   }

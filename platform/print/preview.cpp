@@ -68,6 +68,8 @@ TRepStandardPreview::TRepStandardPreview(TPreviewDocument& document, QWidget* pa
   OnClick(printButton_, [this] { document_.Print(); });
   saveButton_ = add("SaveReport", "Save Report", "Save Report");
   OnClick(saveButton_, [this] { AskSaveReport(); });
+  pdfButton_ = add("Pdf", "PDF", "PDF");
+  OnClick(pdfButton_, [this] { AskSavePdf(); });
   QToolButton* load = add("LoadReport", "Load Report", "Load Report");
   OnClick(load, [this] { AskLoadReport(); });
   QToolButton* closeButton = add("Close", "&Close", QString());
@@ -117,6 +119,7 @@ void TRepStandardPreview::PagesChanged() {
   setupButton_->setEnabled(finished);
   printButton_->setEnabled(finished);
   saveButton_->setEnabled(finished);
+  pdfButton_->setEnabled(finished);
   if (page_ == 0 && document_.PageCount() > 0) {
     ShowPage(1);
   } else {
@@ -194,6 +197,11 @@ void TRepStandardPreview::LoadReport(const std::string& fileName) {
 void TRepStandardPreview::AskSaveReport() {
   const QString fileName = QFileDialog::getSaveFileName(this, "Save report", QString(), kPageFileFilter);
   if (!fileName.isEmpty()) SaveReport(fileName.toStdString());
+}
+
+void TRepStandardPreview::AskSavePdf() {
+  const QString fileName = QFileDialog::getSaveFileName(this, "PDF", QString(), "PDF (*.pdf)");
+  if (!fileName.isEmpty()) document_.SavePdf(fileName.toStdString());
 }
 
 void TRepStandardPreview::AskLoadReport() {

@@ -56,6 +56,7 @@ class TRepStandardPreview : public QWidget, public ui::TKeyPreview {
   void UpdateZoom();
   void UpdatePage();
   void AskSaveReport();
+  void AskSavePdf();
   void AskLoadReport();
 
   TPreviewDocument& document_;
@@ -67,6 +68,7 @@ class TRepStandardPreview : public QWidget, public ui::TKeyPreview {
   QToolButton* setupButton_ = nullptr;
   QToolButton* printButton_ = nullptr;
   QToolButton* saveButton_ = nullptr;
+  QToolButton* pdfButton_ = nullptr;
   int page_ = 0;
   int zoom_ = 100;
   TZoomMode zoomMode_ = TZoomMode::Width;

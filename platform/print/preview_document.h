@@ -32,6 +32,8 @@ class TPreviewDocument {
   // Prints the pages; does nothing without a printer.
   virtual void Print() = 0;
   virtual void Save(const std::string& fileName) = 0;
+  // Writes the pages as a PDF document of the pages' paper size.
+  virtual void SavePdf(const std::string& fileName) = 0;
   // Replaces the pages by those of a page file.
   virtual void Load(const std::string& fileName) = 0;
   // The preview showing the document has closed.

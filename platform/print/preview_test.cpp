@@ -27,6 +27,7 @@ class TListDocument : public TPreviewDocument {
   void PrinterSetup(QWidget*) override { ++setups; }
   void Print() override { ++prints; }
   void Save(const std::string&) override {}
+  void SavePdf(const std::string&) override {}
   void Load(const std::string& fileName) override { pages.LoadFromFile(fileName); }
   void PreviewClosed() override { closed = true; }
 

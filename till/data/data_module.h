@@ -31,6 +31,8 @@ class TDm {
   TDm(const TDm&) = delete;
   TDm& operator=(const TDm&) = delete;
 
+  const std::string& ExecutablePath() const { return executablePath_; }
+
   // Connects the database in the program's directory and opens the tables (not THistoriek, which
   // settlement opens for itself).
   void DataModuleCreate();

@@ -133,6 +133,12 @@ void WriteVatCodes(DemoWriter& writer) {
                            {"Type", std::string(type)}});
 }
 
+// A Belgian VAT receipt names when, where, by whom and which ticket, and the VAT per rate.
+void WriteReceiptOptions(DemoWriter& writer) {
+  writer.Append("TTicketopties",
+                {{"DATUMTIJD", true}, {"TAFEL", true}, {"OBER", true}, {"TICKETNUMMER", true}, {"BTWOVERZICHT", true}});
+}
+
 void WriteShop(DemoWriter& writer) {
   writer.Append("TDefault", {{"Naam", std::string("Café 't Hoekske")},
                              {"Adres", std::string("Vrijdagmarkt 12")},
@@ -149,6 +155,7 @@ void WriteShop(DemoWriter& writer) {
                              {"Paswoord", std::string("1234")},
                              {"BtwArtikelen", std::string("21")}});
   WriteVatCodes(writer);
+  WriteReceiptOptions(writer);
   for (const char* place : {"Bar", "Keuken", "Terras"}) writer.Append("TDoel", {{"Plaats", std::string(place)}});
   for (const char* text : {"Zonder ijs", "Met citroen", "Extra saus", "Saignant", "Bleu", "Goed doorbakken",
                            "Zonder ui", "Glutenvrij", "Later serveren", "Samen met hoofdgerecht"})
@@ -213,6 +220,7 @@ void FillStarterData(const std::string& fileName) {
   DemoWriter writer(fileName);
   writer.StartTransaction();
   WriteVatCodes(writer);
+  WriteReceiptOptions(writer);
   for (int group = 1; group <= 6; ++group) {
     writer.Append("THoofdgroep", {{"Naam", "Hoofdgroep " + std::to_string(group)}});
     for (int sub = 1; sub <= 6; ++sub)

@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <exception>
+#include <functional>
+#include <map>
+#include <utility>
 
 #include "platform/db/field.h"
 #include "platform/db/value_text.h"
@@ -30,20 +33,25 @@ long double RoundTo(long double amount, long double scale) {
 // Runs `walk` over the current order's lines with the bound controls suspended, then puts the
 // line that was current back, also when the walk failed (the failure then goes on).
 template <typename Walk>
-void WalkLines(TDm& dm, Walk&& walk) {
-  db::TBookmark bookmark = dm.TOrderlyn.GetBookmark();
+void WalkLines(db::TDataSet& lines, Walk&& walk) {
+  db::TBookmark bookmark = lines.GetBookmark();
   std::exception_ptr failure;
   {
-    db::TControlsDisabled suspended(dm.TOrderlyn);
+    db::TControlsDisabled suspended(lines);
     try {
-      for (dm.TOrderlyn.First(); !dm.TOrderlyn.Eof(); dm.TOrderlyn.Next()) walk();
+      for (lines.First(); !lines.Eof(); lines.Next()) walk();
     } catch (...) {
       failure = std::current_exception();
     }
   }
-  dm.TOrderlyn.GotoBookmark(bookmark);
-  dm.TOrderlyn.FreeBookmark(bookmark);
+  lines.GotoBookmark(bookmark);
+  lines.FreeBookmark(bookmark);
   if (failure) std::rethrow_exception(failure);
+}
+
+template <typename Walk>
+void WalkLines(TDm& dm, Walk&& walk) {
+  WalkLines(dm.TOrderlyn, std::forward<Walk>(walk));
 }
 
 }  // namespace
@@ -100,6 +108,28 @@ TBtwSplit SplitsBtw(TDm& dm) {
     split.vats += db::FloatText(static_cast<double>(RoundTo(slot.vat, 100))) + "   ";
   }
   return split;
+}
+
+std::vector<TVatRate> VatPerRate(TDm& dm, db::TDataSet& lines) {
+  // Unrounded sums per rate: the part excluding VAT and the VAT.
+  std::map<double, std::pair<long double, long double>, std::greater<>> sums;
+  WalkLines(lines, [&] {
+    const db::TField& codeField = lines.FieldByName("BTW");
+    if (codeField.IsNull()) return;
+    const TVatCode code = FindVatCode(dm, codeField);
+    const long double lineTotal = lines.FieldByName("LYNTOTAAL").AsCurrency();
+    const long double excluding = code.excludesVat ? lineTotal : lineTotal / ((code.percentage + 100) / 100);
+    auto& [rateExcluding, rateVat] = sums[code.percentage];
+    rateExcluding += excluding;
+    rateVat += code.excludesVat ? lineTotal * code.percentage / 100 : lineTotal - excluding;
+  });
+  std::vector<TVatRate> rates;
+  for (const auto& [percentage, sum] : sums) {
+    const long double vat = RoundTo(sum.second, 100);
+    const long double including = RoundTo(sum.first + sum.second, 100);
+    rates.push_back({percentage, including - vat, vat, including});
+  }
+  return rates;
 }
 
 }  // namespace till

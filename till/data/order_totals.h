@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+namespace db {
+class TDataSet;
+}
+
 namespace till {
 
 class TDm;
@@ -36,5 +40,20 @@ struct TBtwSplit {
 
 // Walks the current order's lines (the current line stays current); changes no data.
 TBtwSplit SplitsBtw(TDm& dm);
+
+// One VAT rate of an order as a VAT receipt shows it, in cents: the VAT rounded half to even, the
+// amount including VAT rounded the same way, and the amount excluding VAT their difference, so
+// that the three always add up.
+struct TVatRate {
+  double percentage = 0;
+  long double excluding = 0;
+  long double vat = 0;
+  long double including = 0;
+};
+
+// The VAT of `lines` (an order's lines, current or settled) per rate, highest rate first; codes of
+// one rate are summed whether their prices include VAT or not. Lines without a code are left out,
+// as in the split. The current line stays current.
+std::vector<TVatRate> VatPerRate(TDm& dm, db::TDataSet& lines);
 
 }  // namespace till

@@ -9,7 +9,7 @@
 #include "platform/db/field.h"
 #include "platform/db/value_text.h"
 #include "platform/db/variant.h"
-#include "platform/os/clock.h"
+#include "till/data/clock_values.h"
 #include "till/data/data_module.h"
 
 namespace till {
@@ -23,11 +23,6 @@ constexpr int kMaxArticlesPerGroup = 36;
 int FirstResultAsInteger(dud::TDUDQuery& query) {
   const db::TField& field = query.Fields(0);
   return field.IsNull() ? 0 : field.AsInteger();
-}
-
-double Today() {
-  const os::DateTimeParts now = os::CurrentDateTime();
-  return *db::EncodeDate(now.year, now.month, now.day);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@ using db::ftAutoInc;
 using db::ftBoolean;
 using db::ftCurrency;
 using db::ftDate;
+using db::ftDateTime;
 using db::ftFloat;
 using db::ftInteger;
 using db::ftMemo;
@@ -221,7 +222,47 @@ std::vector<TTableSchema> MakeTables() {
           Historiek()};
 }
 
+// Which extras the receipt prints; one row, every option off without it.
+TTableSchema Ticketopties() {
+  return {"TTicketopties",
+          "TICKETOPTIES",
+          false,
+          {{"ID", ftAutoInc},
+           {"DATUMTIJD", ftBoolean},
+           {"TAFEL", ftBoolean},
+           {"OBER", ftBoolean},
+           {"TICKETNUMMER", ftBoolean},
+           {"BTWOVERZICHT", ftBoolean}},
+          {{"idxPrimaryKey", "ID", kPrimary, ""}},
+          ""};
+}
+
+// One row per settled order: when it was settled, by whom, at which table and for how much.
+TTableSchema Afrekeningen() {
+  return {"TAfrekeningen",
+          "AFREKENINGEN",
+          false,
+          {{"ORDERNR", ftInteger, 0, true},
+           {"TIJDSTIP", ftDateTime},
+           {"VERKOPER", ftString, 30},
+           {"TAFEL", ftString, 20},
+           {"TOTAALINCL", ftCurrency}},
+          {{"idxPrimaryKey", "ORDERNR", kPrimary, ""}, {"IndexTijdstip", "TIJDSTIP", kPlain, ""}},
+          ""};
+}
+
 }  // namespace
+
+const std::vector<TTableSchema>& TillOwnTables() {
+  static const std::vector<TTableSchema> tables = {Ticketopties(), Afrekeningen()};
+  return tables;
+}
+
+std::vector<TTableSchema> AllTillTables() {
+  std::vector<TTableSchema> tables = TillTables();
+  tables.insert(tables.end(), TillOwnTables().begin(), TillOwnTables().end());
+  return tables;
+}
 
 const std::vector<TTableSchema>& TillTables() {
   static const std::vector<TTableSchema> tables = MakeTables();
@@ -230,6 +271,8 @@ const std::vector<TTableSchema>& TillTables() {
 
 const TTableSchema& TillTable(const std::string& datasetName) {
   for (const TTableSchema& table : TillTables())
+    if (table.datasetName == datasetName) return table;
+  for (const TTableSchema& table : TillOwnTables())
     if (table.datasetName == datasetName) return table;
   throw std::out_of_range("No till table for dataset " + datasetName);
 }

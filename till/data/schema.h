@@ -50,7 +50,13 @@ struct TTableSchema {
 // TOrders, TOrderlyn, TTafels, TBtw, TDefault, TDoel, TTeksten, TZone, THoofdgroep, TSubgroep,
 // THistoriek.
 const std::vector<TTableSchema>& TillTables();
-// The table of a dataset name; throws std::out_of_range for an unknown one.
+// The tables the till keeps beside those, for what it does beyond them: TTicketopties (one row: the
+// receipt's extras) and TAfrekeningen (one row per settled order). The database tool creates them;
+// the till reads them only where they exist, so a file without them works as before.
+const std::vector<TTableSchema>& TillOwnTables();
+// Both lists, the thirteen first.
+std::vector<TTableSchema> AllTillTables();
+// The table of a dataset name, of either list; throws std::out_of_range for an unknown one.
 const TTableSchema& TillTable(const std::string& datasetName);
 
 // Fills a closed dataset's FieldDefs and IndexDefs with the table's definitions (stored defaults

@@ -34,7 +34,7 @@ void CreateTillDatabase(const std::string& fileName) {
   database.CreateDatabase();
   try {
     database.SetConnected(true);
-    for (const TTableSchema& schema : TillTables()) {
+    for (const TTableSchema& schema : AllTillTables()) {
       dud::TDUDTable table;
       table.SetName(schema.datasetName);
       table.SetDatabaseName(kDatabaseName);

@@ -12,13 +12,13 @@ void CreateTillDatabase(const std::string& fileName);
 
 // Fills the (empty) tables of a till database with what every café starts from and the settings
 // screen cannot add: the six main groups with six sub groups each that the sales screen has room
-// for, named "Hoofdgroep 1" and "Subgroep 1" onwards for the owner to rename, and the Belgian VAT
-// codes (21, 12, 6 and 0 %).
+// for, named "Hoofdgroep 1" and "Subgroep 1" onwards for the owner to rename, the Belgian VAT
+// codes (21, 12, 6 and 0 %) and a receipt with every option on.
 void FillStarterData(const std::string& fileName);
 
 // Fills the (empty) tables of a till database with a café: waiters, zones with tables, six main
-// groups with their sub groups, articles, VAT codes, destinations, ready-made texts and the shop's
-// settings.
+// groups with their sub groups, articles, VAT codes, destinations, ready-made texts, the shop's
+// settings and a receipt with every option on.
 void FillDemoData(const std::string& fileName);
 
 }  // namespace till

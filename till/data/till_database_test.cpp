@@ -42,7 +42,7 @@ class Reader {
 TEST(TillDatabase, HoldsEveryTableWithItsFieldsAndIndexes) {
   TillDirectory till(false);
   Reader reader(till.DatabaseFile());
-  for (const TTableSchema& schema : TillTables()) {
+  for (const TTableSchema& schema : AllTillTables()) {
     SCOPED_TRACE(schema.tableName);
     dud::TDUDTable& table = reader.Open(schema);
     ASSERT_EQ(table.FieldDefs().Count(), static_cast<int>(schema.fields.size()));
@@ -113,6 +113,7 @@ TEST(TillDatabase, StarterDataHoldsTheGroupsAndVatCodes) {
   EXPECT_EQ(mainGroups.FieldByName("Naam").AsString(), "Hoofdgroep 6");
   EXPECT_EQ(SubGroupIds(reader), kSixBySix);
   EXPECT_EQ(VatRates(reader), (std::set<double>{0, 6, 12, 21}));
+  EXPECT_EQ(reader.Open("TTicketopties").RecordCount(), 1);
   for (const char* empty : {"Tverkopers", "TParts", "TZone", "TTafels", "TDoel", "TTeksten", "TDefault"})
     EXPECT_TRUE(reader.Open(empty).IsEmpty()) << empty;
 }
