@@ -11,11 +11,13 @@
 #include "platform/ui/error_display.h"
 #include "platform/ui/record_grid.h"
 #include "till/data/data_module.h"
+#include "till/day_closing_form.h"
 #include "till/form_style.h"
 #include "till/history_form.h"
-#include "till/ticket_printers.h"
 #include "till/password_form.h"
 #include "till/screen_colors.h"
+#include "till/ticket_printers.h"
+#include "till/till_program.h"
 
 namespace till {
 namespace {
@@ -98,6 +100,7 @@ TFrmMain::TFrmMain() {
   QMenu* bestand = menuBar()->addMenu("&Bestand");
   Instellingen1 = bestand->addAction("&Instellingen");
   Historiek1 = bestand->addAction("&Historiek");
+  Dagafsluiting1 = bestand->addAction("&Dagafsluiting");
   ConnectHandlers();
   // The panels' bounding box, with the left margin of the choice panels on the right and below.
   QRect panels;
@@ -117,6 +120,9 @@ void TFrmMain::ConnectHandlers() {
   connect(BtnWijzigen, &QPushButton::clicked, this, ui::Guarded([this](bool) { BtnWijzigenClick(); }));
   connect(Instellingen1, &QAction::triggered, this, ui::Guarded([this](bool) { Instellingen1Click(); }));
   connect(Historiek1, &QAction::triggered, this, ui::Guarded([this](bool) { TFrmHistoriek::Execute(*dm_, this); }));
+  connect(Dagafsluiting1, &QAction::triggered, this, ui::Guarded([this](bool) {
+            TFormPAS::Execute(*dm_, this, [this] { TFrmDagafsluiting::Execute(*dm_, FormPAS); });
+          }));
   // The grids run their tap handlers inside the error guard themselves.
   DBCtrlGrid1->OnClick = [this] { DBCtrlGrid1Click(); };
   DBCtrlGrid2->OnClick = [this] { DBCtrlGrid2Click(); };

@@ -169,6 +169,8 @@ class TFrmMain : public QMainWindow, public ui::TKeyPreview {
   QAction* Instellingen1;
   // "&Bestand" > "&Historiek": settled orders of a day and their duplicate receipts.
   QAction* Historiek1;
+  // "&Bestand" > "&Dagafsluiting", behind the settings password: X and Z reports.
+  QAction* Dagafsluiting1;
   // "&Bestand" > "&Instellingen": the settings screen, behind its password.
   void Instellingen1Click();
 

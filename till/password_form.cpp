@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
+#include <utility>
 
 #include "engine/dataset/database_prompts.h"
 #include "platform/db/field.h"
@@ -51,9 +52,10 @@ TFormPAS::TFormPAS(QWidget* parent) : QDialog(parent) {
 
 void TFormPAS::BindData(TDm& dm) { dm_ = &dm; }
 
-void TFormPAS::Execute(TDm& dm, QWidget* parent) {
+void TFormPAS::Execute(TDm& dm, QWidget* parent, std::function<void()> behind) {
   TFormPAS dialog(parent);
   dialog.BindData(dm);
+  dialog.behind_ = std::move(behind);
   TPublishedDialog published(FormPAS, dialog);
   ui::ShowModal(dialog);
 }
@@ -73,7 +75,10 @@ void TFormPAS::BitBtn2Click() {
     Edit1->clear();
     return;
   }
-  TFrmInstellingen::Execute(*dm_, this);
+  if (behind_)
+    behind_();
+  else
+    TFrmInstellingen::Execute(*dm_, this);
   accept();
 }
 

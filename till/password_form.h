@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
 
 #include "platform/ui/application.h"
 
@@ -22,8 +23,9 @@ class TFormPAS : public QDialog, public ui::TKeyPreview {
 
   void BindData(TDm& dm);
 
-  // Opens a fresh dialog modally, published as FormPAS while it is open.
-  static void Execute(TDm& dm, QWidget* parent);
+  // Opens a fresh dialog modally, published as FormPAS while it is open; the right password opens
+  // the settings screen, or runs `behind` when one is given.
+  static void Execute(TDm& dm, QWidget* parent, std::function<void()> behind = nullptr);
 
   void FormCreate();
   void FormKeyDown(const QKeyEvent& event);
@@ -40,6 +42,7 @@ class TFormPAS : public QDialog, public ui::TKeyPreview {
 
  private:
   TDm* dm_ = nullptr;
+  std::function<void()> behind_;
 };
 
 }  // namespace till

@@ -21,19 +21,17 @@ void CopyLineToHistory(db::TDataSet& lines, db::TDataSet& history) {
   history.Post();
 }
 
-// Where the file has the table for it, the settlement leaves a record of when, by whom, at which
-// table and for how much the order was paid.
-void RecordSettlement(TDm& dm) {
-  const std::unique_ptr<dud::TDUDTable> settlements = OpenOwnTable(dm, "TAfrekeningen");
-  if (settlements == nullptr) return;
-  settlements->Append();
-  settlements->FieldByName("ORDERNR").SetAsInteger(dm.TOrders.FieldByName("NUMMER").AsInteger());
-  settlements->FieldByName("TIJDSTIP").SetAsDateTime(Now());
+// The settlement's record of when, by whom, at which table and for how much the order was paid:
+// the day closing counts the settlements of its period.
+void RecordSettlement(TDm& dm, dud::TDUDTable& settlements) {
+  settlements.Append();
+  settlements.FieldByName("ORDERNR").SetAsInteger(dm.TOrders.FieldByName("NUMMER").AsInteger());
+  settlements.FieldByName("TIJDSTIP").SetAsDateTime(Now());
   if (dm.Tverkopers.Active() && !dm.Tverkopers.IsEmpty())
-    settlements->FieldByName("VERKOPER").SetAsString(dm.Tverkopers.FieldByName("Naam").AsString());
-  settlements->FieldByName("TAFEL").SetAsString(dm.TOrders.FieldByName("TAFEL").AsString());
-  settlements->FieldByName("TOTAALINCL").SetAsCurrency(dm.TOrders.FieldByName("TOTAALINCL").AsCurrency());
-  settlements->Post();
+    settlements.FieldByName("VERKOPER").SetAsString(dm.Tverkopers.FieldByName("Naam").AsString());
+  settlements.FieldByName("TAFEL").SetAsString(dm.TOrders.FieldByName("TAFEL").AsString());
+  settlements.FieldByName("TOTAALINCL").SetAsCurrency(dm.TOrders.FieldByName("TOTAALINCL").AsCurrency());
+  settlements.Post();
 }
 
 // After a failed settlement: drops the pending edits, rolls the transaction back and shows the
@@ -55,13 +53,15 @@ void SettleCurrentOrder(TDm& dm, const TConfirm& confirm) {
   if (!confirm("Tafel " + order.FieldByName("TAFEL").AsString() + " betaald ?")) db::Abort();
   const db::Variant orderNumber = order.FieldByName("NUMMER").Value();
   TBusyCursor busy;
+  // A file made before the table existed gains it here, outside the transaction.
+  const std::unique_ptr<dud::TDUDTable> settlements = OpenOrCreateOwnTable(dm, "TAfrekeningen");
   dm.DUDDatabase1.StartTransaction();
   try {
     Historiek(dm);
     order.Edit();
     order.FieldByName("BETAALD").SetAsBoolean(true);
     order.Post();
-    RecordSettlement(dm);
+    RecordSettlement(dm, *settlements);
     dm.DUDDatabase1.Commit();
   } catch (...) {
     const std::exception_ptr failure = std::current_exception();

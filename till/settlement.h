@@ -13,8 +13,9 @@ class TDm;
 using TConfirm = std::function<bool(const std::string& question)>;
 
 // Asks "Tafel <TAFEL> betaald ?" about the current order. No: the silent abort, nothing changes.
-// Yes: in one transaction the order's lines go to history, the order is marked paid and, where the
-// file has "AFREKENINGEN", the settlement is recorded there (time, waiter, table, total). Any
+// Yes: in one transaction the order's lines go to history, the order is marked paid and the
+// settlement is recorded in "AFREKENINGEN" (time, waiter, table, total; the table is made first in
+// a file without it). Any
 // failure rolls the whole settlement back and goes on to the caller: the order stays unpaid and
 // current, with all its lines, and the lines' display and the mouse pointer are back to normal.
 void SettleCurrentOrder(TDm& dm, const TConfirm& confirm);

@@ -20,9 +20,13 @@ struct TVatCode {
 };
 
 // Searches "BTW" for the code and leaves it on the row found.
-TVatCode FindVatCode(TDm& dm, const db::TField& code) {
-  if (code.IsNull() || !dm.TBtw.FindKey({db::Variant(code.AsString())})) return {};
+TVatCode FindVatCode(TDm& dm, const std::string& code) {
+  if (!dm.TBtw.FindKey({db::Variant(code)})) return {};
   return {dm.TBtw.FieldByName("Type").AsString() == "E", dm.TBtw.FieldByName("Percentage").AsFloat()};
+}
+
+TVatCode FindVatCode(TDm& dm, const db::TField& code) {
+  return code.IsNull() ? TVatCode{} : FindVatCode(dm, code.AsString());
 }
 
 // Nearest, ties to even (the default rounding mode).
@@ -110,26 +114,36 @@ TBtwSplit SplitsBtw(TDm& dm) {
   return split;
 }
 
-std::vector<TVatRate> VatPerRate(TDm& dm, db::TDataSet& lines) {
-  // Unrounded sums per rate: the part excluding VAT and the VAT.
-  std::map<double, std::pair<long double, long double>, std::greater<>> sums;
-  WalkLines(lines, [&] {
-    const db::TField& codeField = lines.FieldByName("BTW");
-    if (codeField.IsNull()) return;
-    const TVatCode code = FindVatCode(dm, codeField);
-    const long double lineTotal = lines.FieldByName("LYNTOTAAL").AsCurrency();
-    const long double excluding = code.excludesVat ? lineTotal : lineTotal / ((code.percentage + 100) / 100);
-    auto& [rateExcluding, rateVat] = sums[code.percentage];
-    rateExcluding += excluding;
-    rateVat += code.excludesVat ? lineTotal * code.percentage / 100 : lineTotal - excluding;
-  });
+long double TVatByRate::Add(TDm& dm, const std::string& code, long double lineTotal) {
+  const TVatCode vatCode = FindVatCode(dm, code);
+  const long double excluding =
+      vatCode.excludesVat ? lineTotal : lineTotal / ((vatCode.percentage + 100) / 100);
+  const long double vat = vatCode.excludesVat ? lineTotal * vatCode.percentage / 100 : lineTotal - excluding;
+  auto& [rateExcluding, rateVat] = sums_[vatCode.percentage];
+  rateExcluding += excluding;
+  rateVat += vat;
+  return excluding + vat;
+}
+
+std::vector<TVatRate> TVatByRate::Rates() const {
   std::vector<TVatRate> rates;
-  for (const auto& [percentage, sum] : sums) {
+  for (const auto& [percentage, sum] : sums_) {
     const long double vat = RoundTo(sum.second, 100);
     const long double including = RoundTo(sum.first + sum.second, 100);
     rates.push_back({percentage, including - vat, vat, including});
   }
   return rates;
 }
+
+std::vector<TVatRate> VatPerRate(TDm& dm, db::TDataSet& lines) {
+  TVatByRate byRate;
+  WalkLines(lines, [&] {
+    const db::TField& code = lines.FieldByName("BTW");
+    if (!code.IsNull()) byRate.Add(dm, code.AsString(), lines.FieldByName("LYNTOTAAL").AsCurrency());
+  });
+  return byRate.Rates();
+}
+
+long double RoundToCents(long double amount) { return RoundTo(amount, 100); }
 
 }  // namespace till

@@ -3,7 +3,10 @@
 // means they include it. A code missing from "BTW" counts as 0 % included, so it adds no VAT.
 #pragma once
 
+#include <functional>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace db {
@@ -50,6 +53,23 @@ struct TVatRate {
   long double vat = 0;
   long double including = 0;
 };
+
+// Line totals summed per VAT rate, split as a VAT receipt shows them.
+class TVatByRate {
+ public:
+  // Adds a line total (or a sum of them) of one VAT code, as stored: including or excluding VAT
+  // as the code says. Returns the amount including VAT, unrounded.
+  long double Add(TDm& dm, const std::string& code, long double lineTotal);
+  // Highest rate first.
+  std::vector<TVatRate> Rates() const;
+
+ private:
+  // The unrounded part excluding VAT and the VAT of each rate.
+  std::map<double, std::pair<long double, long double>, std::greater<>> sums_;
+};
+
+// Nearest cent, ties to even.
+long double RoundToCents(long double amount);
 
 // The VAT of `lines` (an order's lines, current or settled) per rate, highest rate first; codes of
 // one rate are summed whether their prices include VAT or not. Lines without a code are left out,

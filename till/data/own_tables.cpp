@@ -6,6 +6,7 @@
 #include "platform/db/field.h"
 #include "till/data/data_module.h"
 #include "till/data/schema.h"
+#include "till/data/till_database.h"
 
 namespace till {
 
@@ -31,6 +32,12 @@ constexpr std::pair<const char*, bool TReceiptOptions::*> kOptionFields[] = {
     {"BTWOVERZICHT", &TReceiptOptions::vatSummary}};
 
 }  // namespace
+
+std::unique_ptr<dud::TDUDTable> OpenOrCreateOwnTable(TDm& dm, const std::string& datasetName) {
+  const TTableSchema& schema = TillTable(datasetName);
+  if (!dm.DUDDatabase1.TableExists(schema.tableName)) CreateTillTable(dm.DUDDatabase1.DatabaseName(), schema);
+  return OpenOwnTable(dm, datasetName);
+}
 
 TReceiptOptions ReadReceiptOptions(TDm& dm) {
   const std::unique_ptr<dud::TDUDTable> table = OpenOwnTable(dm, "TTicketopties");

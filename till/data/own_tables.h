@@ -13,6 +13,9 @@ class TDm;
 
 // The table of the dataset name, open, or nullptr when the file has no such table.
 std::unique_ptr<dud::TDUDTable> OpenOwnTable(TDm& dm, const std::string& datasetName);
+// The table of the dataset name, open; created first when the file has no such table (a file
+// made before the table existed gains it).
+std::unique_ptr<dud::TDUDTable> OpenOrCreateOwnTable(TDm& dm, const std::string& datasetName);
 
 // What the receipt prints beyond the shop, the lines and the totals.
 struct TReceiptOptions {

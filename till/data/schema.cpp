@@ -251,10 +251,42 @@ TTableSchema Afrekeningen() {
           ""};
 }
 
+// The day closings (Z reports): numbered from 1, each with its period (after VAN, up to and with
+// TOT, when it was taken), its settled orders and total, and the report as printed, for printing
+// it again.
+TTableSchema Dagafsluitingen() {
+  return {"TDagafsluitingen",
+          "DAGAFSLUITINGEN",
+          false,
+          {{"NUMMER", ftInteger, 0, true},
+           {"VAN", ftDateTime},
+           {"TOT", ftDateTime},
+           {"AANTAL", ftInteger},
+           {"TOTAALINCL", ftCurrency},
+           {"TEKST", ftMemo}},
+          {{"idxPrimaryKey", "NUMMER", kPrimary, ""}},
+          ""};
+}
+
+// A day closing's VAT per rate, for the VAT return.
+TTableSchema DagafsluitingBtw() {
+  return {"TDagafsluitingBtw",
+          "DAGAFSLUITINGBTW",
+          false,
+          {{"NUMMER", ftInteger, 0, true},
+           {"PERCENTAGE", ftFloat, 0, true},
+           {"EXCL", ftCurrency},
+           {"BTW", ftCurrency},
+           {"INCL", ftCurrency}},
+          {{"idxPrimaryKey", "NUMMER;PERCENTAGE", kPrimary, ""}},
+          ""};
+}
+
 }  // namespace
 
 const std::vector<TTableSchema>& TillOwnTables() {
-  static const std::vector<TTableSchema> tables = {Ticketopties(), Afrekeningen()};
+  static const std::vector<TTableSchema> tables = {Ticketopties(), Afrekeningen(), Dagafsluitingen(),
+                                                   DagafsluitingBtw()};
   return tables;
 }
 

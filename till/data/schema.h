@@ -51,7 +51,8 @@ struct TTableSchema {
 // THistoriek.
 const std::vector<TTableSchema>& TillTables();
 // The tables the till keeps beside those, for what it does beyond them: TTicketopties (one row: the
-// receipt's extras) and TAfrekeningen (one row per settled order). The database tool creates them;
+// receipt's extras), TAfrekeningen (one row per settled order), TDagafsluitingen and
+// TDagafsluitingBtw (the day closings and their VAT per rate). The database tool creates them;
 // the till reads them only where they exist, so a file without them works as before.
 const std::vector<TTableSchema>& TillOwnTables();
 // Both lists, the thirteen first.

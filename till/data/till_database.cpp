@@ -26,6 +26,15 @@ void DeclareForCreation(dud::TDUDTable& table, const TTableSchema& schema) {
 
 }  // namespace
 
+void CreateTillTable(const std::string& databaseName, const TTableSchema& schema) {
+  dud::TDUDTable table;
+  table.SetName(schema.datasetName);
+  table.SetDatabaseName(databaseName);
+  table.SetTableName(schema.tableName);
+  DeclareForCreation(table, schema);
+  table.CreateTable();
+}
+
 void CreateTillDatabase(const std::string& fileName) {
   if (std::filesystem::exists(fileName)) throw std::runtime_error("Het bestand " + fileName + " bestaat al");
   dud::TDUDDatabase database(nullptr, "TillDatabase");
@@ -34,14 +43,7 @@ void CreateTillDatabase(const std::string& fileName) {
   database.CreateDatabase();
   try {
     database.SetConnected(true);
-    for (const TTableSchema& schema : AllTillTables()) {
-      dud::TDUDTable table;
-      table.SetName(schema.datasetName);
-      table.SetDatabaseName(kDatabaseName);
-      table.SetTableName(schema.tableName);
-      DeclareForCreation(table, schema);
-      table.CreateTable();
-    }
+    for (const TTableSchema& schema : AllTillTables()) CreateTillTable(kDatabaseName, schema);
   } catch (...) {
     // A file without all its tables would pass for a till database.
     database.SetConnected(false);

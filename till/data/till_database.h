@@ -4,11 +4,16 @@
 
 #include <string>
 
+#include "till/data/schema.h"
+
 namespace till {
 
 // Creates the file with the till's thirteen tables, all empty. An existing file is left alone and
 // refused (std::runtime_error): it may hold a shop's data.
 void CreateTillDatabase(const std::string& fileName);
+
+// Creates one table of the till's schema in the open database of that component name.
+void CreateTillTable(const std::string& databaseName, const TTableSchema& schema);
 
 // Fills the (empty) tables of a till database with what every café starts from and the settings
 // screen cannot add: the six main groups with six sub groups each that the sales screen has room
