@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev libgl-dev
   zlib1g-dev libbz2-dev libcrypto++-dev libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
+  libedit-dev
   fonts-liberation2 fonts-dejavu-core
   xvfb xauth
 )

@@ -51,6 +51,7 @@ TClosingReport::TClosingReport(const std::vector<std::string>& titles, const TRe
     Place(label, 0, top, width, rep::taLeftJustify);
     top += kLineHeight;
   }
+  // Caption and value share the line, one from each end: a date and time needs room.
   rep::TRepBand& detail = Report.AddBand(rep::rbDetail);
   detail.Size().SetWidth(width);
   detail.Size().SetHeight(kLineHeight);
@@ -58,7 +59,7 @@ TClosingReport::TClosingReport(const std::vector<std::string>& titles, const TRe
     const char* field;
     double left, width;
     rep::TRepAlignment alignment;
-  } columns[] = {{"TEKST", 0, width * 0.6, rep::taLeftJustify}, {"WAARDE", width * 0.6, width * 0.4, rep::taRightJustify}};
+  } columns[] = {{"TEKST", 0, width, rep::taLeftJustify}, {"WAARDE", 0, width, rep::taRightJustify}};
   for (const auto& column : columns) {
     rep::TRepDBText& text = detail.AddControl<rep::TRepDBText>();
     text.SetDataSet(&rows_);

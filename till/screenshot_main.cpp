@@ -1,10 +1,10 @@
 // Saves a picture of the till's first screen, as a waiter sees it after start-up, or of a receipt.
 //
-//   zavro_screenshot [--volledig-scherm | --bon] <path of the zavro program> <picture.png>
+//   zavro_screenshot [--volledig-scherm | --bon | --z] <path of the zavro program> <picture.png>
 //
 // The till reads the database beside the given program path; with --volledig-scherm it runs full
-// screen, scaled to the screen. --bon adds an order to that database and pictures its receipt (use
-// a copy of a demo database). Run it on a display (e.g. Xvfb).
+// screen, scaled to the screen. --bon adds an order to that database and pictures its receipt, --z
+// also settles it and pictures the day closing (use a copy of a demo database). Run it on a display (e.g. Xvfb).
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
@@ -14,7 +14,7 @@
 #include <cstdio>
 
 #include "platform/ui/application.h"
-#include "till/receipt_picture.h"
+#include "till/doc_pictures.h"
 #include "till/screen_mode.h"
 #include "till/till_program.h"
 
@@ -24,13 +24,15 @@ int main(int argc, char** argv) {
   QStringList arguments = QCoreApplication::arguments();
   const bool fullScreen = arguments.removeAll(till::kFullScreenOption) > 0;
   const bool receipt = arguments.removeAll("--bon") > 0;
+  const bool closing = arguments.removeAll("--z") > 0;
   if (arguments.size() != 3) {
-    std::fprintf(stderr, "usage: zavro_screenshot [%s | --bon] <path of the zavro program> <picture.png>\n",
+    std::fprintf(stderr, "usage: zavro_screenshot [%s | --bon | --z] <path of the zavro program> <picture.png>\n",
                  till::kFullScreenOption);
     return 2;
   }
   till::TTillProgram program(arguments[1].toStdString());
   if (receipt) return till::DemoReceiptPicture(*till::Dm, *till::FrmEtiket1).save(arguments[2]) ? 0 : 1;
+  if (closing) return till::DemoClosingPicture(*till::Dm).save(arguments[2]) ? 0 : 1;
   if (fullScreen) {
     till::EnterFullScreen(*till::FrmMain, QGuiApplication::primaryScreen()->geometry());
     till::FrmMain->showFullScreen();

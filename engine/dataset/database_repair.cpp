@@ -9,11 +9,11 @@
 #include "engine/core/errors.h"
 #include "engine/dataset/database.h"
 #include "engine/dataset/database_prompts.h"
+#include "engine/dataset/file_replacement.h"
 #include "engine/dataset/table_dataset.h"
 #include "engine/storage/pages/database_file_format.h"
 #include "engine/storage/pages/rollback_journal.h"
 #include "engine/storage/tables/disk_database_data.h"
-#include "platform/os/file.h"
 #include "platform/os/file_system.h"
 #include "platform/os/random.h"
 
@@ -155,17 +155,9 @@ bool CopyTablesInto(TDUDDatabase& database, const std::string& copyName, RepairP
   return true;
 }
 
-// Gives the copy the file's name once the copy is on disk. The file is held exclusively up to the
-// rename, so nobody can open it in between and go on working in a file that has lost its name.
 bool ReplaceFileBy(const std::string& copyName, const std::string& fileName, std::string& errors) {
   try {
-    os::File copy;
-    copy.Open(copyName, os::FileAccess::ReadWrite, os::FileShare::Exclusive);
-    copy.Flush();
-    copy.Close();
-    os::File original;
-    original.Open(fileName, os::FileAccess::ReadWrite, os::FileShare::Exclusive);
-    if (!os::RenameFile(copyName, fileName)) RaiseError(30956, copyName, fileName);
+    ReplaceFileByCopy(copyName, fileName);
   } catch (const std::exception& e) {
     errors += NoteOf(e);
     return false;

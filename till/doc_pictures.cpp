@@ -1,14 +1,18 @@
-#include "till/receipt_picture.h"
+#include "till/doc_pictures.h"
 
 #include <QPainter>
 #include <algorithm>
 
 #include "platform/db/field.h"
 #include "report/printer.h"
+#include "till/closing_report.h"
+#include "till/data/clock_values.h"
+#include "till/data/day_closing.h"
 #include "till/data/data_module.h"
 #include "till/data/order_totals.h"
 #include "till/new_order.h"
 #include "till/receipt_form.h"
+#include "till/settlement.h"
 
 namespace till {
 namespace {
@@ -27,9 +31,7 @@ QImage CutBelowContent(const QImage& image) {
   return image.copy(0, 0, image.width(), std::min(image.height(), bottom + 20 * kScale));
 }
 
-}  // namespace
-
-QImage DemoReceiptPicture(TDm& dm, TFrmEtiket1& receipt) {
+void AddDemoOrder(TDm& dm) {
   CreateOrder(dm, "Tafel 3");
   dm.Tverkopers.First();
   dm.TParts.First();
@@ -39,15 +41,19 @@ QImage DemoReceiptPicture(TDm& dm, TFrmEtiket1& receipt) {
     dm.TOrderlyn.FieldByName("ARTIKEL").SetAsString(dm.TParts.FieldByName("Nummer").AsString());
     dm.TOrderlyn.FieldByName("AANTAL").SetAsFloat(quantity);
     dm.TOrderlyn.FieldByName("PRIJS").SetAsFloat(price);
+    dm.TOrderlyn.FieldByName("NETTO").SetAsCurrency(price);
+    dm.TOrderlyn.FieldByName("GROEP").SetAsInteger(dm.TParts.FieldByName("Groep").AsInteger());
     dm.TOrderlyn.FieldByName("BTW").SetAsString(dm.TParts.FieldByName("Btw").AsString());
     dm.TOrderlyn.FieldByName("LYNTOTAAL").SetAsCurrency(quantity * price);
     dm.TOrderlyn.Post();
   }
   UpdateTotals(dm);
-  receipt.Build(dm.TOrderlyn, receipt.CurrentOrderExtras());
+}
+
+QImage ReportPicture(rep::TRepReport& report) {
   rep::TRepPrinter printer;
   printer.SetDestination(rep::qrdMetafile);
-  receipt.RepReport1.CreateReport(printer);
+  report.CreateReport(printer);
   const print::TPagePicture page = *printer.Page(1);
   QImage image(page.Size() * kScale, QImage::Format_RGB32);
   image.fill(Qt::white);
@@ -55,6 +61,23 @@ QImage DemoReceiptPicture(TDm& dm, TFrmEtiket1& receipt) {
   page.Play(painter, QRectF(QPointF(0, 0), QSizeF(image.size())));
   painter.end();
   return CutBelowContent(image);
+}
+
+}  // namespace
+
+QImage DemoReceiptPicture(TDm& dm, TFrmEtiket1& receipt) {
+  AddDemoOrder(dm);
+  receipt.Build(dm.TOrderlyn, receipt.CurrentOrderExtras());
+  return ReportPicture(receipt.RepReport1);
+}
+
+QImage DemoClosingPicture(TDm& dm) {
+  AddDemoOrder(dm);
+  SettleCurrentOrder(dm, [](const std::string&) { return true; });
+  const auto [number, lines] = TakeZ(dm, Now());
+  TClosingReport closing({dm.TDefault.FieldByName("Naam").AsString(), "Z-rapport " + std::to_string(number)}, lines,
+                         false);
+  return ReportPicture(closing.Report);
 }
 
 }  // namespace till
