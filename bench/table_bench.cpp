@@ -83,23 +83,42 @@ std::vector<int64_t> RandomIDs(int64_t rows, int count, unsigned seed) {
 
 // ---- inserting ----
 
-// All rows in one transaction (prepared INSERTs in SQLite).
+// Runs `work` (which makes its table, fills it and returns the time of its timed part) and keeps in
+// `peak` the most resident memory, in MB, it ever added to the process.
+template <class Work>
+bench::Elapsed WithPeakMemory(double& peak, Work work) {
+  const bench::PeakMemory memory;
+  const bench::Elapsed elapsed = work();
+  peak = std::max(peak, memory.ReadMegabytes());
+  return elapsed;
+}
+
+// All rows in one transaction (prepared INSERTs in SQLite). Beside the times, the most resident
+// memory each side added while it made the table and filled it, in MB (`ours_peak_mb`,
+// `sqlite_peak_mb`): a transaction of any size must not need memory in proportion to its size.
 void BM_BulkInsert(benchmark::State& state) {
   const Setting s = SettingOf(state);
+  double oursPeak = 0, sqlitePeak = 0;
   Compare(
       state,
       [&] {
-        EngineTable table(EngineFile(s), s.durable);
-        const bench::Stopwatch watch;
-        FillEngine(table, s.rows);
-        return watch.Read();
+        return WithPeakMemory(oursPeak, [&] {
+          EngineTable table(EngineFile(s), s.durable);
+          const bench::Stopwatch watch;
+          FillEngine(table, s.rows);
+          return watch.Read();
+        });
       },
       [&] {
-        SqliteTable table(SqliteFile(s), s.durable);
-        const bench::Stopwatch watch;
-        FillSqlite(table, s.rows);
-        return watch.Read();
+        return WithPeakMemory(sqlitePeak, [&] {
+          SqliteTable table(SqliteFile(s), s.durable);
+          const bench::Stopwatch watch;
+          FillSqlite(table, s.rows);
+          return watch.Read();
+        });
       });
+  state.counters["ours_peak_mb"] = oursPeak;
+  state.counters["sqlite_peak_mb"] = sqlitePeak;
 }
 BENCHMARK(BM_BulkInsert)
     ->ArgNames({"rows", "file", "durable"})

@@ -23,6 +23,7 @@
 #include "engine/storage/tables/disk_database_data.h"
 #include "engine/storage/tables/memory_database_data.h"
 #include "engine/testing/table_driver.h"
+#include "platform/os/memory.h"
 
 namespace bench {
 
@@ -83,6 +84,22 @@ class Stopwatch {
   }
   std::chrono::steady_clock::time_point wall_;
   double cpu_;
+};
+
+// The most resident memory a piece of work added to the process, from construction to Read.
+class PeakMemory {
+ public:
+  PeakMemory() {
+    os::ResetPeakResidentMemory();
+    start_ = os::ResidentMemory();
+  }
+  double ReadMegabytes() const {
+    const uint64_t peak = os::PeakResidentMemory();
+    return peak > start_ ? static_cast<double>(peak - start_) / 1e6 : 0;
+  }
+
+ private:
+  uint64_t start_ = 0;
 };
 
 // ---- our engine ----

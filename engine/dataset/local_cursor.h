@@ -151,7 +151,8 @@ class TDUDLocalCursor : public TDUDCursor {
   void PutBack(const std::vector<uint8_t>& image);
   // Marks CurrentBuffer as holding the record the cursor stands on.
   void TakeFoundRecord();
-  void ReleaseEditLocks();
+  // The record lock, and outside a transaction the table lock the operation took.
+  void ReleaseEditLocks(int tableLockType = ltEdit);
   void RunPost(bool isInsert);
   // FilterCallback: the filter expression, then the record callback; none when neither is set.
   void InstallFilterCallback();

@@ -36,9 +36,9 @@ void TDUDLocalCursor::PutBack(const std::vector<uint8_t>& image) {
   std::memcpy(CurrentBuffer, image.data(), image.size());
 }
 
-void TDUDLocalCursor::ReleaseEditLocks() {
+void TDUDLocalCursor::ReleaseEditLocks(int tableLockType) {
   UnlockRecord();
-  if (!InTransaction()) UnlockTable(ltEdit, false);
+  if (!InTransaction()) UnlockTable(tableLockType, false);
 }
 
 void TDUDLocalCursor::EditRecord() {
@@ -62,15 +62,21 @@ void TDUDLocalCursor::EditRecord() {
     return;
   }
   bool found = false;
-  const std::vector<uint8_t> image = ReReadCurrent(found);
+  std::vector<uint8_t> image;
+  try {
+    image = ReReadCurrent(found);
+  } catch (...) {
+    // No edit begins: nothing would ever give these locks back.
+    ReleaseEditLocks(lockType);
+    throw;
+  }
   if (!found)
     ResultCode = crUpdateDeleted;
   else if (!MemoryRecordsEqual(PhysicalFieldDefs, CurrentBuffer, image.data()))
     ResultCode = crUpdateModified;
   if (ResultCode == crOK) return;
   PutBack(image);
-  UnlockRecord();
-  if (!InTransaction()) UnlockTable(lockType, false);
+  ReleaseEditLocks(lockType);
 }
 
 void TDUDLocalCursor::PostRecord(bool isInsert) {
@@ -162,7 +168,7 @@ void TDUDLocalCursor::DeleteRecord() {
       return;
     }
   }
-  {
+  try {
     TableAccess access(*this);
     bool found = false;
     const std::vector<uint8_t> image = ReReadCurrent(found);
@@ -177,10 +183,12 @@ void TDUDLocalCursor::DeleteRecord() {
     // A deleted record leaves the cursor on its neighbour, whose image the table reads into the
     // buffer.
     if (ResultCode == crOK && !OpenedTable().DeleteRecord(*this)) ResultCode = crDeleteFailed;
+  } catch (...) {
+    // A failure must not leave the record locked: nothing would give it back.
+    if (UsesLocks()) ReleaseEditLocks(writeLock);
+    throw;
   }
-  if (!UsesLocks()) return;
-  UnlockRecord();
-  if (!InTransaction()) UnlockTable(writeLock, false);
+  if (UsesLocks()) ReleaseEditLocks(writeLock);
 }
 
 }  // namespace dud

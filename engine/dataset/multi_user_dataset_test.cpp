@@ -2,6 +2,9 @@
 // commit waits for the tables it changed to be free of readers.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <vector>
+
 #include "engine/dataset/local_cursor.h"
 #include "engine/dataset/table_dataset.h"
 #include "engine/storage/tables/disk_database_data.h"
@@ -95,6 +98,43 @@ TEST_F(MultiUserDataSet, RefusedCommitKeepsTheTransaction) {
   EXPECT_FALSE(first.InTransaction());
   other.Refresh();
   EXPECT_EQ(other.FieldByName("NR").AsInteger(), 8);
+}
+
+// Every record page of the file marked as stored encrypted (which this database cannot read) or
+// back, with a new change stamp so that the cached copies are read again.
+void MarkRecordPagesUnreadable(const std::string& fileName, bool unreadable) {
+  constexpr size_t kPagesAt = 380, kPageSize = 4096;
+  std::fstream file(fileName, std::ios::in | std::ios::out | std::ios::binary);
+  std::vector<uint8_t> page(kPageSize);
+  for (size_t at = kPagesAt;; at += kPageSize) {
+    file.seekg(static_cast<std::streamoff>(at));
+    if (!file.read(reinterpret_cast<char*>(page.data()), kPageSize)) break;
+    if (LoadLE<uint16_t>(page.data() + page_header::kType) != ptTableRecord) continue;
+    StoreLE(page.data() + page_header::kStamp, LoadLE<int32_t>(page.data() + page_header::kStamp) + 1);
+    page[page_header::kEncryptedFlag] = unreadable ? 1 : 0;
+    file.seekp(static_cast<std::streamoff>(at));
+    file.write(reinterpret_cast<const char*>(page.data()), kPageSize);
+  }
+}
+
+// An engine error in the middle of an edit leaves no lock behind: once the file reads again the
+// record can be edited, by this session and by others.
+TEST_F(MultiUserDataSet, AnEditThatFailsLeavesTheRecordUnlocked) {
+  first.StartTransaction();
+  MarkRecordPagesUnreadable(directory.File("kassa.dud"), true);
+  EXPECT_NE(ErrorOf([&] { one.Edit(); }), "");
+  first.Rollback();
+  MarkRecordPagesUnreadable(directory.File("kassa.dud"), false);
+  one.Refresh();
+  one.Edit();
+  one.FieldByName("NR").SetAsInteger(9);
+  one.Post();
+  other.Refresh();
+  other.Edit();
+  other.FieldByName("NR").SetAsInteger(10);
+  other.Post();
+  one.Refresh();
+  EXPECT_EQ(one.FieldByName("NR").AsInteger(), 10);
 }
 
 }  // namespace

@@ -4,12 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <limits>
 #include <utility>
 
 #include "engine/core/errors.h"
 #include "platform/os/file_errors.h"
+#include "platform/os/file_faults.h"
 #include "platform/os/share_mode.h"
 #include "platform/os/system_error.h"
 #include "platform/os/temporary_files.h"
@@ -164,8 +166,12 @@ IoResult File::WriteAt(uint64_t offset, std::span<const uint8_t> data) {
   RequireOpen("WriteBuffer");
   IoResult result;
   if (!FitsOffset(offset, data.size())) result.error = EINVAL;
-  while (!result.error && result.transferred < data.size()) {
-    ssize_t n = pwrite(fd_, data.data() + result.transferred, data.size() - result.transferred,
+  // An injected fault lets only the first bytes through (a torn write), then fails.
+  const FileFault fault =
+      result.error ? FileFault{} : FaultFor(FileChange::Write, name_, offset, data.size());
+  const size_t reaching = fault.error ? std::min(fault.bytesBefore, data.size()) : data.size();
+  while (!result.error && result.transferred < reaching) {
+    ssize_t n = pwrite(fd_, data.data() + result.transferred, reaching - result.transferred,
                        static_cast<off_t>(offset + result.transferred));
     if (n > 0) {
       result.transferred += static_cast<size_t>(n);
@@ -175,6 +181,7 @@ IoResult File::WriteAt(uint64_t offset, std::span<const uint8_t> data) {
       result.error = errno;
     }
   }
+  if (!result.error) result.error = fault.error;
   if (result.transferred > 0) mapped_.NoteWritten(offset + result.transferred);
   return result;
 }
@@ -196,7 +203,7 @@ uint64_t File::Size() {
 
 void File::SetSize(uint64_t size) {
   RequireOpen("SetSize");
-  int error = size > kMaxOffset ? EFBIG : 0;
+  int error = size > kMaxOffset ? EFBIG : FaultFor(FileChange::SetSize, name_, size, 0).error;
   while (!error && ftruncate(fd_, static_cast<off_t>(size)) != 0) {
     if (errno != EINTR) error = errno;
   }
@@ -206,7 +213,7 @@ void File::SetSize(uint64_t size) {
 
 void File::Flush() {
   RequireOpen("FlushFileBuffers");
-  int error = 0;
+  int error = FaultFor(FileChange::Sync, name_, 0, 0).error;
   while (!error && fdatasync(fd_) != 0) {
     if (errno != EINTR) error = errno;
   }

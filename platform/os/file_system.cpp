@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/os/file_faults.h"
+
 namespace os {
 namespace {
 
@@ -50,8 +52,14 @@ bool RenameFile(std::string_view from, std::string_view to) {
   if (rename(std::string(from).c_str(), target.c_str()) != 0) return false;
   // A rename lives in the directory: until the directory is on disk, a power loss may bring back
   // the old names.
-  const std::filesystem::path directory = std::filesystem::path(target).parent_path();
-  const int descriptor = open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  return SyncDirectoryOf(target);
+}
+
+bool SyncDirectoryOf(std::string_view fileName) {
+  const std::filesystem::path directory = std::filesystem::path(fileName).parent_path();
+  const std::string path = directory.empty() ? "." : directory.string();
+  if (FaultFor(FileChange::SyncDirectory, path, 0, 0).error != 0) return false;
+  const int descriptor = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (descriptor < 0) return false;
   const bool synced = fsync(descriptor) == 0;
   close(descriptor);

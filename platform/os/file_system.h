@@ -17,5 +17,8 @@ bool DeleteFile(std::string_view name);
 // Replaces an existing file of the new name, atomically, and makes the new name durable (the
 // directory that holds it is synced). False when the rename, or the sync after it, failed.
 bool RenameFile(std::string_view from, std::string_view to);
+// Makes the directory entries of the directory that holds the file durable: a file just created
+// (or renamed) keeps its name across a power loss only once this succeeded.
+bool SyncDirectoryOf(std::string_view fileName);
 
 }  // namespace os

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "engine/core/errors.h"
+#include "platform/os/file_faults.h"
 #include "platform/os/file_system.h"
 #include "platform/os/system_error.h"
 #include "platform/os/temporary_files.h"
@@ -146,6 +147,31 @@ TEST_F(FileTest, FailuresRaiseTheFileErrors) {
       EXPECT_EQ(message, c.message + " - Native error: " + std::to_string(c.code)) << c.what;
     }
   }
+}
+
+// The fault seam: a torn write leaves its first bytes and reports the error; size changes, syncs
+// and directory syncs fail as the hook says; other files are left alone.
+TEST_F(FileTest, InjectedFaultsTearWritesAndFailChanges) {
+  File file;
+  file.Create(Path("f"), FileShare::Exclusive);
+  const std::string faulty = Path("f");
+  SetFileFaultHook([&](FileChange change, const std::string& name, uint64_t, size_t count) {
+    if (name != faulty && change != FileChange::SyncDirectory) return FileFault{};
+    return change == FileChange::Write ? FileFault{ENOSPC, count / 2} : FileFault{EIO, 0};
+  });
+  const IoResult torn = file.WriteAt(0, Bytes("abcdef"));
+  EXPECT_EQ(torn.transferred, 3u);
+  EXPECT_EQ(torn.error, ENOSPC);
+  EXPECT_EQ(RaisedBy([&] { file.SetSize(10); }).first, 30370);
+  EXPECT_EQ(RaisedBy([&] { file.Flush(); }).first, 30379);
+  EXPECT_FALSE(SyncDirectoryOf(faulty));
+  File other;
+  other.Create(Path("g"), FileShare::Exclusive);
+  EXPECT_EQ(other.WriteAt(0, Bytes("abcdef")).transferred, 6u);
+  SetFileFaultHook({});
+  EXPECT_EQ(file.Size(), 3u);
+  file.Flush();
+  EXPECT_TRUE(SyncDirectoryOf(faulty));
 }
 
 TEST_F(FileTest, ClosedAndOpenedFilesRefuseOperations) {

@@ -8,7 +8,7 @@ namespace dud {
 
 TDUDBlobPage::TDUDBlobPage(TDUDPageManager& pages, int32_t sessionID, int32_t pageNo, int32_t tableID)
     : pages_(pages) {
-  if (pageNo <= 0 || pageNo >= pages.GetTotalPageCount())
+  if (pageNo <= 0 || !pages.HoldsPages(int64_t{pageNo} + 1))
     RaiseBlobPageDamaged(pageNo, "it lies outside the file");
   // The type is checked here, for pages from the cache as well as from the file.
   page_ = &pages.GetPage(sessionID, pageNo, kAnyPageType);

@@ -97,9 +97,10 @@ TDUDLargeBlobStore::Layout TDUDLargeBlobStore::ReadLayout(int32_t sessionID, int
     count = LoadLE<int32_t>(first.Data() + kPageCountAt);
   }
   const TDUDStoredBlobInfo& info = layout.Info;
-  const int64_t fileBytes = static_cast<int64_t>(pages_.GetTotalPageCount()) * DataSize();
+  // No more stored bytes than the file's pages can hold.
   if (info.BlockCount < 0 || info.UncompressedSize < 0 || info.StoredSize < 0 ||
-      info.StoredSize > fileBytes || count != DataPagesFor(info.StoredSize) || listOffset > DataSize())
+      !pages_.HoldsPages((info.StoredSize + DataSize() - 1) / DataSize()) ||
+      count != DataPagesFor(info.StoredSize) || listOffset > DataSize())
     RaiseBlobPageDamaged(firstPageNo, "the large BLOB's header does not add up");
 
   std::set<int32_t> dataPages;

@@ -1,6 +1,7 @@
 #include "engine/storage/locks/table_lock_manager.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "engine/core/errors.h"
 #include "engine/storage/locks/table_lock_types.h"
@@ -206,13 +207,32 @@ bool TDUDDatabaseTableLockManager::LockRecord(int32_t sessionID, RecordID id, in
 
 bool TDUDDatabaseTableLockManager::UnlockRecord(int32_t sessionID, RecordID, TDUDTableLocksFile& file) {
   Guard guard(mutex_);
-  TDUDTableLockList& list = ListOf(sessionID);
-  const TDUDTableLockEntry* entry = list.Find(ltRecord, file.StartPageNo());
-  if (entry == nullptr) return false;
-  const TDUDTableLockEntry gone = *entry;
-  list.Remove(ltRecord, gone.TableKey);
-  if (gone.FileFlag && !ReleaseInFile(guard, sessionID, gone)) RaiseError(20206);
+  if (ListOf(sessionID).Find(ltRecord, file.StartPageNo()) == nullptr) return false;
+  UnlockRecordHeld(guard, sessionID, file.StartPageNo());
   return true;
+}
+
+void TDUDDatabaseTableLockManager::UnlockRecordHeld(Guard& guard, int32_t sessionID, int32_t tableKey) {
+  TDUDTableLockList& list = ListOf(sessionID);
+  const TDUDTableLockEntry gone = *list.Find(ltRecord, tableKey);
+  list.Remove(ltRecord, tableKey);
+  if (gone.FileFlag && !ReleaseInFile(guard, sessionID, gone)) RaiseError(20206);
+}
+
+void TDUDDatabaseTableLockManager::ReleaseEach(Guard& guard, int32_t sessionID,
+                                               const std::vector<TDUDTableLockEntry>& entries) {
+  std::exception_ptr failure;
+  for (const TDUDTableLockEntry& entry : entries) {
+    try {
+      if (entry.LockType == ltRecord)
+        UnlockRecordHeld(guard, sessionID, entry.TableKey);
+      else
+        UnlockTableHeld(guard, sessionID, entry.LockType, true, entry.TableKey);
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+    }
+  }
+  if (failure) std::rethrow_exception(failure);
 }
 
 bool TDUDDatabaseTableLockManager::PrepareCommit(int32_t sessionID) {
@@ -229,15 +249,26 @@ bool TDUDDatabaseTableLockManager::PrepareCommit(int32_t sessionID) {
   return true;
 }
 
+bool TDUDDatabaseTableLockManager::KeepEditLock(Guard& guard, int32_t sessionID,
+                                                const TDUDTableLockEntry& record) {
+  return ListOf(sessionID).Find(ltEdit, record.TableKey) != nullptr ||
+         LockTableHeld(guard, sessionID, ltEdit, kCommitLockPauseMs, kCommitLockAttempts, *record.File);
+}
+
 bool TDUDDatabaseTableLockManager::ReleaseTransactionLocks(int32_t sessionID) {
   Guard guard(mutex_);
   for (const TDUDTableLockEntry& entry : ListOf(sessionID).OfTypes({ltRecord}))
-    if (ListOf(sessionID).Find(ltEdit, entry.TableKey) == nullptr &&
-        !LockTableHeld(guard, sessionID, ltEdit, kCommitLockPauseMs, kCommitLockAttempts, *entry.File))
-      return false;
-  for (const TDUDTableLockEntry& entry : ListOf(sessionID).OfTypes({ltTransactionWrite, ltWrite}))
-    UnlockTableHeld(guard, sessionID, entry.LockType, true, entry.TableKey);
+    if (!KeepEditLock(guard, sessionID, entry)) return false;
+  ReleaseEach(guard, sessionID, ListOf(sessionID).OfTypes({ltTransactionWrite, ltWrite}));
   return true;
+}
+
+void TDUDDatabaseTableLockManager::ReleaseRollbackLocks(int32_t sessionID) {
+  Guard guard(mutex_);
+  std::vector<TDUDTableLockEntry> gone = ListOf(sessionID).OfTypes({ltTransactionWrite, ltWrite});
+  for (const TDUDTableLockEntry& entry : ListOf(sessionID).OfTypes({ltRecord}))
+    if (!KeepEditLock(guard, sessionID, entry)) gone.push_back(entry);
+  ReleaseEach(guard, sessionID, gone);
 }
 
 void TDUDDatabaseTableLockManager::ReleaseSessionLocks(int32_t sessionID) {

@@ -50,6 +50,10 @@ class TDUDDatabaseTableLockManager {
   // a record, then releases its transaction-write and write locks. False (releasing nothing) when
   // an edit lock is refused.
   bool ReleaseTransactionLocks(int32_t sessionID);
+  // At a rollback: as ReleaseTransactionLocks, except that nothing stays for want of an edit lock
+  // (such a record loses its record lock too). Every lock is given back even when giving back one
+  // fails; the first failure is raised afterwards.
+  void ReleaseRollbackLocks(int32_t sessionID);
   // A leaving session gives back whatever it still holds.
   void ReleaseSessionLocks(int32_t sessionID);
   // Whether any session holds a lock on the table (its locks file must stay open meanwhile).
@@ -65,6 +69,12 @@ class TDUDDatabaseTableLockManager {
   bool LockTableHeld(Guard& guard, int32_t sessionID, int lockType, int pauseBase, int attempts,
                      TDUDTableLocksFile& file);
   void UnlockTableHeld(Guard& guard, int32_t sessionID, int lockType, bool force, int32_t tableKey);
+  // Gives back the session's record lock on the table, which it holds.
+  void UnlockRecordHeld(Guard& guard, int32_t sessionID, int32_t tableKey);
+  // Gives back each of the entries, all of them whatever fails; then raises the first failure.
+  void ReleaseEach(Guard& guard, int32_t sessionID, const std::vector<TDUDTableLockEntry>& entries);
+  // Keeps the table of a record still being edited edit-locked; false when that is refused.
+  bool KeepEditLock(Guard& guard, int32_t sessionID, const TDUDTableLockEntry& record);
   // Asks the locks file, under its file lock, for the lock; false when it is refused.
   bool TakeInFile(int32_t sessionID, int lockType, TDUDTableLocksFile& file);
   // Releases the byte (or the kept file lock) of an entry just removed from the session's list;

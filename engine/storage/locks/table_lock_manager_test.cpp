@@ -7,10 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 
 #include "engine/storage/locks/table_lock_types.h"
+#include "engine/storage/pages/rollback_journal.h"
 #include "engine/storage/records/record_buffer.h"
 #include "engine/storage/tables/disk_database_data.h"
 #include "engine/storage/tables/disk_table_data.h"
@@ -75,6 +77,18 @@ class User {
   TDUDDiskDatabaseData& database_;
   bool connected_ = false;
 };
+
+// Inserts a new record of default values as a cursor posts one: the counters first, then the
+// record's numbers.
+void InsertRecord(User& user) {
+  std::vector<uint8_t> record(static_cast<size_t>(user.table().RecordManager()->RecordSize()));
+  InitNewRecord(user.table().FieldManager().Fields(), record.data());
+  user.cursor.CurrentBuffer = record.data();
+  user.table().RefreshSharedCounters(user.id());
+  user.table().FieldManager().AssignAutoincValues(user.session, record.data());
+  EXPECT_TRUE(user.table().InsertRecord(user.cursor));
+  user.cursor.CurrentBuffer = nullptr;
+}
 
 class TableLockTest : public ::testing::Test {
  protected:
@@ -292,25 +306,39 @@ TEST_F(TableLockTest, LeavingSessionGivesBackItsLocks) {
   EXPECT_TRUE(again.LockRecord(kSecond));  // nothing left over from the slot's last session
 }
 
+// Session a of this process in a transaction on T and, through a second cursor, on U, having
+// changed a page of the file; c, of another process, has a cursor on U.
+struct TransactionOnTwoTables {
+  TransactionOnTwoTables(TDUDDiskDatabaseData& here, TDUDDiskDatabaseData& there)
+      : a(here, "T"), c(there, "U") {
+    a.Connect();
+    c.Connect();
+    onU.TableName = "U";
+    onU.Session = &a.session;
+    u = &here.GetTableData(onU);
+    u->ConnectCursor(onU);
+    EXPECT_TRUE(a.Lock(ltTransactionWrite));
+    EXPECT_TRUE(u->LockTable(a.id(), ltTransactionWrite, 0, 1));
+    TDUDPage& page = here.Pages().AllocatePage(a.id(), ptTableRecord);
+    page.Dirty = true;
+    here.Pages().ReleasePage(page);
+  }
+  ~TransactionOnTwoTables() { u->DisconnectCursor(onU); }
+  TransactionOnTwoTables(const TransactionOnTwoTables&) = delete;
+  TransactionOnTwoTables& operator=(const TransactionOnTwoTables&) = delete;
+
+  User a, c;
+  TDUDCursorState onU;
+  TDUDTableData* u = nullptr;
+};
+
 // A transaction's commit first takes write locks on the tables it changed; when one is refused
 // nothing is applied, the write locks taken for it go again and the transaction goes on.
 TEST_F(TableLockTest, CommitEscalatesToWriteLocksOrAppliesNothing) {
-  User a(here, "T"), c(there, "U");
-  a.Connect();
-  c.Connect();
-  // The session's second cursor, on U.
-  TDUDCursorState onU;
-  onU.TableName = "U";
-  onU.Session = &a.session;
-  TDUDTableData& u = here.GetTableData(onU);
-  u.ConnectCursor(onU);
+  TransactionOnTwoTables transaction(here, there);
+  User& a = transaction.a;
+  User& c = transaction.c;
   std::unique_ptr<TDUDTableLocksFile> seenT = Observe(there, "T");
-  ASSERT_TRUE(a.Lock(ltTransactionWrite));
-  ASSERT_TRUE(u.LockTable(a.id(), ltTransactionWrite, 0, 1));
-  // The transaction changes a page of the file.
-  TDUDPage& page = here.Pages().AllocatePage(a.id(), ptTableRecord);
-  page.Dirty = true;
-  here.Pages().ReleasePage(page);
   ASSERT_TRUE(c.Lock(ltRead));
   CountPauses(here);
   const std::vector<uint8_t> before = FileBytes(name);
@@ -326,7 +354,21 @@ TEST_F(TableLockTest, CommitEscalatesToWriteLocksOrAppliesNothing) {
   EXPECT_FALSE(seenT->IsTableByteLocked(a.id(), ltWrite));
   EXPECT_FALSE(seenT->IsTableByteLocked(a.id(), ltTransactionWrite));
   EXPECT_TRUE(c.Lock(ltWrite));
-  u.DisconnectCursor(onU);
+}
+
+// A rollback gives back every lock of the transaction even when one of them cannot be given back
+// (another process keeps that table's locks file busy), and drops the changes all the same; the
+// failure is reported afterwards.
+TEST_F(TableLockTest, RollbackGivesBackEveryLockItCanAndDropsTheChanges) {
+  TransactionOnTwoTables transaction(here, there);
+  std::unique_ptr<TDUDTableLocksFile> seenT = Observe(there, "T"), seenU = Observe(there, "U");
+  ASSERT_TRUE(seenT->TryLockFile());
+  CountPauses(here);
+  const int32_t id = transaction.a.id();
+  EXPECT_EQ(CodeOf([&] { here.Rollback(id); }), 20204);
+  EXPECT_FALSE(seenU->IsTableByteLocked(id, ltTransactionWrite));
+  EXPECT_FALSE(here.Pages().HasChanges(id));
+  seenT->UnlockFile();
 }
 
 // Records another process committed count here as well, and its auto-increment values go on.
@@ -339,24 +381,43 @@ TEST_F(TableLockTest, OtherProcessesCommittedRecordsAreCounted) {
   User a(here, "A"), b(there, "A");
   a.Connect();
   b.Connect();
-  auto insert = [](User& user) {
-    std::vector<uint8_t> record(static_cast<size_t>(user.table().RecordManager()->RecordSize()));
-    InitNewRecord(user.table().FieldManager().Fields(), record.data());
-    user.cursor.CurrentBuffer = record.data();
-    // As a cursor posts a new record: the counters first, then the record's numbers.
-    user.table().RefreshSharedCounters(user.id());
-    user.table().FieldManager().AssignAutoincValues(user.session, record.data());
-    EXPECT_TRUE(user.table().InsertRecord(user.cursor));
-    user.cursor.CurrentBuffer = nullptr;
-  };
-  insert(a);
-  insert(a);
+  InsertRecord(a);
+  InsertRecord(a);
   EXPECT_EQ(b.table().GetRecordCount(b.cursor), 2);
-  insert(b);
+  InsertRecord(b);
   EXPECT_EQ(b.table().GetLastAutoincValue(b.session, 0), 3);
   EXPECT_EQ(a.table().GetRecordCount(a.cursor), 3);
-  insert(a);
+  InsertRecord(a);
   EXPECT_EQ(a.table().GetLastAutoincValue(a.session, 0), 4);
+}
+
+// A process that died before its commit was settled leaves its journal behind; the next read of
+// another process that has the file open rolls it back first, so the commit is gone as a whole.
+TEST_F(TableLockTest, ACommitWhoseWriterDiedIsUndoneBeforeTheNextRead) {
+  {
+    User maker(here, "A");
+    maker.table().CreateTable(maker.cursor, Defs({TDUDFieldDef("N", aftInteger)}), {}, {});
+  }
+  User a(here, "A"), b(there, "A");
+  a.Connect();
+  b.Connect();
+  InsertRecord(a);
+  const std::string before = directory.File("before.dud");
+  std::filesystem::copy_file(name, before);
+  InsertRecord(b);
+  ASSERT_EQ(a.table().GetRecordCount(a.cursor), 2);
+  {
+    // The journal b's commit would have left had its process died just before emptying it.
+    os::File image;
+    image.Open(before, os::FileAccess::Read, os::FileShare::DenyNone);
+    TDUDRollbackJournal journal(name);
+    journal.Begin(image.Size());
+    journal.Protect(0, image, 0, static_cast<uint32_t>(image.Size()));
+    journal.Sync();
+  }
+  EXPECT_EQ(a.table().GetRecordCount(a.cursor), 1);
+  InsertRecord(a);
+  EXPECT_EQ(b.table().GetRecordCount(b.cursor), 2);
 }
 
 // At the end of a transaction a record still being edited keeps its table edit-locked.

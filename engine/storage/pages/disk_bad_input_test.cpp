@@ -104,7 +104,9 @@ TEST_F(DiskBadInputTest, DamagedMapOrPageIsReportedWhenUsed) {
   EXPECT_EQ(FileBytes(name), file);
 }
 
-TEST_F(DiskBadInputTest, CommitFailingHalfWayIsRolledBackAndTheFileMustBeReopened) {
+// The file goes back to the last commit; the session's changes are gone with it, so it must roll
+// back before it commits again, and then carries on without reopening the file.
+TEST_F(DiskBadInputTest, CommitFailingHalfWayIsRolledBackAndTheSessionMustRollBack) {
   std::vector<uint8_t> file = valid;
   file[380 + 40] &= ~(1 << 5);  // page 5 marked free although in use
   WriteFileBytes(name, file);
@@ -116,13 +118,20 @@ TEST_F(DiskBadInputTest, CommitFailingHalfWayIsRolledBackAndTheFileMustBeReopene
   manager.ReleasePage(page);
   manager.FreePage(kSession, 5);
   EXPECT_EQ(CodeOf([&] { manager.ApplyChanges(kSession); }), 30427);
-  EXPECT_EQ(CodeOf([&] { manager.GetPage(kSession, 6, ptTableRecord); }), 10478);
   EXPECT_EQ(FileBytes(name), file);
-  manager.CloseDatabaseFile();
-  OpenDatabase(manager, name);
+  EXPECT_EQ(CodeOf([&] { manager.ApplyChanges(kSession); }), 30986);
+  manager.CancelChanges(kSession);
   TDUDPage& again = manager.GetPage(kSession, 6, ptTableRecord);
   EXPECT_EQ(again.Data()[0], 4);
+  again.Data()[0] = 98;
+  again.Dirty = true;
   manager.ReleasePage(again);
+  manager.ApplyChanges(kSession);
+  manager.CloseDatabaseFile();
+  OpenDatabase(manager, name);
+  TDUDPage& reopened = manager.GetPage(kSession, 6, ptTableRecord);
+  EXPECT_EQ(reopened.Data()[0], 98);
+  manager.ReleasePage(reopened);
 }
 
 // Random damage to the header, the maps and the first pages: whatever happens is an engine error.

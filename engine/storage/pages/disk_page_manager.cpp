@@ -41,7 +41,10 @@ class TDUDDiskPageManager::DatabaseLock {
   bool held_;
 };
 
-TDUDDiskPageManager::TDUDDiskPageManager() : TDUDPageManager(4096, kPageHeaderSize) {}
+TDUDDiskPageManager::TDUDDiskPageManager() : TDUDPageManager(4096, kPageHeaderSize) {
+  // A transaction of any size fits in memory: its changed pages spill beyond the cache's size.
+  SetSpillChanges(true);
+}
 
 TDUDDiskPageManager::~TDUDDiskPageManager() {
   try {
@@ -304,7 +307,7 @@ void TDUDDiskPageManager::ReleaseUncommittedPages(const std::vector<int32_t>& pa
     recovering_ = false;
     throw;
   }
-  journal_->Discard();
+  journal_->Discard(!multiUser_);
 }
 
 void TDUDDiskPageManager::CloseDatabaseFile() {
@@ -344,6 +347,7 @@ void TDUDDiskPageManager::ResetState() {
   lockingUnavailable_ = false;
   recovering_ = false;
   mustReopen_ = false;
+  droppedSessions_.clear();
   readOnly_ = false;
   multiUser_ = false;
 }
@@ -365,8 +369,36 @@ void TDUDDiskPageManager::CheckPageNo(int32_t pageNo) {
 }
 
 void TDUDDiskPageManager::RefreshSharedState() {
-  // Another process may have allocated, freed or committed since.
-  if (multiUser_) ReadHeaderFromFile();
+  if (!multiUser_) return;
+  // Another process may have allocated, freed or committed since, or died half-way through a
+  // commit. The header is read under the database lock: between its writes it may disagree with
+  // the file's size.
+  DatabaseLock lock(*this);
+  if (!lock.Held()) RaiseError(20230);
+  RollBackAbandonedCommit();
+  ReadHeaderFromFile();
+}
+
+void TDUDDiskPageManager::RollBackAbandonedCommit() {
+  RequireOpen();
+  // A journal of our own in use means no other process is writing, nor died writing.
+  if (!multiUser_ || readOnly_ || journal_->IsLive() || !journal_->NeedsRollBack()) return;
+  DatabaseLock lock(*this);
+  if (!lock.Held()) RaiseError(20230);
+  std::vector<int32_t> uncommitted;
+  // False when another survivor got there first.
+  if (!journal_->RollBack(file_, uncommitted)) return;
+  ReadHeaderFromFile();
+  ReleaseUncommittedPages(uncommitted);
+  // Cached pages need no dropping: each is checked against the change stamp in the file, and the
+  // rolled-back pages carry their stamps from before the commit.
+  NotePagesChanged();
+}
+
+int32_t TDUDDiskPageManager::RereadTotalPageCount() {
+  RequireOpen();
+  RefreshSharedState();
+  return map_->TotalPageCount();
 }
 
 bool TDUDDiskPageManager::SyncCountsToHeader() {
@@ -552,6 +584,8 @@ void TDUDDiskPageManager::RefreshCachedPage(TDUDPage& page) {
 }
 
 void TDUDDiskPageManager::ApplyChanges(int32_t sessionID) {
+  // Its changes went with another commit's failure: committing what is left would store half.
+  if (droppedSessions_.count(sessionID) > 0) RaiseError(30986, fileName_);
   if (!HasChanges(sessionID)) {
     TDUDPageManager::ApplyChanges(sessionID);
     return;
@@ -598,17 +632,20 @@ void TDUDDiskPageManager::RollBackToLastCommit() {
 
 void TDUDDiskPageManager::AbandonFailedCommit() {
   // The file holds part of the commit: put it back as the last commit left it. Every session's
-  // changes are lost with it, since their allocations were undone too.
+  // changes are lost with it, since their allocations were undone too; the sessions that had any
+  // can commit nothing more until they cancel (roll back), and then go on.
+  for (int32_t sessionID : SessionsWithChanges()) droppedSessions_.insert(sessionID);
   try {
     RollBackToLastCommit();
   } catch (const EDUDException&) {
     // What could not be undone now is undone from the journal when the file is next opened.
+    mustReopen_ = true;
   }
   DropAllPages();
-  mustReopen_ = true;
 }
 
 void TDUDDiskPageManager::CancelChanges(int32_t sessionID) {
+  droppedSessions_.erase(sessionID);
   TDUDPageManager::CancelChanges(sessionID);
   if (IsOpen() && !readOnly_) SettleJournal(false);
 }

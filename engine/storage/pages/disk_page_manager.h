@@ -12,11 +12,21 @@
 // settled after a cancel; a file closed or killed before then never had them, which is what a
 // rollback would make of it. A commit made while other sessions still hold such allocations ends with a journal
 // checkpoint instead, so a crash keeps that commit and frees those sessions' pages.
+//
+// A shared file has one journal for all its processes. One that died during a commit leaves it
+// behind, unlocked; every other process looks for such a journal before it reads or changes the
+// file (RollBackAbandonedCommit) and rolls it back under the database lock, so each sees a commit
+// whole or not at all, and nobody starts a journal of its own over it.
+//
+// A commit that fails half-way puts the file back as the last commit left it and drops every
+// session's changes; the sessions that had changes must cancel before they commit again. Only
+// when that rollback fails too must the file be reopened (its journal then undoes the commit).
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -60,6 +70,10 @@ class TDUDDiskPageManager : public TDUDPageManager, private TDUDMapPageStore {
   void TruncateFreeTail();
   // Syncs the database file.
   void FlushFileBuffers();
+  // A shared file: when a process died during a commit, its journal is rolled back (under the
+  // database lock) so that this process sees the whole commit or none of it. Cheap when there is
+  // nothing to do; called before every read and change of a multi-user file.
+  void RollBackAbandonedCommit();
 
   const std::string& FileName() const { return fileName_; }
   const TDUDDatabaseHeader& Header() const { return header_; }
@@ -108,6 +122,7 @@ class TDUDDiskPageManager : public TDUDPageManager, private TDUDMapPageStore {
 
  protected:
   void RefreshCachedPage(TDUDPage& page) override;
+  int32_t RereadTotalPageCount() override;
 
  private:
   class DatabaseLock;
@@ -158,8 +173,8 @@ class TDUDDiskPageManager : public TDUDPageManager, private TDUDMapPageStore {
   void SettleJournal(bool checkpointPending);
   // With a live journal: the file, header and page accounting back as the last commit left them.
   void RollBackToLastCommit();
-  // After a commit failed half-way: the file is rolled back and the manager refuses work until
-  // the file is reopened.
+  // After a commit failed half-way: the file is rolled back and every session's changes dropped;
+  // when even the rollback fails the manager refuses work until the file is reopened.
   void AbandonFailedCommit();
 
   os::File file_;
@@ -177,6 +192,8 @@ class TDUDDiskPageManager : public TDUDPageManager, private TDUDMapPageStore {
   bool multiUser_ = false;
   bool recovering_ = false;
   bool mustReopen_ = false;
+  // Sessions whose changes a failed commit dropped: they must cancel before they commit again.
+  std::set<int32_t> droppedSessions_;
   // Single-user work goes on without operating-system locks when the file system refuses them.
   bool lockingUnavailable_ = false;
   std::vector<uint8_t> scratch_;

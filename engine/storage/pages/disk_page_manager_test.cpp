@@ -8,7 +8,9 @@
 #include <map>
 #include <set>
 
+#include "engine/storage/blobs/blob_page.h"
 #include "engine/testing/disk_test_support.h"
+#include "platform/os/file_faults.h"
 #include "platform/os/file_system.h"
 
 namespace dud {
@@ -445,6 +447,148 @@ TEST_F(DiskPageManagerTest, InterruptedOrOldFilesNeedRepair) {
     EXPECT_EQ(Open(manager, name).needsRepair, c.needsRepair) << c.what;
     manager.CloseDatabaseFile();
   }
+}
+
+// A page another process added is no damage, however stale this process's page count is.
+TEST_F(DiskPageManagerTest, PagesAnotherProcessAddedAreFoundNotCalledDamaged) {
+  constexpr int32_t kTableID = 9;
+  Create();
+  manager.CloseDatabaseFile();
+  TDUDDiskPageManager other;
+  Open(manager, name, "", true);
+  Open(other, name, "", true);
+  const int32_t before = other.GetTotalPageCount();
+  int32_t last = -1;
+  for (int i = 0; i < 20; ++i) {
+    TDUDBlobPage page(manager, kSession, kTableID);
+    page.Touch();
+    last = page.PageNo();
+  }
+  manager.ApplyChanges(kSession);
+  ASSERT_GE(last, before);
+  EXPECT_EQ(CodeOf([&] { TDUDBlobPage page(other, kSession, last, kTableID); }), 0);
+  EXPECT_TRUE(other.HoldsPages(int64_t{last} + 1));
+  const int32_t outside = manager.GetTotalPageCount();
+  EXPECT_FALSE(other.HoldsPages(int64_t{outside} + 1));
+  EXPECT_EQ(CodeOf([&] { TDUDBlobPage page(other, kSession, outside, kTableID); }), 10520);
+}
+
+// A transaction changing many more pages than the cache holds keeps about the cache's worth in
+// memory; the rest waits in a scratch file, still the session's own: other sessions read the
+// committed pages, a rollback leaves the file as it was and a commit stores every change.
+TEST_F(DiskPageManagerTest, ABigTransactionSpillsItsChangedPagesAndStaysPrivate) {
+  constexpr size_t kCapacity = 8;
+  constexpr int kPages = 200;
+  constexpr int32_t kReader = 2;
+  Create(512, 4);
+  std::vector<int32_t> pages;
+  for (int i = 0; i < kPages; ++i) pages.push_back(AddPage(manager, kSession, 1));
+  manager.ApplyChanges(kSession);
+  manager.SetCacheCapacity(kCapacity);
+  auto change = [&](uint8_t value) {
+    for (int32_t pageNo : pages) SetDataByte(manager, kSession, pageNo, value);
+    for (int i = 0; i < kPages; ++i) AddPage(manager, kSession, value);
+    EXPECT_LE(manager.PrivatePagesInMemory(), kCapacity + 1);
+    EXPECT_GT(manager.SpilledPageCount(), static_cast<size_t>(kPages));
+    for (int32_t pageNo : pages) {
+      EXPECT_EQ(DataByte(manager, kReader, pageNo), 1);
+      EXPECT_EQ(DataByte(manager, kSession, pageNo), value);
+    }
+  };
+  change(2);
+  manager.CancelChanges(kSession);
+  EXPECT_EQ(manager.SpilledPageCount(), 0u);
+  for (int32_t pageNo : pages) EXPECT_EQ(DataByte(manager, kSession, pageNo), 1);
+  EXPECT_EQ(IntegrityProblem(manager, {pages.begin(), pages.end()}), "");
+
+  change(3);
+  manager.ApplyChanges(kSession);
+  EXPECT_EQ(manager.SpilledPageCount(), 0u);
+  Reopen();
+  std::set<int32_t> used(pages.begin(), pages.end());
+  for (int32_t pageNo : pages) EXPECT_EQ(DataByte(manager, kSession, pageNo), 3);
+  int added = 0;
+  for (int32_t pageNo = 0; pageNo < manager.GetTotalPageCount(); ++pageNo) {
+    if (!manager.IsOrdinaryPage(pageNo) || used.count(pageNo) > 0 || !manager.FreeSpaceMap().IsPageUsed(pageNo))
+      continue;
+    EXPECT_EQ(DataByte(manager, kSession, pageNo), 3);
+    used.insert(pageNo);
+    ++added;
+  }
+  EXPECT_EQ(added, kPages);
+  EXPECT_EQ(IntegrityProblem(manager, used), "");
+}
+
+// The file and directory changes the engine makes, in order, while the hook is installed.
+class ChangeLog {
+ public:
+  ChangeLog() {
+    os::SetFileFaultHook([this](os::FileChange change, const std::string& name, uint64_t, size_t) {
+      changes.push_back({change, name});
+      return os::FileFault{};
+    });
+  }
+  ~ChangeLog() { os::SetFileFaultHook({}); }
+  ChangeLog(const ChangeLog&) = delete;
+  ChangeLog& operator=(const ChangeLog&) = delete;
+
+  // The position of the first change of the kind to the file; -1 when there is none.
+  ptrdiff_t First(os::FileChange change, const std::string& name) const {
+    for (size_t i = 0; i < changes.size(); ++i)
+      if (changes[i].first == change && changes[i].second == name) return static_cast<ptrdiff_t>(i);
+    return -1;
+  }
+
+  std::vector<std::pair<os::FileChange, std::string>> changes;
+};
+
+// A journal whose name a power cut could take away guards nothing.
+TEST_F(DiskPageManagerTest, NewJournalIsInItsDirectoryBeforeTheDatabaseChanges) {
+  Create();
+  int32_t pageNo = AddPage(manager, kSession, 1);
+  manager.ApplyChanges(kSession);
+  Reopen();  // the journal went with the close
+  ASSERT_FALSE(os::FileExists(TDUDRollbackJournal::JournalName(name)));
+  ChangeLog log;
+  SetDataByte(manager, kSession, pageNo, 2);
+  manager.ApplyChanges(kSession);
+  const std::string directory = std::filesystem::path(name).parent_path().string();
+  const ptrdiff_t directorySync = log.First(os::FileChange::SyncDirectory, directory);
+  const ptrdiff_t journalWrite = log.First(os::FileChange::Write, TDUDRollbackJournal::JournalName(name));
+  const ptrdiff_t databaseWrite = log.First(os::FileChange::Write, name);
+  ASSERT_GE(directorySync, 0);
+  EXPECT_LT(journalWrite, databaseWrite);
+  EXPECT_LT(directorySync, databaseWrite);
+}
+
+// A commit that finds the disk full fails, the transaction rolls back, and once there is room
+// again the work goes on without reopening the file.
+TEST_F(DiskPageManagerTest, CommitThatRunsOutOfSpaceRollsBackAndWorkGoesOn) {
+  Create();
+  const int32_t kept = AddPage(manager, kSession, 1);
+  manager.ApplyChanges(kSession);
+  const uint64_t room = std::filesystem::file_size(name);
+  SetDataByte(manager, kSession, kept, 2);
+  for (int i = 0; i < 12; ++i) AddPage(manager, kSession, 7);  // past the end: needs new room
+  const std::string database = name;
+  os::SetFileFaultHook([&](os::FileChange change, const std::string& file, uint64_t offset, size_t count) {
+    const bool grows = change == os::FileChange::Write && offset + count > room;
+    return file == database && grows ? os::FileFault{ENOSPC, 0} : os::FileFault{};
+  });
+  EXPECT_EQ(CodeOf([&] { manager.ApplyChanges(kSession); }), 10464);
+  // What is left of the transaction cannot be committed as if it were whole.
+  EXPECT_EQ(CodeOf([&] { manager.ApplyChanges(kSession); }), 30986);
+  manager.CancelChanges(kSession);
+  EXPECT_EQ(DataByte(manager, kSession, kept), 1);
+  os::SetFileFaultHook({});
+
+  SetDataByte(manager, kSession, kept, 3);
+  const int32_t added = AddPage(manager, kSession, 4);
+  manager.ApplyChanges(kSession);
+  Reopen();
+  EXPECT_EQ(DataByte(manager, kSession, kept), 3);
+  EXPECT_EQ(DataByte(manager, kSession, added), 4);
+  EXPECT_EQ(IntegrityProblem(manager, {kept, added}), "");
 }
 
 }  // namespace

@@ -33,22 +33,36 @@ bool TDUDPageManager::HasChanges(int32_t sessionID) const {
   auto it = sessions_.find(sessionID);
   if (it == sessions_.end()) return false;
   const Session& s = it->second;
-  return !s.privatePages.empty() || !s.allocated.empty() || !s.freed.empty();
+  return !s.privatePages.empty() || !s.spilled.empty() || !s.allocated.empty() || !s.freed.empty();
+}
+
+size_t TDUDPageManager::PrivatePagesInMemory() const {
+  size_t count = 0;
+  for (const auto& [id, session] : sessions_) count += session.privatePages.size();
+  return count;
+}
+
+size_t TDUDPageManager::SpilledPageCount() const {
+  size_t count = 0;
+  for (const auto& [id, session] : sessions_) count += session.spilled.size();
+  return count;
 }
 
 void TDUDPageManager::Unlink(TDUDPage& page) {
   if (!page.inLru_) return;
-  (page.lruPrev_ ? page.lruPrev_->lruNext_ : lruFirst_) = page.lruNext_;
-  (page.lruNext_ ? page.lruNext_->lruPrev_ : lruLast_) = page.lruPrev_;
+  PageList& list = ListOf(page);
+  (page.lruPrev_ ? page.lruPrev_->lruNext_ : list.first) = page.lruNext_;
+  (page.lruNext_ ? page.lruNext_->lruPrev_ : list.last) = page.lruPrev_;
   page.lruPrev_ = page.lruNext_ = nullptr;
   page.inLru_ = false;
 }
 
 void TDUDPageManager::TouchUnpinned(TDUDPage& page) {
   Unlink(page);
-  page.lruPrev_ = lruLast_;
-  (lruLast_ ? lruLast_->lruNext_ : lruFirst_) = &page;
-  lruLast_ = &page;
+  PageList& list = ListOf(page);
+  page.lruPrev_ = list.last;
+  (list.last ? list.last->lruNext_ : list.first) = &page;
+  list.last = &page;
   page.inLru_ = true;
 }
 
@@ -69,8 +83,8 @@ constexpr size_t kSparePages = 8;
 }  // namespace
 
 void TDUDPageManager::EvictOverCapacity() {
-  while (cache_.size() > capacity_ && lruFirst_ != nullptr) {
-    TDUDPage* victim = lruFirst_;
+  while (cache_.size() > capacity_ && lru_.first != nullptr) {
+    TDUDPage* victim = lru_.first;
     Unlink(*victim);
     auto it = cache_.find(victim->PageNo());
     std::unique_ptr<TDUDPage> evicted = std::move(it->second);
@@ -101,15 +115,59 @@ void TDUDPageManager::ForgetPage(int32_t pageNo) {
     Unlink(*it->second);
     cache_.erase(it);
   }
-  for (auto& [id, session] : sessions_) session.privatePages.erase(pageNo);
+  for (auto& [id, session] : sessions_) DropPrivate(session, pageNo);
+}
+
+void TDUDPageManager::DropPrivate(Session& session, int32_t pageNo) {
+  if (auto it = session.privatePages.find(pageNo); it != session.privatePages.end()) {
+    Unlink(*it->second);
+    session.privatePages.erase(it);
+  }
+  if (auto it = session.spilled.find(pageNo); it != session.spilled.end()) {
+    spill_.Drop(it->second);
+    session.spilled.erase(it);
+  }
+}
+
+void TDUDPageManager::SpillOverCapacity() {
+  if (!spillChanges_ || privateLru_.first == nullptr) return;
+  size_t inMemory = PrivatePagesInMemory();
+  if (inMemory <= capacity_) return;
+  // Down to three quarters, so that the next spill waits a while.
+  const size_t target = capacity_ - capacity_ / 4;
+  while (inMemory > target && privateLru_.first != nullptr) {
+    TDUDPage& victim = *privateLru_.first;
+    Session& owner = SessionOf(victim.SessionID);
+    const int32_t pageNo = victim.PageNo();
+    const uint64_t slot = spill_.Put(std::span<const uint8_t>(victim.Buffer(), static_cast<size_t>(pageSize_)));
+    owner.spilled[pageNo] = slot;
+    Unlink(victim);
+    owner.privatePages.erase(pageNo);
+    --inMemory;
+  }
+}
+
+TDUDPage& TDUDPageManager::LoadSpilled(Session& session, int32_t pageNo, uint64_t slot) {
+  std::unique_ptr<TDUDPage> page = PageToRead(pageNo);
+  page->EnsureBuffer();
+  spill_.Take(slot, std::span<uint8_t>(page->Buffer(), static_cast<size_t>(pageSize_)));
+  page->Dirty = true;
+  session.spilled.erase(pageNo);
+  TDUDPage& loaded = *page;
+  session.privatePages[pageNo] = std::move(page);
+  TouchUnpinned(loaded);
+  return loaded;
 }
 
 TDUDPage& TDUDPageManager::GetPage(int32_t sessionID, int32_t pageNo, uint8_t expectedType) {
   if (sessionID == kInvalidSessionID) RaiseError(20186);
+  SpillOverCapacity();
   Session& session = SessionOf(sessionID);
   TDUDPage* page = nullptr;
   if (auto it = session.privatePages.find(pageNo); it != session.privatePages.end()) {
     page = it->second.get();
+  } else if (auto spilled = session.spilled.find(pageNo); spilled != session.spilled.end()) {
+    page = &LoadSpilled(session, pageNo, spilled->second);
   } else if (auto cached = cache_.find(pageNo); cached != cache_.end()) {
     page = cached->second.get();
     if (page->PinCount > 0 && page->SessionID != sessionID) RaiseError(20090);
@@ -131,6 +189,7 @@ TDUDPage& TDUDPageManager::GetPage(int32_t sessionID, int32_t pageNo, uint8_t ex
 
 TDUDPage& TDUDPageManager::AllocatePage(int32_t sessionID, uint8_t pageType) {
   NotePagesChanged();
+  SpillOverCapacity();
   auto page = std::make_unique<TDUDPage>(*this, -1, pageSize_, headerSize_);
   AllocatePageNo(*page);
   if (page->PageNo() < 0) RaiseError(20064);
@@ -166,11 +225,14 @@ void TDUDPageManager::ReleasePage(TDUDPage& page) {
       cache_.erase(it);
       owned->inSharedCache_ = false;
       SessionOf(page.SessionID).privatePages[page.PageNo()] = std::move(owned);
+      TouchUnpinned(page);
     } else {
       // The cache may have grown past its capacity while every page in it was pinned.
       TouchUnpinned(page);
       EvictOverCapacity();
     }
+  } else {
+    TouchUnpinned(page);  // a changed page, a candidate for spilling
   }
 }
 
@@ -198,7 +260,7 @@ void TDUDPageManager::ApplyChanges(int32_t sessionID) {
   CheckChangesApplicable(sessionID);
   NotePagesChanged();
   Session& session = SessionOf(sessionID);
-  for (int32_t pageNo : session.freed) session.privatePages.erase(pageNo);
+  for (int32_t pageNo : session.freed) DropPrivate(session, pageNo);
   for (int32_t pageNo : session.freed) {
     FreePageNo(pageNo);
     if (auto it = cache_.find(pageNo); it != cache_.end()) {
@@ -212,7 +274,13 @@ void TDUDPageManager::ApplyChanges(int32_t sessionID) {
   // The pages go out in file order: a growing file then grows from front to back.
   for (int32_t pageNo : PrivatePageNumbers(sessionID)) {
     auto it = session.privatePages.find(pageNo);
+    if (it == session.privatePages.end()) {
+      // Spilled pages come back one at a time: the commit needs no more memory than they did.
+      LoadSpilled(session, pageNo, session.spilled.at(pageNo));
+      it = session.privatePages.find(pageNo);
+    }
     WritePage(*it->second);
+    Unlink(*it->second);
     it->second->Dirty = false;
     if (cache_.size() < capacity_ || cache_.count(pageNo) > 0) CachePage(std::move(it->second));
     session.privatePages.erase(it);
@@ -226,6 +294,8 @@ std::vector<int32_t> TDUDPageManager::PrivatePageNumbers(int32_t sessionID) cons
     const Session& session = it->second;
     const std::vector<int32_t> freed = Sorted(session.freed);
     for (const auto& [number, page] : session.privatePages)
+      if (!std::binary_search(freed.begin(), freed.end(), number)) numbers.push_back(number);
+    for (const auto& [number, slot] : session.spilled)
       if (!std::binary_search(freed.begin(), freed.end(), number)) numbers.push_back(number);
   }
   std::sort(numbers.begin(), numbers.end());
@@ -243,21 +313,31 @@ std::vector<int32_t> TDUDPageManager::PendingAllocations() const {
   return numbers;
 }
 
+std::vector<int32_t> TDUDPageManager::SessionsWithChanges() const {
+  std::vector<int32_t> ids;
+  for (const auto& [id, session] : sessions_)
+    if (HasChanges(id)) ids.push_back(id);
+  return ids;
+}
+
 void TDUDPageManager::RefreshCachedPage(TDUDPage&) {}
 
 void TDUDPageManager::DropAllPages() {
   NotePagesChanged();
-  lruFirst_ = lruLast_ = nullptr;
+  lru_ = {};
+  privateLru_ = {};
   pinnedPages_ = 0;
   cache_.clear();
   spare_.clear();
   sessions_.clear();
+  spill_.Clear();
   lastSession_ = nullptr;
 }
 
 void TDUDPageManager::SetPageGeometry(int32_t pageSize, int32_t headerSize) {
   NotePagesChanged();
   spare_.clear();
+  spill_.Clear();
   pageSize_ = pageSize;
   headerSize_ = headerSize;
 }
@@ -269,7 +349,10 @@ void TDUDPageManager::CancelChanges(int32_t sessionID) {
     if (!page->Dirty) RaiseError(20087);
     if (page->PinCount > 0) RaiseError(20088);
   }
+  for (auto& [number, page] : session.privatePages) Unlink(*page);
   session.privatePages.clear();
+  for (const auto& [number, slot] : session.spilled) spill_.Drop(slot);
+  session.spilled.clear();
   for (int32_t pageNo : session.allocated) FreePageNo(pageNo);
   session.allocated.clear();
   session.freed.clear();

@@ -2,6 +2,11 @@
 // a shared cache of clean pages and, per session, the pages that session changed (private until
 // ApplyChanges writes them, dropped by CancelChanges) and the page numbers it allocated and freed.
 // The stores (database file, memory, temporary file) implement the page-level operations.
+//
+// A store may let changed pages spill: once more changed pages are unpinned in memory than the
+// cache holds, those used least recently wait in a scratch file (page_spill_file.h) and come back
+// when their session asks for them again or applies its changes. They stay the session's own
+// throughout, so a transaction of any size needs memory for about twice the cache only.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +16,7 @@
 #include <vector>
 
 #include "engine/storage/pages/page.h"
+#include "engine/storage/pages/page_spill_file.h"
 
 namespace dud {
 
@@ -32,6 +38,12 @@ class TDUDPageManager {
   // Whether GetPage may be asked for the page number: a page of the store that holds data (never
   // a page of the store's own bookkeeping).
   virtual bool IsOrdinaryPage(int32_t pageNo) { return pageNo >= 0 && pageNo < GetTotalPageCount(); }
+  // Whether the store holds at least `pageCount` pages. A store other processes share may have
+  // grown since this one last looked, so a no is asked again of the store itself: a page beyond
+  // the count remembered here is not yet a sign of damage.
+  bool HoldsPages(int64_t pageCount) {
+    return pageCount <= GetTotalPageCount() || pageCount <= RereadTotalPageCount();
+  }
   // Gives the page a fresh page number and an initialised buffer.
   virtual void AllocatePageNo(TDUDPage& page) = 0;
   virtual void FreePageNo(int32_t pageNo) = 0;
@@ -61,6 +73,12 @@ class TDUDPageManager {
   // table's change counter stay the same.
   uint64_t ChangeGeneration() const { return generation_; }
   void SetCacheCapacity(size_t capacity) { capacity_ = capacity; }
+  // Whether changed pages beyond the cache's capacity spill (off by default: a store in memory
+  // would only copy its pages about).
+  void SetSpillChanges(bool spill) { spillChanges_ = spill; }
+  // Changed pages held in memory and in the scratch file, over all sessions.
+  size_t PrivatePagesInMemory() const;
+  size_t SpilledPageCount() const;
 
  protected:
   // Drops any copy of the page number from the shared cache and every session.
@@ -77,16 +95,27 @@ class TDUDPageManager {
   std::vector<int32_t> FreedPageNumbers(int32_t sessionID) const;
   // Every page number some session allocated and has neither applied nor cancelled.
   std::vector<int32_t> PendingAllocations() const;
+  // The sessions that have changes not yet applied.
+  std::vector<int32_t> SessionsWithChanges() const;
   // Called for a page found in the shared cache before it is handed out: a store shared with
   // other processes checks here that the copy is still current.
   virtual void RefreshCachedPage(TDUDPage& page);
+  // The page count as the store has it now (stores nobody else changes: the count they keep).
+  virtual int32_t RereadTotalPageCount() { return GetTotalPageCount(); }
   void NotePagesChanged() { ++generation_; }
 
  private:
   struct Session {
     std::unordered_map<int32_t, std::unique_ptr<TDUDPage>> privatePages;
+    // Changed pages waiting in the scratch file: page number to slot.
+    std::unordered_map<int32_t, uint64_t> spilled;
     std::vector<int32_t> allocated;
     std::vector<int32_t> freed;
+  };
+  // Unpinned pages, least recently used first, threaded through the pages.
+  struct PageList {
+    TDUDPage* first = nullptr;
+    TDUDPage* last = nullptr;
   };
 
   // Every page access asks, nearly always for the session that asked last.
@@ -98,9 +127,18 @@ class TDUDPageManager {
   // stale until the read), else a new one.
   std::unique_ptr<TDUDPage> PageToRead(int32_t pageNo);
   void CachePage(std::unique_ptr<TDUDPage> page);
+  // The list an unpinned page belongs in: the shared cache's, or the one of changed pages.
+  PageList& ListOf(const TDUDPage& page) { return page.inSharedCache_ ? lru_ : privateLru_; }
   void TouchUnpinned(TDUDPage& page);
   void Unlink(TDUDPage& page);
   void EvictOverCapacity();
+  // Moves changed pages used least recently to the scratch file while more than the cache's
+  // capacity of them are in memory.
+  void SpillOverCapacity();
+  // Brings a spilled page back into the session's private list (dirty, unpinned).
+  TDUDPage& LoadSpilled(Session& session, int32_t pageNo, uint64_t slot);
+  // Drops the session's private copy of the page, in memory or spilled.
+  void DropPrivate(Session& session, int32_t pageNo);
 
   int32_t pageSize_;
   int32_t headerSize_;
@@ -110,9 +148,11 @@ class TDUDPageManager {
   // Evicted page objects with buffers of their own, kept so that reading through a full cache
   // does not allocate.
   std::vector<std::unique_ptr<TDUDPage>> spare_;
-  // Unpinned cached pages, least recently used first: a list threaded through the pages.
-  TDUDPage* lruFirst_ = nullptr;
-  TDUDPage* lruLast_ = nullptr;
+  PageList lru_;
+  // Changed pages in memory that no one has pinned: the candidates for spilling.
+  PageList privateLru_;
+  bool spillChanges_ = false;
+  TDUDPageSpillFile spill_;
   // Pages pinned now, so that a commit looks through the shared cache for pinned pages only when
   // there may be some. Pages dropped while pinned still count: it may be too high, never too low.
   size_t pinnedPages_ = 0;

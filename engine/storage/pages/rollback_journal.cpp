@@ -36,17 +36,31 @@ TDUDRollbackJournal::TDUDRollbackJournal(std::string databaseFileName) : name_(J
 TDUDRollbackJournal::~TDUDRollbackJournal() = default;
 
 void TDUDRollbackJournal::OpenFile() {
-  if (file_.IsOpen()) return;
-  if (os::FileExists(name_))
-    file_.Open(name_, os::FileAccess::ReadWrite, os::FileShare::DenyNone);
-  else
-    file_.Create(name_, os::FileShare::DenyNone);
+  if (!file_.IsOpen()) {
+    if (os::FileExists(name_))
+      file_.Open(name_, os::FileAccess::ReadWrite, os::FileShare::DenyNone);
+    else
+      file_.Create(name_, os::FileShare::DenyNone);
+  }
+  // The journal's name must outlive a power cut as surely as its contents: without it the
+  // database pages it guards would come back half-written and nothing would undo them. Whoever
+  // created the file may have died before syncing its directory, so every opener syncs it once.
+  if (durable_ && !nameDurable_) {
+    if (!os::SyncDirectoryOf(name_)) RaiseError(30984, name_);
+    nameDurable_ = true;
+  }
 }
 
 void TDUDRollbackJournal::Begin(uint64_t databaseSize) {
   OpenFile();
   // Another process writing the same database holds the journal.
   if (!file_.Lock(0, 1, os::LockKind::Exclusive)) RaiseError(10469);
+  // The journal of a writer that died is rolled back first (RollBack); starting afresh here would
+  // destroy the only copy of what its half-written commit overwrote.
+  if (HoldsWork(file_)) {
+    file_.Unlock(0, 1);
+    RaiseError(30985, name_);
+  }
   file_.SetSize(0);
   startSize_ = databaseSize;
   writeOffset_ = 0;
@@ -132,19 +146,38 @@ void TDUDRollbackJournal::Close(bool remove) {
   if (!file_.IsOpen()) return;
   End();
   file_.Close();
+  nameDurable_ = false;
   if (remove) os::DeleteFile(name_);
 }
 
-bool TDUDRollbackJournal::NeedsRollBack() {
-  if (!os::FileExists(name_)) return false;
-  os::File probe;
-  probe.Open(name_, os::FileAccess::Read, os::FileShare::DenyNone);
-  // A live writer elsewhere holds the first byte; its journal is not ours to roll back.
-  if (probe.IsRegionLocked(0, 1, os::LockKind::Exclusive)) return false;
+bool TDUDRollbackJournal::HoldsWork(os::File& journal) {
   uint8_t header[kHeaderSize];
-  os::IoResult read = probe.ReadAt(0, header);
-  return read.transferred == kHeaderSize && std::memcmp(header, kMagic, sizeof kMagic) == 0 &&
+  if (journal.Size() < kHeaderSize || journal.ReadAt(0, header).transferred != kHeaderSize) return false;
+  return std::memcmp(header, kMagic, sizeof kMagic) == 0 &&
          LoadLE<uint32_t>(header + 20) == Crc32(0, std::span<const uint8_t>(header, 20));
+}
+
+bool TDUDRollbackJournal::NeedsRollBack() {
+  if (live_) return false;
+  if (!file_.IsOpen()) {
+    if (!os::FileExists(name_)) return false;
+    try {
+      // Kept open: asked before every read and commit of a shared file, the question then costs
+      // a size query while nobody left a journal behind.
+      file_.Open(name_, os::FileAccess::ReadWrite, os::FileShare::DenyNone);
+    } catch (const EDUDException&) {
+      // Not ours to write (a read-only database): look without keeping it.
+      os::File probe;
+      probe.Open(name_, os::FileAccess::Read, os::FileShare::DenyNone);
+      return IsLeftBehind(probe);
+    }
+  }
+  return IsLeftBehind(file_);
+}
+
+bool TDUDRollbackJournal::IsLeftBehind(os::File& journal) {
+  // A live writer elsewhere holds the first byte; its journal is not ours to roll back.
+  return journal.Size() > 0 && !journal.IsRegionLocked(0, 1, os::LockKind::Exclusive) && HoldsWork(journal);
 }
 
 bool TDUDRollbackJournal::RollBack(os::File& database, std::vector<int32_t>& pendingPages) {
@@ -152,6 +185,11 @@ bool TDUDRollbackJournal::RollBack(os::File& database, std::vector<int32_t>& pen
   if (!live_ && !NeedsRollBack()) return false;
   OpenFile();
   if (!file_.Lock(0, 1, os::LockKind::Exclusive)) return false;
+  // Another survivor may have rolled it back between the question and the lock.
+  if (!HoldsWork(file_)) {
+    file_.Unlock(0, 1);
+    return false;
+  }
   std::vector<uint8_t> journal(file_.Size());
   ReadExactly(file_, 0, journal);
   uint64_t size = LoadLE<uint64_t>(journal.data() + 8);
@@ -187,14 +225,17 @@ bool TDUDRollbackJournal::RollBack(os::File& database, std::vector<int32_t>& pen
   return true;
 }
 
-void TDUDRollbackJournal::Discard() {
+void TDUDRollbackJournal::Discard(bool remove) {
   if (!file_.IsOpen()) return;
   // Emptied durably before the name goes: a journal that reappeared would roll back good work.
   file_.SetSize(0);
   file_.Flush();
   file_.Unlock(0, 1);
-  file_.Close();
-  os::DeleteFile(name_);
+  if (remove) {
+    file_.Close();
+    os::DeleteFile(name_);
+    nameDurable_ = false;
+  }
   live_ = false;
   pending_.clear();
   protected_.clear();

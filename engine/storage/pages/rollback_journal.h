@@ -17,7 +17,8 @@
 // process died, so the database write it guards never happened.
 //
 // While a journal is in use its first byte is locked, so another process can tell a journal of a
-// live writer from one left behind.
+// live writer from one left behind. Before a journal is first relied on, its directory is synced:
+// a journal whose name a power cut took away would guard nothing.
 #pragma once
 
 #include <cstdint>
@@ -65,12 +66,22 @@ class TDUDRollbackJournal {
   // pre-images and the size and syncs the database. Returns whether it rolled back; `pendingPages`
   // receives the pages the caller must free. The journal stays until Discard.
   bool RollBack(os::File& database, std::vector<int32_t>& pendingPages);
-  // Whether a journal left behind by a finished writer exists (RollBack would do something).
+  // Whether a journal left behind by a writer that is gone exists (RollBack would do something):
+  // one that holds work and whose first byte nobody locks. Cheap while the journal is empty.
   bool NeedsRollBack();
-  void Discard();
+  // Empties the journal after a rollback; `remove` deletes the file as well, which only a sole
+  // user of the database may do (others keep it open and would go on writing a file without a
+  // name).
+  void Discard(bool remove);
 
  private:
+  // Opens or creates the file and makes its name durable.
   void OpenFile();
+  // Whether the journal holds work of a writer that is gone.
+  static bool IsLeftBehind(os::File& journal);
+  // Whether the journal file starts with a valid header: it guards work unless a live writer
+  // holds it.
+  static bool HoldsWork(os::File& journal);
   void Append(uint32_t kind, uint64_t offset, std::span<const uint8_t> data);
   // A record of `size` data bytes at the end of the pending bytes, its CRC not yet set; SealRecord
   // sets it once the data is in place.
@@ -82,6 +93,8 @@ class TDUDRollbackJournal {
   os::File file_;
   bool durable_ = true;
   bool live_ = false;
+  // Whether the directory was synced since the file was opened or created here.
+  bool nameDurable_ = false;
   uint64_t startSize_ = 0;
   uint64_t writeOffset_ = 0;
   std::vector<uint8_t, TDUDUninitializedAllocator<uint8_t>> pending_;

@@ -47,7 +47,7 @@ TEST_F(RollbackJournalTest, RollBackRestoresPreImagesAndSize) {
   TDUDRollbackJournal journal(name);
   ASSERT_TRUE(journal.NeedsRollBack());
   ASSERT_TRUE(journal.RollBack(database, pending));
-  journal.Discard();
+  journal.Discard(true);
   EXPECT_TRUE(pending.empty());
   EXPECT_EQ(FileBytes(name), original);
   EXPECT_FALSE(std::filesystem::exists(TDUDRollbackJournal::JournalName(name)));
@@ -90,7 +90,7 @@ TEST_F(RollbackJournalTest, TornLastRecordIsIgnoredAndAnEndedJournalIsNoJournal)
   std::vector<int32_t> pending;
   TDUDRollbackJournal journal(name);
   ASSERT_TRUE(journal.RollBack(database, pending));
-  journal.Discard();
+  journal.Discard(true);
   std::vector<uint8_t> expected = original;
   std::fill_n(expected.begin() + 500, 10, 9);
   EXPECT_EQ(FileBytes(name), expected);
@@ -122,7 +122,7 @@ TEST_F(RollbackJournalTest, CheckpointVoidsEarlierPreImagesAndListsPendingPages)
   std::vector<int32_t> pending;
   TDUDRollbackJournal journal(name);
   ASSERT_TRUE(journal.RollBack(database, pending));
-  journal.Discard();
+  journal.Discard(true);
   EXPECT_EQ(pending, (std::vector<int32_t>{17, 4}));
   std::vector<uint8_t> expected = original;
   std::fill_n(expected.begin(), 10, 1);

@@ -37,7 +37,7 @@ std::vector<int32_t> WalkPageChain(TDUDPageManager& pages, int32_t sessionID, in
   std::vector<int32_t> chain;
   for (int32_t pageNo = startPageNo; pageNo != -1;) {
     // A chain that runs longer than the file could ever be, or loops, is damage.
-    if (chain.size() > static_cast<size_t>(pages.GetTotalPageCount())) RaiseError(10157, pageNo);
+    if (!pages.HoldsPages(static_cast<int64_t>(chain.size()))) RaiseError(10157, pageNo);
     chain.push_back(pageNo);
     TDUDPage& page = pages.GetPage(sessionID, pageNo, expectedType);
     try {

@@ -140,8 +140,17 @@ void TDUDDiskDatabaseData::Commit(int32_t sessionID, bool flush) {
 
 void TDUDDiskDatabaseData::Rollback(int32_t sessionID) {
   std::lock_guard guard(Lock());
-  if (multiUser_) lockManager_->ReleaseTransactionLocks(sessionID);
+  // The changes go even when a lock could not be given back; that failure is reported after.
+  std::exception_ptr failure;
+  if (multiUser_) {
+    try {
+      lockManager_->ReleaseRollbackLocks(sessionID);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  }
   TDUDDatabaseData::Rollback(sessionID);
+  if (failure) std::rethrow_exception(failure);
 }
 
 void TDUDDiskDatabaseData::GetTableNames(std::vector<std::string>& names) {

@@ -542,9 +542,13 @@ int64_t TDUDDiskTableData::GetRecordCount(TDUDCursorState& cursor) {
 }
 
 void TDUDDiskTableData::RefreshSharedCounters(int32_t sessionID) {
+  if (!open_ || !database_.MultiUser()) return;
+  // Every read and change of a shared file starts here: a commit another process died in the
+  // middle of is undone first, so that nothing half-written is read or built upon.
+  Disk().Pages().RollBackAbandonedCommit();
   // Values numbered here but not yet stored (a record being posted, another session's open
   // transaction) stay: a refresh must never hand out a number twice.
-  if (open_ && database_.MultiUser()) ReadCounters(sessionID, true);
+  ReadCounters(sessionID, true);
 }
 
 void TDUDDiskTableData::RefreshSession(int32_t sessionID) {

@@ -214,6 +214,36 @@ TEST_P(StoredTableTest, KeepsRecordsAndIndexesThroughChanges) {
 // A delete right after a search may start from the entry the search ended on, but only when that
 // entry is the deleted record's: searches that end on another record with the same indexed
 // characters, inserts in between and deletes of other records must leave every index whole.
+// A transaction far bigger than the page cache: its changed pages spill to a scratch file, and the
+// table and every index still come out right in the transaction, after its rollback and after its
+// commit.
+TEST_P(StoredTableTest, ATransactionBiggerThanTheCacheRollsBackAndCommitsWhole) {
+  if (!OnDisk()) GTEST_SKIP() << "the in-memory database keeps no transactions";
+  Create();
+  disk->Pages().SetCacheCapacity(16);
+  std::mt19937 random(5);
+  TDUDSessionData& session = driver->session;
+  auto transaction = [&] {
+    session.InTransaction = true;
+    for (int i = 0; i < 3000; ++i)
+      Post({static_cast<int64_t>(random() % 50), "Artikel " + std::to_string(random() % 1000),
+            static_cast<int64_t>(random() % 100)});
+    EXPECT_GT(disk->Pages().SpilledPageCount(), 0u);
+    Verify();
+  };
+  transaction();
+  disk->Rollback(session.SessionID);
+  session.InTransaction = false;
+  model.clear();
+  Verify();
+  transaction();
+  disk->Commit(session.SessionID, false);
+  session.InTransaction = false;
+  EXPECT_EQ(disk->Pages().SpilledPageCount(), 0u);
+  Reopen();
+  Verify();
+}
+
 TEST_P(StoredTableTest, ADeleteAfterASearchRemovesOnlyItsOwnEntries) {
   Create();
   std::mt19937 random(8);

@@ -1,0 +1,33 @@
+// A seam through which tests make file changes fail, stop half-way or end the process at a chosen
+// moment: every write, size change and sync of an os::File, and every directory sync, asks the
+// installed hook first. Without a hook (the normal case) nothing changes and the cost is one load.
+// The hook is process-wide and not synchronised: install it before the files are used.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace os {
+
+enum class FileChange { Write, SetSize, Sync, SyncDirectory };
+
+struct FileFault {
+  // 0: the change goes ahead. Otherwise it fails with this error number, after `bytesBefore`
+  // bytes of a write reached the file (a torn write).
+  int error = 0;
+  size_t bytesBefore = 0;
+};
+
+// `name` is the file's (for SyncDirectory the directory's); `offset` and `count` describe a write,
+// or the new size as `offset`.
+using FileFaultHook =
+    std::function<FileFault(FileChange change, const std::string& name, uint64_t offset, size_t count)>;
+
+// Installs the hook; an empty one removes it.
+void SetFileFaultHook(FileFaultHook hook);
+// What the hook decides about a change (no fault without a hook).
+FileFault FaultFor(FileChange change, const std::string& name, uint64_t offset, size_t count);
+
+}  // namespace os
