@@ -374,7 +374,7 @@ void TDUDDiskPageManager::RefreshSharedState() {
   // commit. The header is read under the database lock: between its writes it may disagree with
   // the file's size.
   DatabaseLock lock(*this);
-  if (!lock.Held()) RaiseError(20230);
+  if (!lock.Held()) RaiseError(30987);
   RollBackAbandonedCommit();
   ReadHeaderFromFile();
 }
@@ -384,7 +384,7 @@ void TDUDDiskPageManager::RollBackAbandonedCommit() {
   // A journal of our own in use means no other process is writing, nor died writing.
   if (!multiUser_ || readOnly_ || journal_->IsLive() || !journal_->NeedsRollBack()) return;
   DatabaseLock lock(*this);
-  if (!lock.Held()) RaiseError(20230);
+  if (!lock.Held()) RaiseError(30988);
   std::vector<int32_t> uncommitted;
   // False when another survivor got there first.
   if (!journal_->RollBack(file_, uncommitted)) return;
