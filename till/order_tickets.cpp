@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -133,10 +134,13 @@ void MarkSent(TDm& dm, const std::vector<int>& lineNumbers) {
 }  // namespace
 
 bool HasUnsentLines(TDm& dm, const TTicketPrinter& printer) {
-  bool any = false;
+  // Each destination once: finding its printer reads the destinations and the machine's settings.
+  std::set<int> destinations;
+  ForEachUnsentLine(dm, [&](int destination) { destinations.insert(destination); });
   std::string place;
-  ForEachUnsentLine(dm, [&](int destination) { any = any || printer.Knows(PrinterOf(dm, destination, place)); });
-  return any;
+  for (const int destination : destinations)
+    if (printer.Knows(PrinterOf(dm, destination, place))) return true;
+  return false;
 }
 
 std::vector<std::string> SendTickets(TDm& dm, TTicketPrinter& printer) {
