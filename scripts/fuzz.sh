@@ -13,15 +13,8 @@ if [[ $# -ne 2 ]]; then
 fi
 target=$1
 seconds=$2
-scripts/setup.sh
-# clang and its libFuzzer runtime, from Debian, when missing.
-for package in clang libclang-rt-14-dev; do
-  if [[ "$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)" != "install ok installed" ]]; then
-    sudo=""; [[ $(id -u) -ne 0 ]] && sudo="sudo"
-    $sudo apt-get install -y -qq --no-install-recommends clang libclang-rt-14-dev >/dev/null
-    break
-  fi
-done
+# clang and its libFuzzer runtime come from Debian too.
+scripts/setup.sh clang libclang-rt-14-dev
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
   -DZAVRO_FUZZ=ON -DZAVRO_TESTS=OFF >/dev/null
 cmake --build build/fuzz --target "fuzz_${target}"

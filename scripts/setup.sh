@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs, from Debian packages, every build and test dependency that is missing.
+# Installs, from Debian packages, every build and test dependency that is missing, and the
+# packages named as arguments (what one script needs beyond them).
 # Idempotent and silent when everything is present; runs `apt-get update` only when
 # something has to be installed.
 set -euo pipefail
@@ -12,6 +13,7 @@ packages=(
   libedit-dev
   fonts-liberation2 fonts-dejavu-core
   xvfb xauth
+  "$@"
 )
 
 missing=()

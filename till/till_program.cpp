@@ -31,11 +31,11 @@ std::unique_ptr<Window> Create(Reference*& reference, const char* name, Args&&..
 
 }  // namespace
 
-TTillProgram::TTillProgram(const std::string& executablePath)
+TTillProgram::TTillProgram(const std::string& executablePath, const std::string& databaseFile)
     : frmMain_(Create<TFrmMain>(FrmMain, "FrmMain")),
       frmNieuwOrder_(Create<TFrmNieuwOrder>(FrmNieuwOrder, "FrmNieuwOrder")),
       formPAS_(Create<TFormPAS>(FormPAS, "FormPAS")),
-      dm_(std::make_unique<TDm>(executablePath, ui::HandleCurrentException)),
+      dm_(std::make_unique<TDm>(executablePath, ui::HandleCurrentException, databaseFile)),
       frmInstellingen_(Create<TFrmInstellingen>(FrmInstellingen, "FrmInstellingen")),
       frmKeyboard_(Create<TFrmKeyboard>(FrmKeyboard, "FrmKeyboard")),
       frmSamenvoegen_(Create<TFrmSamenvoegen>(FrmSamenvoegen, "FrmSamenvoegen")),

@@ -37,9 +37,10 @@ void UseDutchLocale();
 
 class TTillProgram {
  public:
-  // `executablePath`: the program's full path; the database is looked for beside it. A failure
-  // while the data module is created goes to the general error display.
-  explicit TTillProgram(const std::string& executablePath);
+  // `executablePath`: the program's full path; its files are looked for beside it (see TDm), the
+  // database in `databaseFile` when that is not empty. A failure while the data module is created
+  // goes to the general error display.
+  explicit TTillProgram(const std::string& executablePath, const std::string& databaseFile = {});
   // Destroys the windows and the data module, which closes the tables and the file.
   ~TTillProgram();
   TTillProgram(const TTillProgram&) = delete;

@@ -7,8 +7,12 @@
 
 namespace till {
 
-TDm::TDm(const std::string& executablePath, const std::function<void()>& reportFailure)
-    : executablePath_(executablePath) {
+TDm::TDm(const std::string& executablePath, const std::function<void()>& reportFailure,
+         const std::string& databaseFile)
+    : executablePath_(executablePath),
+      databaseFile_(databaseFile.empty()
+                        ? (std::filesystem::path(executablePath).parent_path() / kDatabaseFileName).string()
+                        : databaseFile) {
   DUDDatabase1.SetDatabaseName("zavro");
   DUDDatabase1.SetSessionName("Default");
   DUDDatabase1.SetExclusive(false);
@@ -112,8 +116,8 @@ void TDm::DeclareDataSources() {
 }
 
 void TDm::DataModuleCreate() {
-  // The file lies beside the program, whatever the working directory.
-  DUDDatabase1.SetDatabaseFileName((std::filesystem::path(executablePath_).parent_path() / kDatabaseFileName).string());
+  // Beside the program by default, whatever the working directory.
+  DUDDatabase1.SetDatabaseFileName(databaseFile_);
   DUDDatabase1.SetConnected(true);
   for (dud::TDUDTable* table : {&TParts, &Tverkopers, &TOrders, &TOrderlyn, &TTafels, &TBtw, &TDefault, &TDoel,
                                 &TTeksten, &TZone, &THoofdgroep, &TSubgroep})

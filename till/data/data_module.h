@@ -23,17 +23,19 @@ class TDm {
  public:
   static constexpr const char* kDatabaseFileName = "zavro.dud";
 
-  // `executablePath` is the full path of the program (tests give another directory). Creation
-  // runs DataModuleCreate; a failure there goes to `reportFailure`, called inside the catch block,
-  // and creation goes on with the tables opened so far.
-  TDm(const std::string& executablePath, const std::function<void()>& reportFailure);
+  // `executablePath` is the full path of the program (tests give another directory); the database
+  // is kDatabaseFileName beside it unless `databaseFile` names another. Creation runs
+  // DataModuleCreate; a failure there goes to `reportFailure`, called inside the catch block, and
+  // creation goes on with the tables opened so far.
+  TDm(const std::string& executablePath, const std::function<void()>& reportFailure,
+      const std::string& databaseFile = {});
   ~TDm();
   TDm(const TDm&) = delete;
   TDm& operator=(const TDm&) = delete;
 
   const std::string& ExecutablePath() const { return executablePath_; }
 
-  // Connects the database in the program's directory and opens the tables (not THistoriek, which
+  // Connects the database (in the program's directory unless another was named) and opens the tables (not THistoriek, which
   // settlement opens for itself).
   void DataModuleCreate();
 
@@ -75,6 +77,7 @@ class TDm {
   void DeclareDataSources();
 
   std::string executablePath_;
+  std::string databaseFile_;
 };
 
 }  // namespace till
