@@ -134,16 +134,29 @@ std::vector<uint64_t> TPageList::WalkRecords(const TPageStream& stream, uint32_t
 }
 
 void TPageList::SaveToFile(const std::string& fileName) const {
+  // The pages go to a new file beside the target, which replaces it only once complete and on disk:
+  // a failure or a crash while saving leaves an earlier file of that name as it was.
+  const std::string partName = fileName + ".part";
   std::lock_guard guard(lock_);
-  os::File file;
-  file.Create(fileName, os::FileShare::Exclusive);
-  const uint64_t size = stream_->Size();
-  for (uint64_t offset = 0; offset < size; offset += kFileBlock) {
-    const std::vector<uint8_t> block = stream_->ReadAt(offset, static_cast<std::size_t>(std::min<uint64_t>(kFileBlock, size - offset)));
-    const os::IoResult result = file.WriteAt(offset, block);
-    if (result.transferred != block.size()) throw EPageFileError("Cannot write the report file");
+  try {
+    os::File file;
+    file.Create(partName, os::FileShare::Exclusive);
+    const uint64_t size = stream_->Size();
+    for (uint64_t offset = 0; offset < size; offset += kFileBlock) {
+      const std::vector<uint8_t> block =
+          stream_->ReadAt(offset, static_cast<std::size_t>(std::min<uint64_t>(kFileBlock, size - offset)));
+      const os::IoResult result = file.WriteAt(offset, block);
+      if (result.transferred != block.size()) throw EPageFileError("Cannot write the report file");
+    }
+    file.Flush();
+    file.Close();
+    if (!os::RenameFile(partName, fileName)) throw EPageFileError("Cannot write the report file");
+  } catch (...) {
+    os::DeleteFile(partName);
+    throw;
   }
-  file.Close();
+  // The rename is durable only with its directory.
+  if (!os::SyncDirectoryOf(fileName)) throw EPageFileError("Cannot write the report file");
 }
 
 void TPageList::LoadFromFile(const std::string& fileName) {

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/os/file_faults.h"
+
 namespace print {
 namespace {
 
@@ -90,6 +92,40 @@ TEST_F(PageListFile, SavedPagesLoadBackAsTheyWere) {
     for (int page = 1; page <= 3; ++page) EXPECT_EQ(loaded.Page(page), ThreePictures()[page - 1]) << compressed;
     EXPECT_TRUE(loaded.Page(4).empty());
   }
+}
+
+TEST_F(PageListFile, ASaveThatFailsLeavesTheEarlierFileAsItWas) {
+  TPageList earlier;
+  AddAll(earlier, ThreePictures());
+  earlier.SaveToFile(Path("pages.zrp"));
+  const std::vector<uint8_t> before = ReadFile(Path("pages.zrp"));
+  TPageList later;
+  AddAll(later, {std::vector<uint8_t>(200000, 7)});  // several blocks
+
+  // The first or a later write fails, the sync of the new file fails, the directory's sync fails.
+  const std::pair<os::FileChange, int> faults[] = {{os::FileChange::Write, 0},
+                                                   {os::FileChange::Write, 1},
+                                                   {os::FileChange::Sync, 0},
+                                                   {os::FileChange::SyncDirectory, 0}};
+  for (const auto& [failing, after] : faults) {
+    int seen = 0;
+    os::SetFileFaultHook([&, failing = failing, after = after](os::FileChange change, const std::string&, uint64_t,
+                                                               size_t) {
+      return os::FileFault{change == failing && seen++ == after ? ENOSPC : 0, 10};
+    });
+    EXPECT_ANY_THROW(later.SaveToFile(Path("pages.zrp")));
+    os::SetFileFaultHook({});
+    EXPECT_EQ(seen, after + 1);
+    EXPECT_FALSE(std::filesystem::exists(Path("pages.zrp.part")));
+    // Only the directory's sync comes after the new file took the name.
+    if (failing != os::FileChange::SyncDirectory) {
+      EXPECT_EQ(ReadFile(Path("pages.zrp")), before);
+    }
+  }
+  later.SaveToFile(Path("pages.zrp"));
+  TPageList loaded;
+  loaded.LoadFromFile(Path("pages.zrp"));
+  EXPECT_EQ(loaded.Page(1), std::vector<uint8_t>(200000, 7));
 }
 
 TEST_F(PageListFile, DamagedOrMissingFilesAreRefusedAndTheCurrentPagesKept) {

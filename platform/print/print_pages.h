@@ -17,7 +17,8 @@ struct TPrintRange {
 
 // Prints the range of `pages` as one device document. Pending window events are handled before
 // every page and `cancelled` is asked then; a cancel stops after the pages already printed. The
-// device document is ended whatever happens, also when a page fails.
+// device document is ended whatever happens, also when a page fails. Throws std::runtime_error
+// when the device refuses to start the document or a page, or to end the document.
 void PrintPages(QPagedPaintDevice& device, const TPageList& pages, TPrintRange range,
                 const std::function<bool()>& cancelled);
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QPaintEngine>
 #include <QPdfWriter>
 #include <QRegularExpression>
 
@@ -57,6 +58,60 @@ TEST(PrintPages, ACancelStopsBeforeTheNextPage) {
     PrintPages(writer, pages, {}, [&asked] { return ++asked > 2; });
   }
   EXPECT_EQ(PdfPageCount(buffer.data()), 2);
+}
+
+// A device that refuses a new page or the end of the document, as a printer out of paper or a
+// print queue that does not take the job would.
+class RefusingDevice : public QPdfWriter {
+ public:
+  RefusingDevice(QIODevice* target, bool refusePage, bool refuseEnd)
+      : QPdfWriter(target), refusePage_(refusePage), engine_(refuseEnd) {}
+  bool newPage() override { return !refusePage_; }
+
+ protected:
+  QPaintEngine* paintEngine() const override { return &engine_; }
+
+ private:
+  class Engine : public QPaintEngine {
+   public:
+    explicit Engine(bool refuseEnd) : refuseEnd_(refuseEnd) {}
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return !refuseEnd_; }
+    void updateState(const QPaintEngineState&) override {}
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    Type type() const override { return User; }
+
+   private:
+    bool refuseEnd_;
+  };
+  bool refusePage_;
+  mutable Engine engine_;
+};
+
+TEST(PrintPages, APageOrADocumentThePrinterRefusesIsAFailure) {
+  TPageList pages;
+  for (int i = 0; i < 2; ++i) pages.AddPage(TPagePicture(QSize(100, 100), 96, 96).ToBytes());
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  const struct {
+    bool refusePage, refuseEnd;
+    const char* message;
+  } cases[] = {{true, false, "The printer cannot start a new page"},
+               {false, true, "The printer did not take the document"},
+               {false, false, nullptr}};
+  for (const auto& c : cases) {
+    RefusingDevice device(&buffer, c.refusePage, c.refuseEnd);
+    if (c.message == nullptr) {
+      EXPECT_NO_THROW(PrintPages(device, pages, {}, nullptr));
+      continue;
+    }
+    try {
+      PrintPages(device, pages, {}, nullptr);
+      ADD_FAILURE() << c.message;
+    } catch (const std::runtime_error& e) {
+      EXPECT_STREQ(e.what(), c.message);
+    }
+  }
 }
 
 }  // namespace
