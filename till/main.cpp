@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "platform/ui/error_display.h"
 #include "till/database_dialogs.h"
 #include "till/program_options.h"
+#include "till/read_only_notice.h"
 #include "till/screen_mode.h"
 #include "till/till_files.h"
 #include "till/till_program.h"
@@ -56,5 +58,7 @@ int main(int argc, char** argv) {
   } else {
     till::FrmMain->show();
   }
+  if (const auto notice = till::ReadOnlyNotice(till::Dm->DUDDatabase1))
+    QTimer::singleShot(0, [message = *notice] { ui::ShowError(message); });
   return application.exec();
 }

@@ -222,6 +222,32 @@ TEST(Database, SharedHandles) {
 
 // A database file: created closed, opened by file name, its tables reached by cursors, and its
 // transactions committed or rolled back.
+TEST(Database, FilesAreTheSameByIdentityNotByTheCaseOfTheirNames) {
+  testing::ScratchDirectory directory;
+  // Two files whose names differ in case only, and a second name of the first through a link.
+  const std::string lower = directory.File("zavro.dud"), upper = directory.File("Zavro.dud"),
+                    link = directory.File("link.dud");
+  std::vector<std::unique_ptr<TDUDDatabase>> databases;
+  auto connect = [&](const std::string& name, const std::string& file) -> TDUDLocalSession& {
+    auto& database = *databases.emplace_back(std::make_unique<TDUDDatabase>(nullptr, "Db" + name));
+    database.SetDatabaseName(name);
+    database.SetDatabaseFileName(file);
+    if (!os::FileExists(file)) database.CreateDatabase();
+    database.SetConnected(true);
+    return *database.EngineSession();
+  };
+  TDUDLocalCursor(connect("lower", lower), "IN_LOWER").CreateTable(testing::Defs({TDUDFieldDef("NR", aftInteger)}), {}, {});
+  TDUDLocalCursor(connect("upper", upper), "IN_UPPER").CreateTable(testing::Defs({TDUDFieldDef("NR", aftInteger)}), {}, {});
+  std::filesystem::create_symlink(lower, link);
+  TDUDLocalSession& throughLink = connect("link", link);
+  for (const auto& [session, present, absent] :
+       {std::tuple{&throughLink, "IN_LOWER", "IN_UPPER"}, {databases[1]->EngineSession(), "IN_UPPER", "IN_LOWER"}}) {
+    EXPECT_TRUE(session->TableExists(present)) << present;
+    EXPECT_FALSE(session->TableExists(absent)) << absent;
+  }
+  for (auto& database : databases) database->SetConnected(false);
+}
+
 TEST(Database, FileDatabaseWithTransactions) {
   testing::ScratchDirectory directory;
   TDUDDatabase database(nullptr, "DbZavro");

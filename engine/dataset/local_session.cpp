@@ -1,6 +1,7 @@
 #include "engine/dataset/local_session.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "engine/core/errors.h"
 #include "engine/core/text.h"
@@ -19,9 +20,14 @@ struct DiskDatabases {
   std::mutex lock;
   std::vector<std::unique_ptr<TDUDDiskDatabaseData>> items;
 
+  // The open database of that file: the same name, or another name of the same file (a relative
+  // path, a link). Names differing only in case are different files on Linux.
   TDUDDiskDatabaseData* Find(std::string_view fileName) {
-    for (const auto& item : items)
-      if (AsciiEqualIgnoringCase(item->FileName(), fileName)) return item.get();
+    for (const auto& item : items) {
+      if (item->FileName() == fileName) return item.get();
+      std::error_code error;
+      if (std::filesystem::equivalent(item->FileName(), fileName, error)) return item.get();
+    }
     return nullptr;
   }
   void FreeIfUnused(TDUDDatabaseData* database) {

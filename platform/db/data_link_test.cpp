@@ -2,6 +2,7 @@
 // controls, and master-detail following.
 #include <gtest/gtest.h>
 
+#include "platform/db/application_exceptions.h"
 #include "platform/db/data_link.h"
 #include "platform/db/dataset_test_support.h"
 
@@ -102,6 +103,32 @@ TEST_F(FieldLinks, TheScopeGuardResumesAlsoAfterAFailure) {
   }
   EXPECT_FALSE(dataSet.ControlsDisabled());
   EXPECT_EQ(naam.shown, "B");
+}
+
+TEST_F(FieldLinks, AControlFailingAsTheScopeResumesGoesToTheApplicationsHandler) {
+  naam.link.OnDataChange = [] { throw std::runtime_error("control failed"); };
+  std::vector<std::string> handled;
+  const TApplicationExceptionHandler previous = SetApplicationExceptionHandler([&handled] {
+    try {
+      throw;
+    } catch (const std::exception& e) {
+      handled.push_back(e.what());
+    }
+  });
+  {
+    TControlsDisabled suspended(dataSet);
+    dataSet.Next();
+  }  // a throwing destructor would end the program here
+  EXPECT_EQ(handled, std::vector<std::string>{"control failed"});
+  EXPECT_FALSE(dataSet.ControlsDisabled());
+  try {
+    TControlsDisabled suspended(dataSet);
+    dataSet.Next();
+    throw std::logic_error("work failed");
+  } catch (const std::logic_error&) {  // the work's own failure wins and the control's is dropped
+  }
+  EXPECT_EQ(handled.size(), 1U);
+  SetApplicationExceptionHandler(previous);
 }
 
 TEST(GridLinks, SeeAWindowOfTheRingAroundTheActiveRecord) {

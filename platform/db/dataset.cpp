@@ -144,15 +144,14 @@ TControlsDisabled::TControlsDisabled(TDataSet& dataSet)
   dataSet_.DisableControls();
 }
 
-TControlsDisabled::~TControlsDisabled() noexcept(false) {
-  if (std::uncaught_exceptions() > uncaughtOnEntry_) {
-    try {
-      dataSet_.EnableControls();
-    } catch (...) {  // the exception already unwinding is the one to report
-    }
-    return;
+TControlsDisabled::~TControlsDisabled() {
+  try {
+    dataSet_.EnableControls();
+  } catch (...) {
+    // The work in between is done or failed already; a control that fails to show its result must
+    // not end the program. An exception already unwinding is the one to report.
+    if (std::uncaught_exceptions() == uncaughtOnEntry_) HandleApplicationException();
   }
-  dataSet_.EnableControls();
 }
 
 bool TDataSet::IsLinkedTo(const TDataSource* source) const {

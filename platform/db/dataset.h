@@ -342,12 +342,13 @@ class TDataSet {
 };
 
 // Suspends the dataset's bound controls for the life of the object and always resumes them, also
-// when the work in between throws. A notification that fails while resuming propagates, unless
-// the scope is already being left by an exception (which then wins).
+// when the work in between throws. A destructor never throws: a notification that fails while
+// resuming goes to the application's exception handler, unless the scope is already being left by
+// an exception (which then wins).
 class TControlsDisabled {
  public:
   explicit TControlsDisabled(TDataSet& dataSet);
-  ~TControlsDisabled() noexcept(false);
+  ~TControlsDisabled();
   TControlsDisabled(const TControlsDisabled&) = delete;
   TControlsDisabled& operator=(const TControlsDisabled&) = delete;
 

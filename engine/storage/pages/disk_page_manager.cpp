@@ -29,8 +29,15 @@ constexpr int32_t kLockFailureCode = 30378;
 class TDUDDiskPageManager::DatabaseLock {
  public:
   explicit DatabaseLock(TDUDDiskPageManager& manager) : manager_(manager), held_(manager.TryLockDatabase()) {}
+  // Never throws: a lock that cannot be released leaves the file to be reopened, which releases
+  // every lock of this process on it.
   ~DatabaseLock() {
-    if (held_) manager_.UnlockDatabase();
+    if (!held_) return;
+    try {
+      manager_.UnlockDatabase();
+    } catch (...) {
+      manager_.mustReopen_ = true;
+    }
   }
   DatabaseLock(const DatabaseLock&) = delete;
   DatabaseLock& operator=(const DatabaseLock&) = delete;

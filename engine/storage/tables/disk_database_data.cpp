@@ -18,8 +18,13 @@ TDUDDiskDatabaseData::TDUDDiskDatabaseData(std::string fileName, TDUDDiskDatabas
       tableList_(pages_) {}
 
 TDUDDiskDatabaseData::~TDUDDiskDatabaseData() {
-  DestroyTables();
-  if (pages_.IsOpen()) Close();
+  // A destructor must not throw. What a failed close leaves behind (a live journal, held locks)
+  // is undone when the file is next opened, and the locks go with the file's descriptor.
+  try {
+    DestroyTables();
+    if (pages_.IsOpen()) Close();
+  } catch (...) {
+  }
 }
 
 void TDUDDiskDatabaseData::CreateDatabase() {
