@@ -203,7 +203,8 @@ TDUDExprNodePtr TDUDExpressionParser::Cast() {
   const TDUDSQLType written =
       ReadSQLTypeName(lexer_, query_ != nullptr && query_->TypeNameSynonyms, TDUDTypeUse::Cast);
   if (written.Row != nullptr) {
-    typeName = written.Row->name;
+    // A synonym names the row it stands for; a name of the table stays as written, for messages.
+    if (FindTypeName(typeName) == nullptr) typeName = written.Row->name;
     lexer_.GetCurrentToken(token_);
   } else {
     Next();

@@ -26,6 +26,8 @@ struct TDUDViewDefinition {
   // The tables and views of the same database the query reads, which may not be dropped while
   // the view exists.
   std::vector<std::string> ReadNames;
+
+  bool operator==(const TDUDViewDefinition&) const = default;
 };
 
 class TDUDViewList {
