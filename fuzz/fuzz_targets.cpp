@@ -10,6 +10,7 @@
 #include "engine/dataset/query_dataset.h"
 #include "engine/dataset/session.h"
 #include "engine/dataset/table_dataset.h"
+#include "engine/storage/tables/database_data.h"
 #include "platform/db/errors.h"
 #include "platform/db/field.h"
 
@@ -37,11 +38,14 @@ void Execute(const std::string& sql) {
   query.ExecSQL();
 }
 
-// Every table an earlier input left in the in-memory database goes; the table the inputs read is
-// made again with the same rows.
+// Every view and table an earlier input left in the in-memory database goes; the table the inputs
+// read is made again with the same rows.
 void FreshTable() {
   std::vector<std::string> names;
-  dud::Sessions().DefaultSession().OpenDatabase(kDatabase).GetTableNames(names);
+  dud::TDUDDatabase& database = dud::Sessions().DefaultSession().OpenDatabase(kDatabase);
+  dud::TDUDDatabaseData& data = *database.EngineSession()->Database();
+  for (const dud::TDUDViewDefinition& view : data.Views()) data.RemoveView(view.Name);
+  database.GetTableNames(names);
   for (const std::string& name : names) {
     dud::TDUDTable table;
     table.SetDatabaseName(kDatabase);

@@ -131,6 +131,12 @@ void TDUDQuery::SetRequestLive(bool live) {
   requestLive_ = live;
 }
 
+void TDUDQuery::SetTypeNameSynonyms(bool enabled) {
+  if (enabled == typeNameSynonyms_) return;
+  Disconnect();
+  typeNameSynonyms_ = enabled;
+}
+
 void TDUDQuery::SetDataSource(db::TDataSource* source) {
   if (IsLinkedTo(source)) db::DatabaseError("Circular datalinks are not allowed", Name());
   dataLink_.SetDataSource(source);
@@ -154,7 +160,7 @@ void TDUDQuery::SetPrepared(bool prepared) {
   if (text.size() < 2) RaiseError(30142);
   try {
     ReferenceDatabase(drPrepared);
-    processor_ = std::make_unique<TDUDLocalSQLProcessor>(TDUDQueryContext{SessionName(), DatabaseName(), InMemory()},
+    processor_ = std::make_unique<TDUDLocalSQLProcessor>(TDUDQueryContext{SessionName(), DatabaseName(), InMemory(), typeNameSynonyms_},
                                                          requestLive_);
     processor_->SetSQL(text);
   } catch (...) {

@@ -63,6 +63,11 @@ class TDUDQuery : public TDUDDataSet {
   void SetParams(const db::TParams& params) { params_.AssignValues(params); }
   bool RequestLive() const { return requestLive_; }
   void SetRequestLive(bool live);
+  // On (the default): column and CAST types may be written as other SQL engines name them (INT,
+  // BIGINT, REAL, DOUBLE PRECISION, NUMERIC, DECIMAL, TEXT, VARCHAR without a size). Off: only the
+  // names of the engine's type table, the others refused (30232, 30077). Takes effect when prepared.
+  bool TypeNameSynonyms() const { return typeNameSynonyms_; }
+  void SetTypeNameSynonyms(bool enabled);
 
   // The data source whose dataset supplies parameter values by name ("Circular datalinks are not
   // allowed" when that dataset is linked back to this query).
@@ -110,6 +115,7 @@ class TDUDQuery : public TDUDDataSet {
   db::TParams params_;
   bool paramCheck_ = true;
   bool requestLive_ = false;
+  bool typeNameSynonyms_ = true;
   TDUDQueryDataLink dataLink_{*this};
   std::unique_ptr<TDUDLocalSQLProcessor> processor_;
   int64_t savedRowsAffected_ = -1;

@@ -4,6 +4,7 @@
 #include "engine/sql/statements/sql_ddl_alter.h"
 #include "engine/sql/statements/sql_ddl_index.h"
 #include "engine/sql/statements/sql_ddl_table.h"
+#include "engine/sql/statements/sql_ddl_view.h"
 #include "engine/sql/statements/sql_delete.h"
 #include "engine/sql/statements/sql_insert.h"
 #include "engine/sql/statements/sql_transaction.h"
@@ -46,6 +47,10 @@ std::unique_ptr<TDUDSQLCommand> MakeStatement(TDUDLexer& lexer, const TDUDQueryC
         return std::make_unique<TDUDDDLCreateTable>(lexer, query);
       }
       if (Is(kind, rwUNIQUE) || Is(kind, rwINDEX)) return std::make_unique<TDUDDDLCreateIndex>(lexer, query);
+      if (Is(kind, rwVIEW)) {
+        NextToken(lexer);
+        return std::make_unique<TDUDDDLCreateView>(lexer, query);
+      }
       if (kind.TokenType == tktNone) RaiseError(30148, kind.Line, kind.Column);
       RaiseFound(30147, kind);
     }
@@ -58,6 +63,10 @@ std::unique_ptr<TDUDSQLCommand> MakeStatement(TDUDLexer& lexer, const TDUDQueryC
       if (Is(kind, rwINDEX)) {
         NextToken(lexer);
         return std::make_unique<TDUDDDLDropIndex>(lexer, query);
+      }
+      if (Is(kind, rwVIEW)) {
+        NextToken(lexer);
+        return std::make_unique<TDUDDDLDropView>(lexer, query);
       }
       if (kind.TokenType == tktNone) RaiseError(30150, kind.Line, kind.Column);
       RaiseFound(30149, kind);

@@ -24,7 +24,7 @@ TEST_P(SqlProcessor, DispatchErrors) {
     const char* message;
   };
   const Case cases[] = {
-      {"CREATE VIEW v", 30147, "Object type keyword expected, but 'VIEW' found at line 1, column 8"},
+      {"CREATE DOMAIN d", 30147, "Object type keyword expected, but 'DOMAIN' found at line 1, column 8"},
       {"create", 30148, "Unexpected end of SQL command found at line 1, column 1"},
       {"DROP DATABASE x", 30149, "Object type keyword expected, but 'DATABASE' found at line 1, column 6"},
       {"DROP", 30150, ""},

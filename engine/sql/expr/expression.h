@@ -32,6 +32,13 @@ struct TDUDQueryContext {
   std::string SessionName;
   std::string DatabaseName;
   bool InMemory = false;
+  // Column and CAST types may be written as other SQL engines name them (INT, BIGINT, REAL,
+  // DOUBLE PRECISION, NUMERIC, DECIMAL, TEXT, VARCHAR without a size); off: only the type table's names.
+  bool TypeNameSynonyms = true;
+  // While a view's query is read: the number of views it is nested in, and, when the view is being
+  // created, where the names of the tables and views of its own database that it reads are noted.
+  int ViewDepth = 0;
+  std::vector<std::string>* ReadNames = nullptr;
 };
 
 class TDUDExpression : public TDUDSearchExpression {

@@ -14,6 +14,7 @@
 #include "engine/sql/expr/expr_node_string.h"
 #include "engine/sql/expr/expr_node_system.h"
 #include "engine/sql/parser/expression_parser.h"
+#include "engine/sql/parser/sql_type_name.h"
 
 namespace dud {
 namespace {
@@ -198,8 +199,16 @@ TDUDExprNodePtr TDUDExpressionParser::Cast() {
   TDUDExprNodePtr value = Argument(30961, "CAST");
   if (!IsWord(rwAS) && !Is(tktComma)) RaiseError(30962, "AS", token_.Text, token_.Line, token_.Column);
   Next();
-  const std::string typeName = token_.Text;
-  Next();
+  std::string typeName = token_.Text;
+  const TDUDSQLType written =
+      ReadSQLTypeName(lexer_, query_ != nullptr && query_->TypeNameSynonyms, TDUDTypeUse::Cast);
+  if (written.Row != nullptr) {
+    // A synonym names the row it stands for; a name of the table stays as written, for messages.
+    if (FindTypeName(typeName) == nullptr) typeName = written.Row->name;
+    lexer_.GetCurrentToken(token_);
+  } else {
+    Next();
+  }
   TDUDExprNodePtr size;
   if (Is(tktLeftParenthesis)) {
     Next();

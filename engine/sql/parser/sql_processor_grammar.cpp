@@ -20,6 +20,17 @@ bool TDUDSQLGrammarCommand::IsName() const {
   }
 }
 
+bool TDUDSQLGrammarCommand::ReadMemoryMark() {
+  if (!IsWord(rwMEMORY)) return false;
+  TToken next;
+  Lexer().LookAheadToken(next);
+  const bool name = next.TokenType == tktString || next.TokenType == tktQuotedString ||
+                    next.TokenType == tktBracketedString ||
+                    (next.TokenType == tktReservedWord && !TDUDLexer::IsReservedWord(next, rwAS));
+  if (name) Next();
+  return name;
+}
+
 std::string TDUDSQLGrammarCommand::ReadName(int32_t code) {
   if (!IsName()) FoundInstead(code);
   std::string name = Token().Text;

@@ -33,6 +33,9 @@ class TDUDSQLGrammarCommand : public TDUDSQLCommand {
   int64_t ReadInteger();
   // Quoted text after PASSWORD; anything else raises `code`.
   std::string ReadPassword(int32_t code);
+  // Steps over MEMORY before a name (not before AS): the in-memory database's mark. MEMORY
+  // followed by anything else is a name itself and stays.
+  bool ReadMemoryMark();
   // A token left over after the statement raises 30246.
   void CheckCommandEnd() const;
 };

@@ -2,6 +2,7 @@
 
 #include "engine/core/errors.h"
 #include "engine/sql/sql_processor_table.h"
+#include "engine/sql/statements/sql_statement_database.h"
 
 namespace dud {
 namespace {
@@ -59,14 +60,17 @@ void TDUDDDLDropIndex::Parse() {
     ifExists_ = true;
   }
   if (AtEnd()) RaiseAtToken(30278);
-  tableName_ = Token().Text;
-  Next();
-  if (AtEnd()) RaiseAtToken(30279);
-  if (Token().TokenType != tktDot) ExpectedInstead(30280, ".");
-  Next();
-  if (AtEnd()) RaiseAtToken(30281);
   indexName_ = Token().Text;
   Next();
+  // A name alone names the index; the table is found when the statement runs.
+  if (!AtEnd() && !IsWord(rwPASSWORD)) {
+    if (Token().TokenType != tktDot) ExpectedInstead(30280, ".");
+    Next();
+    if (AtEnd()) RaiseAtToken(30281);
+    tableName_ = std::move(indexName_);
+    indexName_ = Token().Text;
+    Next();
+  }
   if (IsWord(rwPASSWORD)) {
     Next();
     password_ = ReadPassword(30282);
@@ -74,8 +78,25 @@ void TDUDDDLDropIndex::Parse() {
   CheckCommandEnd();
 }
 
+std::string TDUDDDLDropIndex::TableOfIndex() const {
+  std::vector<std::string> tables;
+  for (const std::string& name : TDUDStatementDatabase(Query(), false).TableNames()) {
+    TDUDStatementTable table(Query(), {}, false, name);
+    if (HasIndex(table.Table(), indexName_)) tables.push_back(name);
+  }
+  if (tables.size() > 1) {
+    std::string names = tables.front();
+    for (size_t i = 1; i < tables.size(); ++i) names += ", " + tables[i];
+    RaiseError(31011, indexName_, names);
+  }
+  if (tables.empty() && !ifExists_) RaiseError(31010, indexName_);
+  return tables.empty() ? std::string() : tables.front();
+}
+
 void TDUDDDLDropIndex::Execute(bool, bool&) {
-  TDUDStatementTable target(Query(), {}, false, tableName_);
+  const std::string tableName = tableName_.empty() ? TableOfIndex() : tableName_;
+  if (tableName.empty()) return;
+  TDUDStatementTable target(Query(), {}, false, tableName);
   if (ifExists_ && !(target.Table().Exists() && HasIndex(target.Table(), indexName_))) return;
   target.Table().DeleteIndex(indexName_);
 }

@@ -1,10 +1,11 @@
 // CREATE INDEX and DROP INDEX.
 //
 //   CREATE [UNIQUE] INDEX [IF NOT EXISTS] name ON table '(' index-columns [PASSWORD 'text'] ')'
-//   DROP INDEX [IF EXISTS] table '.' index [PASSWORD 'text']
+//   DROP INDEX [IF EXISTS] [table '.'] index [PASSWORD 'text']
 //
 // IF NOT EXISTS leaves an index of that name on the table as it is; IF EXISTS passes over a
-// missing table or index.
+// missing table or index. An index named without its table must be the only index of that name
+// in the database (31011 when several tables have one, 31010 when none has).
 //
 // A password is read and kept with the statement; tables have none of their own (the database
 // file carries the password), so it takes no part in running the statement.
@@ -44,6 +45,11 @@ class TDUDDDLDropIndex : public TDUDSQLGrammarCommand {
   const std::string& Password() const { return password_; }
 
  private:
+  // The table of the database that has an index named indexName_; empty when none has and IF
+  // EXISTS was written.
+  std::string TableOfIndex() const;
+
+  // Empty when the index was named alone.
   std::string tableName_;
   std::string indexName_;
   std::string password_;

@@ -24,6 +24,7 @@ void TDUDDDLCreateTable::Execute(bool, bool&) {
     if (ifNotExists_) return;
     RaiseError(30247, TableName());
   }
+  if (const auto catalog = Catalog(); catalog && catalog->IsView(TableName())) RaiseError(31009, TableName());
   AddDefinitions(table);
   try {
     table.CreateTable();
@@ -47,6 +48,10 @@ void TDUDDDLDropTable::Execute(bool, bool&) {
   const auto target = Target();
   TDUDTable& table = target->Table();
   if (!table.Exists()) return;
+  if (const auto catalog = Catalog()) {
+    const std::string reader = catalog->ViewReading(TableName());
+    if (!reader.empty()) RaiseError(31004, TableName(), reader);
+  }
   try {
     table.DeleteTable();
   } catch (const std::exception& e) {

@@ -8,6 +8,7 @@
 #include "engine/core/errors.h"
 #include "engine/core/number_text.h"
 #include "engine/core/text.h"
+#include "engine/sql/parser/sql_type_name.h"
 
 namespace dud {
 
@@ -31,6 +32,11 @@ void TDUDDDLTableManipulation::ReadTableName() {
 
 std::unique_ptr<TDUDStatementTable> TDUDDDLTableManipulation::Target() const {
   return std::make_unique<TDUDStatementTable>(Query(), databaseFileName_, inMemory_, tableName_);
+}
+
+std::unique_ptr<TDUDStatementDatabase> TDUDDDLTableManipulation::Catalog() const {
+  if (!databaseFileName_.empty()) return nullptr;
+  return std::make_unique<TDUDStatementDatabase>(Query(), inMemory_);
 }
 
 void TDUDDDLTableManipulation::AddDefinitions(TDUDTable& table) const {
@@ -96,12 +102,15 @@ void TDUDDDLTableManipulation::ReadColumnDefinition() {
 
 void TDUDDDLTableManipulation::ReadFieldType(TSQLFieldDef& field) {
   if (Token().TokenType != tktString && Token().TokenType != tktReservedWord) FoundInstead(30228);
-  const TypeNameRow* row = FindTypeName(Token().Text);
-  if (row == nullptr) FoundInstead(30232);
-  field.FieldType = row->advanced;
-  Next();
+  const TDUDSQLType written = ReadSQLTypeName(Lexer(), Query().TypeNameSynonyms, TDUDTypeUse::Column);
+  if (written.Row == nullptr) FoundInstead(30232);
+  Sync();
+  field.FieldType = written.Row->advanced;
   const TDUDAdvancedFieldType type = field.FieldType;
-  if (type == aftChar || type == aftString || type == aftWideChar || type == aftWideString || IsBytesAdvancedType(type)) {
+  if (written.SizeWhenOmitted > 0 && Token().TokenType != tktLeftParenthesis) {
+    field.Size = written.SizeWhenOmitted;
+  } else if (type == aftChar || type == aftString || type == aftWideChar || type == aftWideString ||
+             IsBytesAdvancedType(type)) {
     ReadSize(field);
   } else if (IsAutoincAdvancedType(type) && Token().TokenType == tktLeftParenthesis) {
     ReadAutoincItems(field);

@@ -19,6 +19,7 @@
 
 #include "engine/sql/parser/sql_processor_grammar.h"
 #include "engine/sql/sql_processor_table.h"
+#include "engine/sql/statements/sql_statement_database.h"
 #include "engine/sql/statements/sql_ddl_definitions.h"
 
 namespace dud {
@@ -36,6 +37,9 @@ class TDUDDDLTableManipulation : public TDUDSQLGrammarCommand {
   void ReadColumnDefinitionList();
   // The statement's table, prepared closed.
   std::unique_ptr<TDUDStatementTable> Target() const;
+  // The catalog of the statement's database; none for a table in a named database file, which
+  // holds no views.
+  std::unique_ptr<TDUDStatementDatabase> Catalog() const;
   // Adds the column definitions and the constraints to the table's advanced definitions.
   void AddDefinitions(TDUDTable& table) const;
 

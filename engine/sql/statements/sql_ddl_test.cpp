@@ -108,8 +108,8 @@ TEST_P(SqlDdl, ParseErrors) {
       {"CREATE TABLE f.(a integer)", 30231},
       {"CREATE TABLE t a integer", 30226},
       {"CREATE TABLE t (a)", 30228},
-      {"CREATE TABLE t (a INT)", 30232},
-      {"CREATE TABLE t (a DECIMAL)", 30232},
+      {"CREATE TABLE t (a DECIMAL(2, 5))", 31000},
+      {"CREATE TABLE t (a NUMERIC(0))", 31000},
       {"CREATE TABLE t (s CHAR)", 30233},
       {"CREATE TABLE t (s CHAR(x))", 30235},
       {"CREATE TABLE t (s VARCHAR(10 20))", 30236},
@@ -150,19 +150,71 @@ TEST_P(SqlDdl, ParseErrors) {
       {"CREATE INDEX ix ON t (a PASSWORD x)", 30275},
       {"CREATE INDEX ix ON t (a b)", 30276},
       {"DROP INDEX", 30278},
-      {"DROP INDEX t", 30279},
+      {"DROP INDEX nosuch_ix", 31010},
       {"DROP INDEX t ix", 30280},
       {"DROP INDEX t.", 30281},
       {"DROP INDEX t.ix PASSWORD secret", 30282},
       {"CREATE INDEX IF ix ON t (a)", 30981},
       {"CREATE INDEX IF NOT ix ON t (a)", 30982},
       {"DROP INDEX IF t.ix", 30983},
+      {"CREATE VIEW", 31014},
+      {"CREATE VIEW IF v AS SELECT 1", 31015},
+      {"CREATE VIEW IF NOT v AS SELECT 1", 31016},
+      {"CREATE VIEW v (,) AS SELECT 1", 31017},
+      {"CREATE VIEW v (a b) AS SELECT 1", 31018},
+      {"CREATE VIEW v SELECT 1", 31019},
+      {"CREATE VIEW v AS SELECT 1 x y", 30184},
+      {"DROP VIEW IF v", 31021},
+      {"DROP VIEW", 31022},
+      {"DROP VIEW v w", 30246},
       {"START", 30459},
       {"START WORK", 30460},
   };
   for (const Case& c : cases) EXPECT_EQ(CodeOfRun(c.sql), c.code) << c.sql;
-  EXPECT_EQ(MessageOf([&] { Run("CREATE TABLE t (a INT)"); }),
+}
+
+// Type names of other engines are an option: off, only the type table's names are known.
+TEST_P(SqlDdl, TypeNamesWithoutSynonyms) {
+  TDUDSQLProcessor plain({"", testDb.Name(), !OnDisk(), false}, false);
+  auto codeOf = [&](const std::string& sql) {
+    plain.SetSQL(Sql(sql));
+    return CodeOf([&] { plain.ExecuteNoResult(); });
+  };
+  for (const char* sql : {"CREATE TABLE t# (a INT)", "CREATE TABLE t# (a DECIMAL)", "CREATE TABLE t# (a TEXT)"})
+    EXPECT_EQ(codeOf(sql), 30232) << sql;
+  EXPECT_EQ(codeOf("CREATE TABLE t# (a VARCHAR)"), 30233);
+  EXPECT_EQ(codeOf("SELECT CAST(1 AS BIGINT)"), 30077);
+  plain.SetSQL("CREATE TABLE t (a INT)");
+  EXPECT_EQ(MessageOf([&] { plain.ExecuteNoResult(); }),
             "Unknown field type 'INT' at line 1, column 19 - Native error: 30232");
+  // The same names with synonyms on (the default).
+  Run("CREATE TABLE t# (a INT, b DECIMAL(6, 2), c TEXT, d VARCHAR, e DOUBLE PRECISION)");
+  const auto table = Table("t");
+  table->Open();
+  EXPECT_EQ(table->Fields(0).DataType(), db::ftInteger);
+  EXPECT_EQ(table->Fields(1).DataType(), db::ftFloat);
+  EXPECT_EQ(table->Fields(2).DataType(), db::ftMemo);
+  EXPECT_EQ(table->Fields(3).DataType(), db::ftString);
+  EXPECT_EQ(table->Fields(3).Size(), 255);
+  EXPECT_EQ(table->Fields(4).DataType(), db::ftFloat);
+}
+
+TEST_P(SqlDdl, DropIndexByItsNameAlone) {
+  Run("create table a# (x integer); create table b# (x integer); create index ix_a# on a# (x);"
+      " create index ix_both# on a# (x); create index ix_both# on b# (x)");
+  auto hasIndex = [&](const std::string& table, const std::string& index) {
+    const auto dataset = Table(table);
+    dataset->UpdateIndexDefs();
+    return dataset->AdvIndexDefs().FindByName(testDb.Named(index)) != nullptr;
+  };
+  Run("drop index ix_a#");
+  EXPECT_FALSE(hasIndex("a", "ix_a"));
+  EXPECT_EQ(CodeOfRun("drop index ix_a#"), 31010);
+  Run("drop index if exists ix_a#");
+  EXPECT_EQ(CodeOfRun("drop index ix_both#"), 31011);
+  EXPECT_TRUE(hasIndex("a", "ix_both") && hasIndex("b", "ix_both"));
+  Run("drop index b#.ix_both#; drop index ix_both#");
+  EXPECT_FALSE(hasIndex("a", "ix_both") || hasIndex("b", "ix_both"));
 }
 
 TEST_P(SqlDdl, CreateAnExistingTable) {

@@ -4,6 +4,7 @@
 #include "engine/dataset/local_cursor.h"
 #include "engine/sql/sql_processor_table.h"
 #include "engine/sql/statements/sql_insert_field_value.h"
+#include "engine/sql/statements/sql_statement_database.h"
 #include "platform/db/field.h"
 #include "platform/os/random.h"
 
@@ -134,6 +135,7 @@ db::TField& TDUDSQLInsert::TargetField(TDUDTable& table, size_t index) const {
 
 void TDUDSQLInsert::Execute(bool, bool&) {
   SetRowsAffected(0);
+  RefuseViewAsTarget(Query(), inMemory_, tableName_);
   TDUDStatementTable target(Query(), {}, inMemory_, tableName_);
   TDUDTable& table = target.Table();
   table.Open();

@@ -15,6 +15,7 @@
 #include "engine/sql/ops/ao_table_expr.h"
 #include "engine/sql/statements/sql_cursor_command.h"
 #include "engine/sql/statements/sql_table_reference.h"
+#include "engine/sql/statements/sql_view_expansion.h"
 
 namespace dud {
 
@@ -44,6 +45,8 @@ class TDUDSQLSelect : public TDUDSQLCursorCommand {
   // Adds the (table, column) of each column reference of the select list, WHERE and HAVING whose
   // qualifier names no table of the FROM list: in a subquery, columns of the enclosing query.
   void AddUndeclaredQualifiedColumns(std::vector<std::pair<std::string, std::string>>& columns) const;
+  // References to the source's visible columns, only those of `table` when it is not empty.
+  static std::vector<TDUDSelectItem> ColumnItems(const TDUDAO& source, const std::string& table);
 
  private:
   // --- parsing (sql_select_parser.cpp, sql_select_from.cpp)
@@ -87,9 +90,13 @@ class TDUDSQLSelect : public TDUDSQLCursorCommand {
   // together.
   static void CheckUnambiguous(const TDUDExpression& expression, std::initializer_list<const TDUDAO*> sources);
 
+  // A derived table's or a view's rows, their columns qualified by the name it is known by.
+  static std::unique_ptr<TDUDAO> DerivedSource(std::unique_ptr<TDUDAO> source, const std::string& name);
+  // The view a stored-table reference names, expanded and kept with the statement; none when the
+  // reference names a table.
+  TDUDExpandedView* ExpandView(const TDUDTableReference& reference);
+
   // --- building the rest (sql_select_build.cpp)
-  // References to the source's visible columns, only those of `table` when it is not empty.
-  static std::vector<TDUDSelectItem> ColumnItems(const TDUDAO& source, const std::string& table);
   // The select list over the source's columns: `*` and `t.*` stand for the visible columns.
   std::vector<TDUDSelectItem> Items(const TDUDAO& source) const;
   // The items a grouping over `source` computes; `underProjection`: the computed items named in
@@ -120,6 +127,8 @@ class TDUDSQLSelect : public TDUDSQLCursorCommand {
   std::unique_ptr<TDUDExpression> where_;
   TDUDFields groupBy_;
   std::unique_ptr<TDUDExpression> having_;
+  // The views the FROM list read when the operator tree was built.
+  std::vector<std::unique_ptr<TDUDExpandedView>> views_;
 };
 
 }  // namespace dud

@@ -129,6 +129,9 @@ std::unique_ptr<TDUDTableReference> TDUDSQLSelect::ParseStoredTable() {
     if (!ReadName(name)) FoundInstead(30181);
   }
   reference->TableName = name;
+  // A view being created notes what it reads of its own database.
+  if (Query().ReadNames != nullptr && reference->DatabaseName.empty() && (!reference->InMemory || Query().InMemory))
+    Query().ReadNames->push_back(name);
   ParseTableAlias(*reference);
   if (IsWord(rwPASSWORD)) {
     Next();

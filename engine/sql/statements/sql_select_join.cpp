@@ -11,6 +11,7 @@
 #include "engine/sql/ops/ao_table.h"
 #include "engine/sql/ops/ao_top_row_count.h"
 #include "engine/sql/statements/sql_select.h"
+#include "engine/sql/statements/sql_statement_database.h"
 #include "engine/sql/statements/sql_union.h"
 
 namespace dud {
@@ -128,14 +129,9 @@ std::unique_ptr<TDUDAO> TDUDSQLSelect::BuildReference(const TDUDTableReference& 
   if (reference.Kind == trkJoin) return BuildJoin(reference, tables, pushTargets);
   std::unique_ptr<TDUDAO> source;
   if (reference.Kind == trkDerived) {
-    source = reference.Derived->BuildOperatorTree(false, tables);
-    // TOP keeps its first rows before the outer query's conditions are tested: those go into a
-    // copy of the rows above it.
-    if (dynamic_cast<TDUDAOSQLTopRowCount*>(source.get()) != nullptr) {
-      std::vector<TDUDSelectItem> columns = ColumnItems(*source, {});
-      source = std::make_unique<TDUDAOTableExpr>(std::move(source), std::move(columns));
-    }
-    if (!reference.Alias.empty()) source->QualifyColumns(reference.Alias);
+    source = DerivedSource(reference.Derived->BuildOperatorTree(false, tables), reference.Alias);
+  } else if (TDUDExpandedView* view = ExpandView(reference)) {
+    source = DerivedSource(view->Build(tables), reference.ReferenceName());
   } else {
     const std::string database = DatabaseFor(reference.DatabaseName, reference.InMemory);
     source = std::make_unique<TDUDAOTable>(Query().SessionName, database, reference.TableName, reference.Alias);
@@ -143,6 +139,34 @@ std::unique_ptr<TDUDAO> TDUDSQLSelect::BuildReference(const TDUDTableReference& 
   }
   pushTargets.push_back(source.get());
   return source;
+}
+
+std::unique_ptr<TDUDAO> TDUDSQLSelect::DerivedSource(std::unique_ptr<TDUDAO> source, const std::string& name) {
+  // TOP keeps its first rows before the outer query's conditions are tested: those go into a
+  // copy of the rows above it.
+  if (dynamic_cast<TDUDAOSQLTopRowCount*>(source.get()) != nullptr) {
+    std::vector<TDUDSelectItem> columns = ColumnItems(*source, {});
+    source = std::make_unique<TDUDAOTableExpr>(std::move(source), std::move(columns));
+  }
+  if (!name.empty()) source->QualifyColumns(name);
+  return source;
+}
+
+TDUDExpandedView* TDUDSQLSelect::ExpandView(const TDUDTableReference& reference) {
+  // Views live in the query's database or in "MEMORY"; a database named in the reference holds
+  // tables only.
+  if (!reference.DatabaseName.empty()) return nullptr;
+  TDUDViewDefinition view;
+  TDUDQueryContext context = Query();
+  {
+    const TDUDStatementDatabase database(context, reference.InMemory);
+    if (!database.FindView(reference.TableName, view)) return nullptr;
+    context.InMemory = database.InMemory();
+  }
+  context.ReadNames = nullptr;
+  ++context.ViewDepth;
+  views_.push_back(std::make_unique<TDUDExpandedView>(view, std::move(context)));
+  return views_.back().get();
 }
 
 std::unique_ptr<TDUDAO> TDUDSQLSelect::BuildJoin(const TDUDTableReference& join, TDUDBaseTables& tables,

@@ -2,6 +2,7 @@
 
 #include "engine/core/errors.h"
 #include "engine/dataset/table_dataset.h"
+#include "engine/sql/statements/sql_statement_database.h"
 
 namespace dud {
 
@@ -13,7 +14,7 @@ constexpr uint32_t kWriteLockPauseMs = 80;
 }  // namespace
 
 TDUDSQLRowSelection::TDUDSQLRowSelection(std::vector<TToken> tokens, const TDUDQueryContext& query)
-    : lexer_(std::string(), nullptr) {
+    : query_(query), lexer_(std::string(), nullptr) {
   lexer_.AddCommand();
   for (const TToken& token : tokens) lexer_.AddToken(token);
   lexer_.SetTokenPosition(0);
@@ -24,6 +25,9 @@ TDUDSQLRowSelection::TDUDSQLRowSelection(std::vector<TToken> tokens, const TDUDQ
 }
 
 TDUDTable& TDUDSQLRowSelection::Run() {
+  const auto& from = select_->From();
+  if (from.size() == 1 && from.front()->Kind == trkTable && from.front()->DatabaseName.empty())
+    RefuseViewAsTarget(query_, from.front()->InMemory, from.front()->TableName);
   bool readOnly = true;
   select_->Execute(true, readOnly);
   TDUDTable* result = select_->GetResultSet();

@@ -27,13 +27,15 @@ class TDUDSQLRowSelection {
   TDUDSQLRowSelection(std::vector<TToken> tokens, const TDUDQueryContext& query);
 
   // Runs the SELECT live and yields its result: the target table restricted by the condition.
-  // A result that is not a single base table (joins, derived tables, grouping) raises 30990.
+  // A view raises 31006; a result that is not a single base table (joins, derived tables,
+  // grouping) raises 30990.
   TDUDTable& Run();
 
   static TToken Word(int16_t reservedWord, const char* text);
   static TToken Symbol(const char* text);
 
  private:
+  const TDUDQueryContext& query_;
   TDUDLexer lexer_;
   std::unique_ptr<TDUDSQLSelect> select_;
 };

@@ -1,6 +1,6 @@
 // The system directory: a transacted internal file of page type 4 that always starts at page 2,
 // holding 5-byte entries {kind (1), start page (int32)}: kind 1 is the table list, kind 2 the
-// active-sessions file.
+// active-sessions file, kind 3 the view list (present once the file has held a view).
 #pragma once
 
 #include <map>
@@ -14,6 +14,7 @@ class TDUDSystemDirectory {
   static constexpr int32_t kPageNo = 2;
   static constexpr uint8_t kTableList = 1;
   static constexpr uint8_t kActiveSessions = 2;
+  static constexpr uint8_t kViewList = 3;
 
   explicit TDUDSystemDirectory(TDUDPageManager& pages) : file_(pages, ptFileSystemDirectory) {}
 

@@ -52,6 +52,41 @@ size_t TDUDDatabaseData::SessionCount() {
   return sessions_.size();
 }
 
+std::vector<TDUDViewDefinition> TDUDDatabaseData::Views() {
+  std::lock_guard guard(lock_);
+  return views_;
+}
+
+bool TDUDDatabaseData::FindView(std::string_view name, TDUDViewDefinition& view) {
+  std::lock_guard guard(lock_);
+  const auto found =
+      std::ranges::find_if(views_, [&](const TDUDViewDefinition& v) { return AsciiEqualIgnoringCase(v.Name, name); });
+  if (found == views_.end()) return false;
+  view = *found;
+  return true;
+}
+
+void TDUDDatabaseData::AddView(TDUDViewDefinition view) {
+  std::lock_guard guard(lock_);
+  std::vector<TDUDViewDefinition> changed = views_;
+  changed.push_back(std::move(view));
+  StoreViews(changed);
+  views_ = std::move(changed);
+}
+
+void TDUDDatabaseData::RemoveView(std::string_view name) {
+  std::lock_guard guard(lock_);
+  std::vector<TDUDViewDefinition> changed = views_;
+  std::erase_if(changed, [&](const TDUDViewDefinition& v) { return AsciiEqualIgnoringCase(v.Name, name); });
+  StoreViews(changed);
+  views_ = std::move(changed);
+}
+
+void TDUDDatabaseData::SetViews(std::vector<TDUDViewDefinition> views) {
+  std::lock_guard guard(lock_);
+  views_ = std::move(views);
+}
+
 void TDUDDatabaseData::GetTableNames(std::vector<std::string>& names) {
   std::lock_guard guard(lock_);
   for (const auto& table : tables_) names.push_back(table->TableName());

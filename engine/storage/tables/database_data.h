@@ -11,6 +11,7 @@
 
 #include "engine/storage/tables/cursor_state.h"
 #include "engine/storage/tables/session_data.h"
+#include "engine/storage/tables/view_list.h"
 
 namespace dud {
 
@@ -49,6 +50,13 @@ class TDUDDatabaseData {
 
   bool TableExists(std::string_view name);
 
+  // Views: named queries kept with the database, in creation order; names compare ignoring case.
+  // The SQL layer checks names and reads the texts; here they are only kept (and stored).
+  std::vector<TDUDViewDefinition> Views();
+  bool FindView(std::string_view name, TDUDViewDefinition& view);
+  void AddView(TDUDViewDefinition view);
+  void RemoveView(std::string_view name);
+
   // Destroys a registered table object.
   void UnregisterTable(TDUDTableData& table);
 
@@ -56,6 +64,11 @@ class TDUDDatabaseData {
   TDUDTableData& RegisterTable(std::unique_ptr<TDUDTableData> table);
   // Destroys the tables while the derived database still exists (their destruction may call back).
   void DestroyTables();
+  // Keeps the changed view list where the database keeps it; when that fails the list stays as it
+  // was. Databases that live in memory keep it in memory only.
+  virtual void StoreViews(const std::vector<TDUDViewDefinition>& views) { (void)views; }
+  // The list as the database holds it on opening.
+  void SetViews(std::vector<TDUDViewDefinition> views);
 
   bool multiUser_ = false;
 
@@ -64,6 +77,7 @@ class TDUDDatabaseData {
   std::string name_;
   std::vector<TDUDSessionData*> sessions_;
   std::vector<std::unique_ptr<TDUDTableData>> tables_;
+  std::vector<TDUDViewDefinition> views_;
 };
 
 // The process-wide list of database objects.

@@ -15,7 +15,8 @@ TDUDDiskDatabaseData::TDUDDiskDatabaseData(std::string fileName, TDUDDiskDatabas
       settings_(std::move(settings)),
       directory_(pages_),
       activeSessions_(pages_),
-      tableList_(pages_) {}
+      tableList_(pages_),
+      viewList_(pages_) {}
 
 TDUDDiskDatabaseData::~TDUDDiskDatabaseData() {
   // A destructor must not throw. What a failed close leaves behind (a live journal, held locks)
@@ -54,6 +55,8 @@ void TDUDDiskDatabaseData::Open(bool multiUser) {
     directory_.Open(kSystemSessionID);
     activeSessions_.Open(directory_.Get(TDUDSystemDirectory::kActiveSessions));
     tableList_.Open(kSystemSessionID, directory_.Get(TDUDSystemDirectory::kTableList));
+    const int32_t views = directory_.Get(TDUDSystemDirectory::kViewList);
+    SetViews(views < 0 ? std::vector<TDUDViewDefinition>() : viewList_.Open(kSystemSessionID, views));
   } catch (...) {
     Close();
     throw;
@@ -69,6 +72,8 @@ void TDUDDiskDatabaseData::Close() {
   lockManager_.reset();
   multiUser_ = false;
   tableList_.Close();
+  viewList_.Close();
+  SetViews({});
   activeSessions_.Close();
   directory_.Close();
   pages_.CloseDatabaseFile();
@@ -156,6 +161,33 @@ void TDUDDiskDatabaseData::Rollback(int32_t sessionID) {
   }
   TDUDDatabaseData::Rollback(sessionID);
   if (failure) std::rethrow_exception(failure);
+}
+
+void TDUDDiskDatabaseData::StoreViews(const std::vector<TDUDViewDefinition>& views) {
+  std::lock_guard guard(Lock());
+  if (!pages_.TryLockAllTables()) RaiseError(31012);
+  const bool created = !viewList_.IsOpen();
+  try {
+    if (created) {
+      directory_.Set(TDUDSystemDirectory::kViewList, viewList_.Create(kSystemSessionID));
+      directory_.Write(kSystemSessionID);
+    }
+    viewList_.Write(kSystemSessionID, views);
+    pages_.ApplyChanges(kSystemSessionID);
+  } catch (...) {
+    pages_.CancelChanges(kSystemSessionID);
+    if (created) {
+      viewList_.Close();
+      directory_.Open(kSystemSessionID);
+    }
+    try {
+      pages_.UnlockAllTables();
+    } catch (const EDUDException&) {
+      // Leaving by the first failure already: that one is reported.
+    }
+    throw;
+  }
+  pages_.UnlockAllTables();
 }
 
 void TDUDDiskDatabaseData::GetTableNames(std::vector<std::string>& names) {

@@ -62,6 +62,12 @@ class TDUDDiskDatabaseData : public TDUDDatabaseData {
   void FlushFileBuffers() override;
   TDUDPageManager* DatabasePages() override { return &pages_; }
 
+ protected:
+  // Writes the view list (creating it and its directory entry on the first view) as a schema
+  // change: under the all-tables lock (31012 when it is taken), applied at once for the system
+  // session, cancelled on failure.
+  void StoreViews(const std::vector<TDUDViewDefinition>& views) override;
+
  private:
   void Open(bool multiUser);
   void Close();
@@ -74,6 +80,7 @@ class TDUDDiskDatabaseData : public TDUDDatabaseData {
   TDUDSystemDirectory directory_;
   TDUDActiveSessionsFile activeSessions_;
   TDUDTableList tableList_;
+  TDUDViewList viewList_;
   std::unique_ptr<TDUDDatabaseTableLockManager> lockManager_;
   // The mode the first session asked for (the file may have switched multi-user off).
   bool requestedMultiUser_ = false;
