@@ -14,13 +14,14 @@ set(CPACK_PACKAGE_VERSION 1.0.0)
 set(CPACK_PACKAGE_VENDOR "Zavro")
 set(CPACK_PACKAGE_CONTACT "Zavro <kassa@zavro.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Touch-screen till for cafés and restaurants, with its own database engine")
-set(CPACK_PACKAGE_DESCRIPTION
-    "A Dutch touch-screen till: waiters, zones and tables, orders with big article buttons, receipts "
-    "through a print preview, day closings; with the SQL shell zavro_sql and the database tool "
-    "zavro_database for its single-file database.")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+       "A Dutch touch-screen till: waiters, zones and tables, orders with big article buttons, receipts "
+       "through a print preview, day closings; with the SQL shell zavro_sql and the database tool "
+       "zavro_database for its single-file database.")
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-# The library packages the programs link against, found by dpkg-shlibdeps; fonts are not linked.
+# The library packages the programs link against, found by dpkg-shlibdeps; what is loaded rather
+# than linked (the fonts) is named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
 set(CPACK_STRIP_FILES ON)

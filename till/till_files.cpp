@@ -38,7 +38,9 @@ TTillFiles ChooseTillFiles(const std::string& executablePath, bool programDirect
 
 TTillFiles TillFilesOfThisProcess(const std::string& executablePath, const TProgramOptions& options) {
   const fs::path programDirectory = fs::path(executablePath).parent_path();
-  const bool writable = ::access(programDirectory.c_str(), W_OK) == 0;
+  // A program installed under /usr keeps no data there, also when run by the superuser.
+  const bool installed = programDirectory.string().rfind("/usr/", 0) == 0;
+  const bool writable = !installed && ::access(programDirectory.c_str(), W_OK) == 0;
   return ChooseTillFiles(executablePath, writable,
                          DataDirectory(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")), options);
 }

@@ -1,8 +1,8 @@
 // Where the till keeps its files: the database "zavro.dud" and the machine's settings "zavro.ini".
 //
 // They lie beside the program wherever that directory can be written (a till unpacked in a folder of
-// its own). An installed program's directory cannot be written, so there they lie in the user's data
-// directory, $XDG_DATA_HOME/zavro (by default ~/.local/share/zavro), where the first start creates a
+// its own). An installed program's directory (under /usr) cannot or must not be written, so there
+// they lie in the user's data directory, $XDG_DATA_HOME/zavro (by default ~/.local/share/zavro), where the first start creates a
 // new database: with the starter data of a new café, or with the demo café when asked. A database
 // named on the command line is opened where it is and must exist: a mistyped name must not start
 // the till on an empty database.
@@ -39,8 +39,8 @@ TTillFiles ChooseTillFiles(const std::string& executablePath, bool programDirect
                            const std::optional<std::filesystem::path>& dataDirectory,
                            const TProgramOptions& options);
 
-// The same for this process: the directory's writability and the data directory from the
-// environment.
+// The same for this process: whether the program's directory may be written (not under /usr, and
+// writable for this user) and the data directory from the environment.
 TTillFiles TillFilesOfThisProcess(const std::string& executablePath, const TProgramOptions& options);
 
 // Makes the database ready to open: in the data directory a missing one is created (the directory
