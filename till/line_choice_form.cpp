@@ -18,15 +18,20 @@
 namespace till {
 namespace {
 
-QString Number(double value) { return QString::fromStdString(db::FloatText(value)); }
+QString Number(double value) {
+  return QString::fromStdString(db::FloatText(value));
+}
 
-void Refuse(const std::string& message) { dud::DatabasePrompts().ShowInformation(message); }
+void Refuse(const std::string& message) {
+  dud::DatabasePrompts().ShowInformation(message);
+}
 
 }  // namespace
 
 TFrmLijnkeuze::TFrmLijnkeuze(TDm& dm, bool split, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
-  setWindowTitle(split ? "Splitsen: kies wat nu betaald wordt" : "Verplaatsen: kies de lijnen (geen: de hele tafel)");
+  setWindowTitle(split ? "Splitsen: kies wat nu betaald wordt"
+                       : "Verplaatsen: kies de lijnen (geen: de hele tafel)");
   setFixedSize(800, 560);
   setFont(style::PixelFont(16, true));
   LstLijnen = new QListWidget(this);
@@ -43,8 +48,11 @@ TFrmLijnkeuze::TFrmLijnkeuze(TDm& dm, bool split, QWidget* parent)
       QString text = QString::fromStdString(lines.FieldByName("ARTIKEL").AsString());
       const std::string free = lines.FieldByName("Omschrijving").AsString();
       if (!free.empty()) text += " " + QString::fromStdString(free);
-      lines_.push_back({lines.FieldByName("LIJNNUMMER").AsInteger(), quantity.IsNull() ? 0 : quantity.AsFloat(), text,
-                        QString::fromStdString(CentsText(Cents(lines.FieldByName("LYNTOTAAL").AsCurrency()))), {}});
+      lines_.push_back({lines.FieldByName("LIJNNUMMER").AsInteger(),
+                        quantity.IsNull() ? 0 : quantity.AsFloat(),
+                        text,
+                        QString::fromStdString(CentsText(Cents(lines.FieldByName("LYNTOTAAL").AsCurrency()))),
+                        {}});
       LstLijnen->addItem(QString());
       ShowLine(LstLijnen->count() - 1);
     }
@@ -75,7 +83,8 @@ TFrmLijnkeuze::TFrmLijnkeuze(TDm& dm, bool split, QWidget* parent)
 
 void TFrmLijnkeuze::ShowLine(int row) {
   const TLine& line = lines_[static_cast<size_t>(row)];
-  const QString quantity = line.part ? Number(*line.part) + " van " + Number(line.quantity) : Number(line.quantity);
+  const QString quantity =
+      line.part ? Number(*line.part) + " van " + Number(line.quantity) : Number(line.quantity);
   LstLijnen->item(row)->setText(quantity + " x " + line.text + "   " + line.total);
 }
 

@@ -33,9 +33,9 @@ class TFrmLijnkeuze : public QDialog {
   static std::optional<TLineChoice> Execute(TDm& dm, bool split, QWidget* parent);
 
   // Handlers.
-  void PartOfLine();    // "Deel van lijn"
-  void ChooseAll();     // "Alles"
-  void EqualShares();   // "Gelijke delen"
+  void PartOfLine();   // "Deel van lijn"
+  void ChooseAll();    // "Alles"
+  void EqualShares();  // "Gelijke delen"
   TLineChoice Choice() const;
 
   QListWidget* LstLijnen;

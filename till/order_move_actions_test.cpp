@@ -84,7 +84,8 @@ TEST_F(BillActions, PartOfALineIsSplitOffAndPaidByCardAndCash) {
         EXPECT_FALSE(dialog.BtnGelijk->isHidden());
         const QString three = "3 x " + QString::fromStdString(threeOf) + "   ";
         int row = 0;
-        while (row < dialog.LstLijnen->count() && !dialog.LstLijnen->item(row)->text().startsWith(three)) ++row;
+        while (row < dialog.LstLijnen->count() && !dialog.LstLijnen->item(row)->text().startsWith(three))
+          ++row;
         ASSERT_LT(row, dialog.LstLijnen->count());
         TapRow(*dialog.LstLijnen, row);
         Type(dialog, "1");
@@ -110,9 +111,11 @@ TEST_F(BillActions, PartOfALineIsSplitOffAndPaidByCardAndCash) {
   ASSERT_TRUE(Dm->TOrders.Locate("NUMMER", {db::Variant(int32_t{order + 1})}, {}));
   EXPECT_TRUE(Dm->TOrders.FieldByName("BETAALD").AsBoolean());
   EXPECT_EQ(StoredPayments(*Dm, order + 1),
-            (std::vector<TPayment>{{0, "Kaart", 100, 100, 0}, {0, "Contant", due - 100, 2000, 2000 - (due - 100)}}));
+            (std::vector<TPayment>{{0, "Kaart", 100, 100, 0},
+                                   {0, "Contant", due - 100, 2000, 2000 - (due - 100)}}));
   ASSERT_EQ(receipts.size(), 1u);
-  for (const std::string& text : {std::string("Kaart"), std::string("Contant"), std::string("Terug"), threeOf})
+  for (const std::string& text :
+       {std::string("Kaart"), std::string("Contant"), std::string("Terug"), threeOf})
     EXPECT_TRUE(Has(receipts[0], text)) << text;
   EXPECT_FALSE(Has(receipts[0], "DUPLICAAT"));
   ASSERT_TRUE(Dm->TOrders.Locate("NUMMER", {db::Variant(int32_t{order})}, {}));
@@ -170,15 +173,14 @@ TEST_F(BillActions, AnotherOpenOrderOfTheZoneJoinsThroughTheMergeForm) {
 // No line chosen: the whole order moves to the table named on the new-order dialog.
 TEST_F(BillActions, TheWholeOrderMovesToAnotherTable) {
   const int order = Dm->TOrders.FieldByName("NUMMER").AsInteger();
-  const auto runner = Operate(
-      std::function<void(TFrmLijnkeuze&)>([](TFrmLijnkeuze& dialog) {
-        EXPECT_TRUE(dialog.BtnGelijk->isHidden());
-        testing::Tap(dialog.BtnOK);
-      }),
-      std::function<void(TFrmNieuwOrder&)>([](TFrmNieuwOrder& dialog) {
-        dialog.Edit1->setText("Terras 7");
-        testing::Tap(dialog.BitBtn1);
-      }));
+  const auto runner = Operate(std::function<void(TFrmLijnkeuze&)>([](TFrmLijnkeuze& dialog) {
+                                EXPECT_TRUE(dialog.BtnGelijk->isHidden());
+                                testing::Tap(dialog.BtnOK);
+                              }),
+                              std::function<void(TFrmNieuwOrder&)>([](TFrmNieuwOrder& dialog) {
+                                dialog.Edit1->setText("Terras 7");
+                                testing::Tap(dialog.BitBtn1);
+                              }));
   testing::Tap(FrmMain->BtnVerplaats);
   EXPECT_TRUE(till.errors.empty()) << till.errors.front();
   EXPECT_EQ(Dm->TOrders.FieldByName("NUMMER").AsInteger(), order);

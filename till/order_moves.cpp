@@ -27,13 +27,16 @@ void GoToOrder(TDm& dm, int number) {
     throw std::runtime_error("Order " + std::to_string(number) + " bestaat niet");
 }
 
-std::string Quantity(double quantity) { return db::FloatText(quantity); }
+std::string Quantity(double quantity) {
+  return db::FloatText(quantity);
+}
 
 // Takes the parts out of the current order, in line-number order: a whole line is deleted, a part
 // of one is taken off its quantity. Returns the values of what was taken, each with its quantity.
 std::vector<TLineValues> TakeParts(TDm& dm, std::vector<TLinePart> parts) {
   dud::TDUDTable& lines = dm.TOrderlyn;
-  std::sort(parts.begin(), parts.end(), [](const TLinePart& a, const TLinePart& b) { return a.lineNumber < b.lineNumber; });
+  std::sort(parts.begin(), parts.end(),
+            [](const TLinePart& a, const TLinePart& b) { return a.lineNumber < b.lineNumber; });
   std::vector<TLineValues> taken;
   for (size_t i = 0; i < parts.size(); ++i) {
     const TLinePart& part = parts[i];
@@ -50,8 +53,8 @@ std::vector<TLineValues> TakeParts(TDm& dm, std::vector<TLinePart> parts) {
       continue;
     }
     if (*part.quantity <= 0 || *part.quantity > onLine)
-      throw std::runtime_error("Van lijn " + std::to_string(part.lineNumber) + " kan 0 tot " + Quantity(onLine) +
-                               " weg, niet " + Quantity(*part.quantity));
+      throw std::runtime_error("Van lijn " + std::to_string(part.lineNumber) + " kan 0 tot " +
+                               Quantity(onLine) + " weg, niet " + Quantity(*part.quantity));
     values[static_cast<size_t>(quantity.Index())] = db::Variant(*part.quantity);
     lines.Edit();
     quantity.SetAsFloat(onLine - *part.quantity);
@@ -69,7 +72,8 @@ void PutLines(TDm& dm, const std::vector<TLineValues>& taken) {
     lines.Append();  // the new-line rule gives the order and the next line number
     for (int field = 0; field < lines.FieldCount(); ++field) {
       const std::string& name = lines.Fields(field).FieldName();
-      if (name != "Ordernr" && name != "LIJNNUMMER") lines.Fields(field).SetValue(values[static_cast<size_t>(field)]);
+      if (name != "Ordernr" && name != "LIJNNUMMER")
+        lines.Fields(field).SetValue(values[static_cast<size_t>(field)]);
     }
     lines.FieldByName("TAFEL").SetValue(dm.TOrders.FieldByName("TAFEL").Value());
     lines.FieldByName("ZONES").SetValue(dm.TOrders.FieldByName("Zones").Value());
@@ -84,7 +88,8 @@ std::vector<TLinePart> AllLines(TDm& dm) {
   std::vector<TLinePart> parts;
   dud::TDUDTable& lines = dm.TOrderlyn;
   db::TControlsDisabled quiet(lines);
-  for (lines.First(); !lines.Eof(); lines.Next()) parts.push_back({lines.FieldByName("LIJNNUMMER").AsInteger(), {}});
+  for (lines.First(); !lines.Eof(); lines.Next())
+    parts.push_back({lines.FieldByName("LIJNNUMMER").AsInteger(), {}});
   return parts;
 }
 

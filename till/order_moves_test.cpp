@@ -25,7 +25,9 @@ class OrderMovesTest : public testing::TillProgramTest {
   OrderMovesTest() {
     dm.TZone.Locate("ID", {db::Variant(int32_t{1})}, {});
     second = NewOrder("Tafel 2", {{"THEE", 2, 2.40, 0, "21"}});
-    first = NewOrder("Tafel 1", {{"PILS", 3, 2.50, 10, "21"}, {"SPAGHETTI", 1, 12.10, 0, "12"}, {"CHIPS", 2, 1.5, 0, "06"}});
+    first =
+        NewOrder("Tafel 1",
+                 {{"PILS", 3, 2.50, 10, "21"}, {"SPAGHETTI", 1, 12.10, 0, "12"}, {"CHIPS", 2, 1.5, 0, "06"}});
   }
 
   struct TLine {
@@ -72,8 +74,9 @@ class OrderMovesTest : public testing::TillProgramTest {
   // Article, quantity, line total (to 4 decimals), table and line number of an order's lines.
   std::vector<std::string> Lines(int order) {
     std::vector<std::string> lines;
-    for (const auto& row : Select("select ARTIKEL, AANTAL, LYNTOTAAL, TAFEL, LIJNNUMMER from Orderlyn where Ordernr = " +
-                                  std::to_string(order) + " order by LIJNNUMMER"))
+    for (const auto& row :
+         Select("select ARTIKEL, AANTAL, LYNTOTAAL, TAFEL, LIJNNUMMER from Orderlyn where Ordernr = " +
+                std::to_string(order) + " order by LIJNNUMMER"))
       lines.push_back(db::VarToString(row[0]) + " " + db::VarToString(row[1]) + " " +
                       std::to_string(static_cast<int>(std::lround(db::VarToDouble(row[2]) * 10000))) + " " +
                       db::VarToString(row[3]) + " #" + db::VarToString(row[4]));
@@ -85,7 +88,8 @@ class OrderMovesTest : public testing::TillProgramTest {
   }
   // Every order and every line as stored.
   std::pair<Rows, Rows> Stored() {
-    return {Select("select * from ORDERS order by NUMMER"), Select("select * from Orderlyn order by Ordernr, LIJNNUMMER")};
+    return {Select("select * from ORDERS order by NUMMER"),
+            Select("select * from Orderlyn order by Ordernr, LIJNNUMMER")};
   }
 
   int first = 0;
@@ -101,7 +105,8 @@ TEST_F(OrderMovesTest, LinesMoveToANewOrderOfTheTableOrToItsOpenOrder) {
   EXPECT_NEAR(TotalIncl(first) + TotalIncl(second) + TotalIncl(third), before, 1e-9);
   // Onto an open order of that table: after its own lines.
   EXPECT_EQ(MoveLines(dm, {{2, {}}}, "Tafel 2"), second);
-  EXPECT_EQ(Lines(second), (std::vector<std::string>{"THEE 2 48000 Tafel 2 #1", "SPAGHETTI 1 121000 Tafel 2 #2"}));
+  EXPECT_EQ(Lines(second),
+            (std::vector<std::string>{"THEE 2 48000 Tafel 2 #1", "SPAGHETTI 1 121000 Tafel 2 #2"}));
   EXPECT_TRUE(Lines(first).empty());
   EXPECT_EQ(TotalIncl(first), 0);
   EXPECT_NEAR(TotalIncl(second), 4.80 + 12.10, 1e-9);
@@ -115,8 +120,9 @@ TEST_F(OrderMovesTest, AWholeOrderIsRenamedOrJoinsTheOpenOrderOfItsNewTable) {
   EXPECT_EQ(MoveOrder(dm, "Tafel 2"), second);
   EXPECT_EQ(Number(), second);
   EXPECT_EQ(TotalIncl(first), -1) << "the emptied order is removed";
-  EXPECT_EQ(Lines(second), (std::vector<std::string>{"THEE 2 48000 Tafel 2 #1", "PILS 3 67500 Tafel 2 #2",
-                                                     "SPAGHETTI 1 121000 Tafel 2 #3", "CHIPS 2 30000 Tafel 2 #4"}));
+  EXPECT_EQ(Lines(second),
+            (std::vector<std::string>{"THEE 2 48000 Tafel 2 #1", "PILS 3 67500 Tafel 2 #2",
+                                      "SPAGHETTI 1 121000 Tafel 2 #3", "CHIPS 2 30000 Tafel 2 #4"}));
   EXPECT_NEAR(TotalIncl(second), total, 1e-9);
 }
 
@@ -140,7 +146,8 @@ TEST_F(OrderMovesTest, SplittingOffPartOfALineKeepsItsDiscountOnBothParts) {
   EXPECT_EQ(Number(), split);
   EXPECT_EQ(dm.TOrders.FieldByName("TAFEL").AsString(), "Tafel 1");
   EXPECT_EQ(dm.TOrders.FieldByName("Zones").AsInteger(), 1);
-  EXPECT_EQ(Lines(first), (std::vector<std::string>{"PILS 2 45000 Tafel 1 #1", "SPAGHETTI 1 121000 Tafel 1 #2"}));
+  EXPECT_EQ(Lines(first),
+            (std::vector<std::string>{"PILS 2 45000 Tafel 1 #1", "SPAGHETTI 1 121000 Tafel 1 #2"}));
   EXPECT_EQ(Lines(split), (std::vector<std::string>{"PILS 1 22500 Tafel 1 #1", "CHIPS 2 30000 Tafel 1 #2"}));
   EXPECT_NEAR(TotalIncl(first) + TotalIncl(split), total, 1e-9);
 }
@@ -170,12 +177,21 @@ struct TOperation {
 };
 
 const TOperation kOperations[] = {
-    {"LinesToANewTable", [](TDm& dm, int) { MoveLines(dm, {{1, 2.0}, {2, {}}}, "Tafel 5"); }},
-    {"LinesToAnOpenOrder", [](TDm& dm, int) { MoveLines(dm, {{1, {}}, {3, 1.0}}, "Tafel 2"); }},
+    {"LinesToANewTable",
+     [](TDm& dm, int) {
+       MoveLines(dm, {{1, 2.0}, {2, {}}}, "Tafel 5");
+     }},
+    {"LinesToAnOpenOrder",
+     [](TDm& dm, int) {
+       MoveLines(dm, {{1, {}}, {3, 1.0}}, "Tafel 2");
+     }},
     {"OrderRenamed", [](TDm& dm, int) { MoveOrder(dm, "Tafel 5"); }},
     {"OrderToAnOpenOrder", [](TDm& dm, int) { MoveOrder(dm, "Tafel 2"); }},
     {"Merge", [](TDm& dm, int second) { MergeOrders(dm, second); }},
-    {"Split", [](TDm& dm, int) { SplitOff(dm, {{1, 1.0}, {2, {}}}); }},
+    {"Split",
+     [](TDm& dm, int) {
+       SplitOff(dm, {{1, 1.0}, {2, {}}});
+     }},
 };
 
 class OrderMoveFailureTest : public OrderMovesTest, public ::testing::WithParamInterface<TOperation> {};

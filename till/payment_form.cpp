@@ -25,14 +25,17 @@ QLabel* MakeLabel(QWidget* parent, const QRect& geometry, int pixels, bool bold)
   return label;
 }
 
-QString Money(int64_t cents) { return QString::fromStdString(CentsText(cents)); }
+QString Money(int64_t cents) {
+  return QString::fromStdString(CentsText(cents));
+}
 
 }  // namespace
 
 TFrmBetalen::TFrmBetalen(const std::vector<TPaymentMethod>& methods, int64_t due, int share, int shares,
                          QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), bill_(due, share) {
-  setWindowTitle(shares > 0 ? QStringLiteral("Afrekenen: deel %1 van %2").arg(share).arg(shares) : "Afrekenen");
+  setWindowTitle(shares > 0 ? QStringLiteral("Afrekenen: deel %1 van %2").arg(share).arg(shares)
+                            : "Afrekenen");
   setFixedSize(760, 540);
   setFont(style::PixelFont(16, true));
   LblTeBetalen = MakeLabel(this, QRect(16, 12, 440, 36), 26, true);
@@ -49,7 +52,8 @@ TFrmBetalen::TFrmBetalen(const std::vector<TPaymentMethod>& methods, int64_t due
   for (size_t i = 0; i < methods.size(); ++i) {
     const QRect place(16 + static_cast<int>(i % 3) * 148, 300 + static_cast<int>(i / 3) * 88, 140, 80);
     QPushButton* button = style::MakeKey(this, QString::fromStdString(methods[i].name), place);
-    connect(button, &QPushButton::clicked, this, ui::Guarded([this, method = methods[i]](bool) { PayWith(method); }));
+    connect(button, &QPushButton::clicked, this,
+            ui::Guarded([this, method = methods[i]](bool) { PayWith(method); }));
     MethodButtons.push_back(button);
   }
   BuildKeypad();
@@ -105,15 +109,17 @@ void TFrmBetalen::ShowBill() {
   QStringList paid;
   for (const TPayment& payment : bill_.Payments()) {
     QString line = QString::fromStdString(payment.method) + "  " + Money(payment.amount);
-    if (payment.change != 0) line += "  (ontvangen " + Money(payment.received) + ", terug " + Money(payment.change) + ")";
+    if (payment.change != 0)
+      line += "  (ontvangen " + Money(payment.received) + ", terug " + Money(payment.change) + ")";
     paid.push_back(line);
   }
   LblBetalingen->setText(paid.join('\n'));
   BtnOK->setEnabled(bill_.Paid());
 }
 
-std::optional<std::vector<TPayment>> TFrmBetalen::Execute(const std::vector<TPaymentMethod>& methods, int64_t due,
-                                                          int share, int shares, QWidget* parent) {
+std::optional<std::vector<TPayment>> TFrmBetalen::Execute(const std::vector<TPaymentMethod>& methods,
+                                                          int64_t due, int share, int shares,
+                                                          QWidget* parent) {
   TFrmBetalen dialog(methods, due, share, shares, parent);
   if (ui::ShowModal(dialog) != QDialog::Accepted || !dialog.Bill().Paid()) return std::nullopt;
   return dialog.Bill().Payments();

@@ -27,7 +27,7 @@ class TFrmBetalen : public QDialog {
 
   // Opens the screen modally; the payments when it closed with OK.
   static std::optional<std::vector<TPayment>> Execute(const std::vector<TPaymentMethod>& methods, int64_t due,
-                                                       int share, int shares, QWidget* parent);
+                                                      int share, int shares, QWidget* parent);
 
   // Pays the typed amount (or what remains) with the method; a refusal is shown, and the amount
   // stays typed.

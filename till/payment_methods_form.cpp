@@ -16,8 +16,9 @@ TFrmBetaalwijzen::TFrmBetaalwijzen(TDm& dm, QWidget* parent)
   setWindowTitle("Betaalwijzen");
   setFixedSize(460, 420);
   Navigator = settings::MakeNavigator(this, QPoint(8, 8));
-  Grid = settings::MakeEditableGrid(this, QRect(8, 40, 444, 300),
-                                    {{"Volgorde", "VOLGORDE", 70}, {"Naam", "NAAM", 200}, {"Contant", "CONTANT", 80}});
+  Grid = settings::MakeEditableGrid(
+      this, QRect(8, 40, 444, 300),
+      {{"Volgorde", "VOLGORDE", 70}, {"Naam", "NAAM", 200}, {"Contant", "CONTANT", 80}});
   Navigator->SetDataSource(&source_);
   Grid->SetDataSource(&source_);
   BtnStandaard = style::MakeButton(this, "Contant en Kaart", QRect(8, 352, 160, 56));

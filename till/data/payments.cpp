@@ -41,7 +41,9 @@ void AddStandardPaymentMethods(TDm& dm) {
   }
 }
 
-int64_t Cents(long double amount) { return static_cast<int64_t>(std::nearbyint(amount * 100)); }
+int64_t Cents(long double amount) {
+  return static_cast<int64_t>(std::nearbyint(amount * 100));
+}
 
 std::string CentsText(int64_t cents) {
   const int64_t whole = std::llabs(cents);

@@ -20,8 +20,8 @@ TEST(EqualShares, TheCentsThatDoNotDivideGoToTheFirstShares) {
     int64_t bill;
     int shares;
     std::vector<int64_t> expected;
-  } cases[] = {{1000, 3, {334, 333, 333}}, {1001, 3, {334, 334, 333}}, {2, 3, {1, 1, 0}},
-               {0, 2, {0, 0}},             {4711, 1, {4711}},          {1200, 4, {300, 300, 300, 300}}};
+  } cases[] = {{1000, 3, {334, 333, 333}}, {1001, 3, {334, 334, 333}},     {2, 3, {1, 1, 0}}, {0, 2, {0, 0}},
+               {4711, 1, {4711}},          {1200, 4, {300, 300, 300, 300}}};
   for (const auto& [bill, shares, expected] : cases) {
     SCOPED_TRACE(std::to_string(bill) + " in " + std::to_string(shares));
     EXPECT_EQ(EqualShares(bill, shares), expected);
@@ -63,7 +63,8 @@ TEST(Bill, IsPaidInOneOrMorePayments) {
   EXPECT_FALSE(bill.Paid());
   EXPECT_EQ(bill.Pay(kCash, &fifty), "");
   EXPECT_TRUE(bill.Paid());
-  EXPECT_EQ(bill.Payments(), (std::vector<TPayment>{{0, "Kaart", 1000, 1000, 0}, {0, "Contant", 1350, 5000, 3650}}));
+  EXPECT_EQ(bill.Payments(),
+            (std::vector<TPayment>{{0, "Kaart", 1000, 1000, 0}, {0, "Contant", 1350, 5000, 3650}}));
   EXPECT_EQ(bill.Pay(kCash, nullptr), "Er is niets meer te betalen");
   bill.Clear();
   EXPECT_EQ(bill.Remaining(), 2350);
