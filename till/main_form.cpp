@@ -205,8 +205,8 @@ void TFrmMain::BuildOrderLines() {
 void TFrmMain::BuildButtons() {
   PnlKnoppen->setFont(Font(16, true));
   QPushButton* buttons[9];
-  const char* captions[9] = {"Uit", "Wijzig lijn", "Tafel +", "Afrekenen", "Print", "", "Verplaats", "Samen-\nvoegen",
-                             "Splits"};
+  const char* captions[9] = {"Uit",   "Wijzig lijn", "Tafel +",         "Afrekenen", "Print",
+                             "",      "Verplaats",   "Samen-\nvoegen", "Splits"};
   for (int i = 0; i < 9; ++i)
     buttons[i] = style::MakeKey(PnlKnoppen, captions[i], QRect(8 + (i % 3) * 96, 8 + (i / 3) * 88, 89, 73));
   BtnUit = buttons[0];

@@ -47,7 +47,8 @@ void TFrmSamenvoegen::BindData(TDm& dm) {
   DBCtrlGrid1->SetColor(style::kSkyBlue);
   DBCtrlGrid1->SetDataSource(&dm.DsOrdersPerZone);
   DBCtrlGrid1->OnClick = [this] { DBCtrlGrid1Click(); };
-  Label1->setText("Welke tafel komt bij " + QString::fromStdString(dm.TOrders.FieldByName("TAFEL").AsString()) + " ?");
+  Label1->setText("Welke tafel komt bij " +
+                  QString::fromStdString(dm.TOrders.FieldByName("TAFEL").AsString()) + " ?");
 }
 
 void TFrmSamenvoegen::DBCtrlGrid1Click() {
@@ -58,8 +59,8 @@ void TFrmSamenvoegen::DBCtrlGrid1Click() {
     dud::DatabasePrompts().ShowInformation("Tik een andere tafel aan dan " + into);
     return;
   }
-  if (!dud::DatabasePrompts().Confirm("Tafel " + orders.FieldByName("TAFEL").AsString() + " bij tafel " + into +
-                                      " voegen ?"))
+  if (!dud::DatabasePrompts().Confirm("Tafel " + orders.FieldByName("TAFEL").AsString() + " bij tafel " +
+                                      into + " voegen ?"))
     return;
   chosen_ = tapped;
   accept();

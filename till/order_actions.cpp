@@ -42,8 +42,8 @@ void TFrmMain::BtnAfrekenenClick() {
   TAskPayments askPayments;
   if (!methods.empty())
     askPayments = [this, &methods](int64_t due) { return TFrmBetalen::Execute(methods, due, 0, 0, this); };
-  SettleCurrentOrder(*dm_, [](const std::string& question) { return dud::DatabasePrompts().Confirm(question); },
-                     askPayments);
+  const auto confirm = [](const std::string& question) { return dud::DatabasePrompts().Confirm(question); };
+  SettleCurrentOrder(*dm_, confirm, askPayments);
   BtnVerkoperClick();
   if (!methods.empty() && dud::DatabasePrompts().Confirm("Bon afdrukken ?"))
     PreviewDuplicate(*dm_, *FrmEtiket1, order, {.duplicate = false});

@@ -26,7 +26,8 @@ void AddSettlement(TDm& dm, int orderNumber, TReceiptExtras& extras) {
 
 }  // namespace
 
-TDuplicateReceipt::TDuplicateReceipt(TDm& dm, TFrmEtiket1& receipt, int orderNumber, const TSettledReceipt& kind)
+TDuplicateReceipt::TDuplicateReceipt(TDm& dm, TFrmEtiket1& receipt, int orderNumber,
+                                     const TSettledReceipt& kind)
     : dm_(dm), receipt_(receipt), orderBookmark_(dm.TOrders.GetBookmark()) {
   try {
     if (!dm.TOrders.Locate("NUMMER", {db::Variant(int32_t{orderNumber})}, {}))

@@ -222,8 +222,8 @@ void TFrmEtiket1::BuildSummary(const TReceiptExtras& extras) {
     addRow(top, "Btw", "Excl.", "Btw", "Incl.", true);
     for (const TVatRate& rate : extras.rates) {
       top += kTextHeight;
-      addRow(top, db::FloatText(rate.percentage) + "%", CentsText(Cents(rate.excluding)), CentsText(Cents(rate.vat)),
-             CentsText(Cents(rate.including)), false);
+      addRow(top, db::FloatText(rate.percentage) + "%", CentsText(Cents(rate.excluding)),
+             CentsText(Cents(rate.vat)), CentsText(Cents(rate.including)), false);
     }
     closingTop = top + kTextHeight + 2;
   }

@@ -5,8 +5,8 @@
 // Beyond that, the options of "TICKETOPTIES" add below the shop the date and time, the table, the
 // waiter and the ticket (order) number, and below the totals the VAT per rate. Without the options
 // the receipt is laid out as it always was. A settled order's receipt shows below the totals how it
-// was paid and, paid in equal shares, the share it is for. A settled order's receipt can be printed again from
-// history, marked "DUPLICAAT".
+// was paid and, paid in equal shares, the share it is for; it can be printed again from history,
+// marked "DUPLICAAT".
 #pragma once
 
 #include <QWidget>

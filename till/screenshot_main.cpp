@@ -32,8 +32,8 @@ int main(int argc, char** argv) {
   const bool payment = arguments.removeAll("--betalen") > 0;
   if (arguments.size() != 3) {
     std::fprintf(stderr,
-                 "usage: zavro_screenshot [%s | --bon | --z | --tafel | --betalen] <path of the zavro program> "
-                 "<picture.png>\n",
+                 "usage: zavro_screenshot [%s | --bon | --z | --tafel | --betalen] "
+                 "<path of the zavro program> <picture.png>\n",
                  till::kFullScreenOption);
     return 2;
   }

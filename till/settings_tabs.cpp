@@ -143,7 +143,8 @@ void TFrmInstellingen::BuildStandaard(QWidget* tab) {
   settings::MakeEdit(tab, "BtwArtikelen", QRect(272, 316, 40, 24))->setEnabled(false);
   settings::MakeTicketOptions(tab, QPoint(10, 350), binders_);
   QPushButton* methods = style::MakeButton(tab, "Betaalwijzen", QRect(400, 308, 130, 30));
-  connect(methods, &QPushButton::clicked, this, ui::Guarded([this](bool) { TFrmBetaalwijzen::Execute(*dm_, this); }));
+  connect(methods, &QPushButton::clicked, this,
+          ui::Guarded([this](bool) { TFrmBetaalwijzen::Execute(*dm_, this); }));
   binders_.push_back([this, tab](TDm& dm) {
     DBLookupComboBox4->SetListSource(&dm.DsBtw);
     BindAll(*tab, dm.DsDefault);

@@ -64,7 +64,8 @@ void SettleCurrentOrder(TDm& dm, const TConfirm& confirm, const TAskPayments& as
     order.FieldByName("BETAALD").SetAsBoolean(true);
     order.Post();
     RecordSettlement(dm, *settlements);
-    if (paymentTable != nullptr) RecordPayments(*paymentTable, order.FieldByName("NUMMER").AsInteger(), payments);
+    if (paymentTable != nullptr)
+      RecordPayments(*paymentTable, order.FieldByName("NUMMER").AsInteger(), payments);
   });
 }
 

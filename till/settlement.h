@@ -24,9 +24,10 @@ using TAskPayments = std::function<std::optional<std::vector<TPayment>>(int64_t 
 // Asks "Tafel <TAFEL> betaald ?" about the current order. No: the silent abort, nothing changes.
 // Yes: with `askPayments`, asks how the order's total including VAT, to the cent, is paid (given
 // up: the silent abort, nothing changes); payments that do not add up to it are refused
-// (std::runtime_error). Then in one transaction the order's lines go to history, the order is marked paid and the
-// settlement is recorded in "AFREKENINGEN" (time, waiter, table, total; the table is made first in
-// a file without it), and the payments, if any, in "BETALINGEN" (made likewise). Any failure rolls the whole settlement back and goes on to the caller: the order stays unpaid and
+// (std::runtime_error). Then in one transaction the order's lines go to history, the order is
+// marked paid, the settlement is recorded in "AFREKENINGEN" (time, waiter, table, total; the table
+// is made first in a file without it) and the payments, if any, in "BETALINGEN" (made likewise).
+// Any failure rolls the whole settlement back and goes on to the caller: the order stays unpaid and
 // current, with all its lines, and the lines' display and the mouse pointer are back to normal.
 void SettleCurrentOrder(TDm& dm, const TConfirm& confirm, const TAskPayments& askPayments = {});
 

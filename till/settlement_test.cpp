@@ -176,8 +176,8 @@ TEST_F(SettlementTest, AFailureWhileStoringThePaymentsUndoesTheWholeSettlement) 
   // A payment already stored under the order's first number makes storing the payments fail.
   const std::unique_ptr<dud::TDUDTable> stored = OpenOrCreateOwnTable(dm, "TBetalingen");
   RecordPayments(*stored, order, {{0, "Bon", 1, 1, 0}});
-  EXPECT_ANY_THROW(SettleCurrentOrder(dm, [](const std::string&) { return true; },
-                                      [](int64_t due) { return std::vector<TPayment>{{0, "Kaart", due, due, 0}}; }));
+  const auto byCard = [](int64_t due) { return std::vector<TPayment>{{0, "Kaart", due, due, 0}}; };
+  EXPECT_ANY_THROW(SettleCurrentOrder(dm, [](const std::string&) { return true; }, byCard));
   EXPECT_FALSE(Paid());
   EXPECT_EQ(Rows(dm.TOrderlyn), lines);
   EXPECT_TRUE(History().empty());

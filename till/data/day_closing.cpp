@@ -75,8 +75,8 @@ void AddPayments(TDm& dm, TClosingFigures& figures) {
               "where P.ORDERNR = A.ORDERNR and A.TIJDSTIP > :van and A.TIJDSTIP <= :tot",
               "group by P.BETAALWIJZE order by P.BETAALWIJZE"},
              figures.from, figures.to, [&](dud::TDUDQuery& row) {
-               figures.methods.push_back(
-                   {row.FieldByName("BETAALWIJZE").AsString(), RoundToCents(Amount(row.FieldByName("BEDRAG")))});
+               const long double amount = RoundToCents(Amount(row.FieldByName("BEDRAG")));
+               figures.methods.push_back({row.FieldByName("BETAALWIJZE").AsString(), amount});
              });
 }
 

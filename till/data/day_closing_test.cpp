@@ -140,11 +140,12 @@ TEST_F(DayClosing, PaymentsAreTotalledPerWayToPay) {
   const TClosingFigures figures = ComputeClosing(dm, 0, t0 + 1);
   ASSERT_EQ(figures.methods.size(), 2u);
   EXPECT_EQ(figures.methods[0].name, "Contant");
-  EXPECT_NEAR(static_cast<double>(figures.methods[0].amount), 32.50, 1e-9) << "what was paid, not what was handed over";
+  EXPECT_NEAR(static_cast<double>(figures.methods[0].amount), 32.50, 1e-9) << "paid, not handed over";
   EXPECT_EQ(figures.methods[1].name, "Kaart");
   EXPECT_NEAR(static_cast<double>(figures.methods[1].amount), 15.00, 1e-9);
   const TReportLines lines = ClosingLines(figures);
-  const auto heading = std::find(lines.begin(), lines.end(), std::pair<std::string, std::string>{"Per betaalwijze", ""});
+  const auto heading =
+      std::find(lines.begin(), lines.end(), std::pair<std::string, std::string>{"Per betaalwijze", ""});
   ASSERT_NE(heading, lines.end());
   EXPECT_EQ(std::vector(heading + 1, heading + 4),
             (TReportLines{{"Contant", db::CurrencyText(32.5)},
