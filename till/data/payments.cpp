@@ -6,9 +6,12 @@
 #include <memory>
 #include <stdexcept>
 
+#include "engine/dataset/query_dataset.h"
 #include "engine/dataset/table_dataset.h"
 #include "platform/db/field.h"
+#include "platform/db/params.h"
 #include "platform/db/value_text.h"
+#include "till/data/data_module.h"
 #include "till/data/own_tables.h"
 
 namespace till {
@@ -96,16 +99,20 @@ void RecordPayments(dud::TDUDTable& table, int orderNumber, const std::vector<TP
 
 std::vector<TPayment> StoredPayments(TDm& dm, int orderNumber) {
   std::vector<TPayment> payments;
-  const std::unique_ptr<dud::TDUDTable> table = OpenOwnTable(dm, "TBetalingen");
-  if (table == nullptr) return payments;
-  table->SetRange({db::Variant(int32_t{orderNumber})}, {db::Variant(int32_t{orderNumber})});
-  for (table->First(); !table->Eof(); table->Next()) {
-    const auto cents = [&table](const char* field) {
-      const db::TField& value = table->FieldByName(field);
+  if (!dm.DUDDatabase1.TableExists("BETALINGEN")) return payments;
+  dud::TDUDQuery query;
+  query.SetDatabaseName(dm.DUDDatabase1.DatabaseName());
+  query.SetReadOnly(true);
+  query.SetSQL({"select * from BETALINGEN where ORDERNR = :nr order by VOLGNUMMER"});
+  query.Params().Items(0).SetAsInteger(orderNumber);
+  query.Open();
+  for (; !query.Eof(); query.Next()) {
+    const auto cents = [&query](const char* field) {
+      const db::TField& value = query.FieldByName(field);
       return value.IsNull() ? 0 : Cents(value.AsCurrency());
     };
-    const db::TField& share = table->FieldByName("DEEL");
-    payments.push_back({share.IsNull() ? 0 : share.AsInteger(), table->FieldByName("BETAALWIJZE").AsString(),
+    const db::TField& share = query.FieldByName("DEEL");
+    payments.push_back({share.IsNull() ? 0 : share.AsInteger(), query.FieldByName("BETAALWIJZE").AsString(),
                         cents("BEDRAG"), cents("ONTVANGEN"), cents("TERUG")});
   }
   return payments;
