@@ -1,6 +1,5 @@
 #include "till/doc_pictures.h"
 
-#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <algorithm>
@@ -73,7 +72,7 @@ QImage ReportPicture(rep::TRepReport& report) {
 void ShowDemoOrder(TFrmMain& screen, TDm& dm) {
   AddDemoOrder(dm);
   dm.Tverkopers.First();
-  screen.LblVerkopernaam->setText(QString::fromStdString(dm.Tverkopers.FieldByName("Naam").AsString()));
+  screen.DBCtrlGrid4Click();  // the waiter taps his name
   screen.ShowCurrentOrder();
 }
 
