@@ -53,6 +53,7 @@ const TPaymentMethod kCard{"Kaart", false};
 // Cash hands over more and gets change; a card pays at most what remains; several payments share
 // a bill; nothing can be paid once it is paid.
 TEST(Bill, IsPaidInOneOrMorePayments) {
+  os::SetEngineLocale("nl_BE");
   TBill bill(2350);
   const int64_t ten = 1000, fifty = 5000, zero = 0;
   EXPECT_EQ(bill.Pay(kCard, &fifty), "Met Kaart kan niet meer dan 23,50 betaald worden");
