@@ -1,5 +1,6 @@
 #include "till/doc_pictures.h"
 
+#include <QLineEdit>
 #include <QPainter>
 #include <algorithm>
 
@@ -10,7 +11,10 @@
 #include "till/data/day_closing.h"
 #include "till/data/data_module.h"
 #include "till/data/order_totals.h"
+#include "till/data/payments.h"
 #include "till/new_order.h"
+#include "till/main_form.h"
+#include "till/payment_form.h"
 #include "till/receipt_form.h"
 #include "till/settlement.h"
 
@@ -64,6 +68,25 @@ QImage ReportPicture(rep::TRepReport& report) {
 }
 
 }  // namespace
+
+void ShowDemoOrder(TFrmMain& screen, TDm& dm) {
+  AddDemoOrder(dm);
+  dm.Tverkopers.First();
+  screen.DBCtrlGrid4Click();  // the waiter taps his name
+  screen.ShowCurrentOrder();
+}
+
+QImage DemoPaymentPicture(TDm& dm) {
+  AddDemoOrder(dm);
+  AddStandardPaymentMethods(dm);
+  TFrmBetalen payment(ReadPaymentMethods(dm), Cents(dm.TOrders.FieldByName("TOTAALINCL").AsCurrency()), 0, 0);
+  const std::vector<TPaymentMethod> methods = ReadPaymentMethods(dm);
+  payment.EdBedrag->setText("10");
+  payment.PayWith(methods[1]);
+  payment.EdBedrag->setText("50");
+  payment.PayWith(methods[0]);
+  return payment.grab().toImage();
+}
 
 QImage DemoReceiptPicture(TDm& dm, TFrmEtiket1& receipt) {
   AddDemoOrder(dm);

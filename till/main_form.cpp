@@ -117,6 +117,9 @@ void TFrmMain::ConnectHandlers() {
   connect(BtnAfrekenen, &QPushButton::clicked, this, ui::Guarded([this](bool) { BtnAfrekenenClick(); }));
   connect(SpeedButton1, &QPushButton::clicked, this, ui::Guarded([this](bool) { SpeedButton1Click(); }));
   connect(BtnBestel, &QPushButton::clicked, this, ui::Guarded([this](bool) { BtnBestelClick(); }));
+  connect(BtnVerplaats, &QPushButton::clicked, this, ui::Guarded([this](bool) { BtnVerplaatsClick(); }));
+  connect(BtnSamenvoegen, &QPushButton::clicked, this, ui::Guarded([this](bool) { BtnSamenvoegenClick(); }));
+  connect(BtnSplits, &QPushButton::clicked, this, ui::Guarded([this](bool) { BtnSplitsClick(); }));
   connect(BtnWijzigen, &QPushButton::clicked, this, ui::Guarded([this](bool) { BtnWijzigenClick(); }));
   connect(Instellingen1, &QAction::triggered, this, ui::Guarded([this](bool) { Instellingen1Click(); }));
   connect(Historiek1, &QAction::triggered, this, ui::Guarded([this](bool) { TFrmHistoriek::Execute(*dm_, this); }));
@@ -202,7 +205,8 @@ void TFrmMain::BuildOrderLines() {
 void TFrmMain::BuildButtons() {
   PnlKnoppen->setFont(Font(16, true));
   QPushButton* buttons[9];
-  const char* captions[9] = {"Uit", "Wijzig lijn", "Tafel +", "Afrekenen", "Print", "", "", "", ""};
+  const char* captions[9] = {"Uit",   "Wijzig lijn", "Tafel +",         "Afrekenen", "Print",
+                             "",      "Verplaats",   "Samen-\nvoegen", "Splits"};
   for (int i = 0; i < 9; ++i)
     buttons[i] = style::MakeKey(PnlKnoppen, captions[i], QRect(8 + (i % 3) * 96, 8 + (i / 3) * 88, 89, 73));
   BtnUit = buttons[0];
@@ -211,6 +215,9 @@ void TFrmMain::BuildButtons() {
   BtnAfrekenen = buttons[3];
   SpeedButton1 = buttons[4];
   BtnBestel = buttons[5];
+  BtnVerplaats = buttons[6];
+  BtnSamenvoegen = buttons[7];
+  BtnSplits = buttons[8];
   BtnUit->setFont(Font(32, true));
   SetColor(*BtnUit, QPalette::ButtonText, kRed);
 }

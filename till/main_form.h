@@ -81,6 +81,14 @@ class TFrmMain : public QMainWindow, public ui::TKeyPreview {
   // "Bestel", F8: the current order's unsent lines go to their destinations' printers. Without
   // ticket printers the button is blank and does nothing.
   void BtnBestelClick();
+  // "Verplaats": the whole order, or the lines chosen, to another table (its open order or a new
+  // one). "Samenvoegen": another open order of the zone joins this one. "Splits": the lines chosen
+  // go to an order of their own that is settled at once, or the whole bill is paid in equal shares.
+  void BtnVerplaatsClick();
+  void BtnSamenvoegenClick();
+  void BtnSplitsClick();
+  // Settles the current order paid in `shares` equal shares, a payment screen and a receipt each.
+  void SettleInShares(int shares);
   // "Obers", F4: leaving an order that has unsent lines asks whether to send them first.
   void LeaveOrderClick();
   // Where tickets go (the machine's printers unless a test says otherwise).
@@ -90,6 +98,8 @@ class TFrmMain : public QMainWindow, public ui::TKeyPreview {
   // The Order state for the current order, named `table`: its lines, labels and the first main
   // group's articles.
   void ShowOrder(const QString& table);
+  // The Order state for the current order, in its own zone.
+  void ShowCurrentOrder();
 
   // Panels, in drawing order (a later one covers an earlier one).
   QWidget* PnlCijfers;
@@ -142,6 +152,9 @@ class TFrmMain : public QMainWindow, public ui::TKeyPreview {
   QPushButton* BtnAfrekenen;
   QPushButton* SpeedButton1;
   QPushButton* BtnBestel;
+  QPushButton* BtnVerplaats;
+  QPushButton* BtnSamenvoegen;
+  QPushButton* BtnSplits;
 
   // The keypad on PnlCijfers: the entry mode (LblDoel's caption) and the value being typed.
   QLabel* LblDoel;

@@ -1,9 +1,13 @@
-// The table-merge form: created at start-up and never shown. No screen, menu or key opens it and
-// it has no handlers; its record grid names a data source that the data module does not provide,
-// so the grid stays unbound and empty.
+// The table-merge form: joins another open order of the zone into the current one. Its record grid
+// shows the zone's open orders, one panel each; tapping one asks whether to join it. The instance
+// made at start-up is never shown and stays unbound; "Samenvoegen" on the sales screen opens a
+// fresh one, bound to the open orders of the current zone.
 #pragma once
 
-#include <QWidget>
+#include <QDialog>
+#include <optional>
+
+class QLabel;
 
 namespace ui {
 class TRecordGrid;
@@ -11,11 +15,28 @@ class TRecordGrid;
 
 namespace till {
 
-class TFrmSamenvoegen : public QWidget {
+class TDm;
+
+class TFrmSamenvoegen : public QDialog {
  public:
   explicit TFrmSamenvoegen(QWidget* parent = nullptr);
 
+  // Opens a fresh form over the current zone's open orders, published as FrmSamenvoegen while it
+  // is open; the number of the order to join into the current one, when one was tapped and the
+  // waiter said yes.
+  static std::optional<int> Execute(TDm& dm, QWidget* parent);
+
+  // A tap on an open order: the current order itself is refused; another is asked about.
+  void DBCtrlGrid1Click();
+
+  QLabel* Label1;  // which table the tapped one joins
   ui::TRecordGrid* DBCtrlGrid1;
+
+ private:
+  void BindData(TDm& dm);
+
+  TDm* dm_ = nullptr;
+  int chosen_ = 0;
 };
 
 }  // namespace till

@@ -8,6 +8,10 @@
 namespace till {
 
 void CreateOrder(TDm& dm, const std::string& name) {
+  CreateOrder(dm, name, dm.TZone.FieldByName("ID").AsInteger());
+}
+
+void CreateOrder(TDm& dm, const std::string& name, int zone) {
   dud::TDUDTable& orders = dm.TOrders;
   orders.Append();
   // An order that cannot be stored is dropped, not left pending for the next move to store.
@@ -15,7 +19,7 @@ void CreateOrder(TDm& dm, const std::string& name) {
     const os::DateTimeParts now = os::CurrentDateTime();
     orders.FieldByName("DATUM").SetAsDateTime(*db::EncodeDate(now.year, now.month, now.day));
     orders.FieldByName("TAFEL").SetAsString(name);
-    orders.FieldByName("Zones").SetAsInteger(dm.TZone.FieldByName("ID").AsInteger());
+    orders.FieldByName("Zones").SetAsInteger(zone);
     orders.Post();
   } catch (...) {
     orders.Cancel();

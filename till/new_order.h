@@ -12,5 +12,7 @@ class TDm;
 // keeps the first 20 characters, all that TAFEL holds. Names need not be unique. When the order
 // cannot be stored the failure propagates and nothing is left pending.
 void CreateOrder(TDm& dm, const std::string& name);
+// The same in the zone of that ID.
+void CreateOrder(TDm& dm, const std::string& name, int zone);
 
 }  // namespace till

@@ -14,6 +14,8 @@
 #include "till/new_order.h"
 #include "till/new_order_form.h"
 #include "till/order_tickets.h"
+#include "till/payment_form.h"
+#include "till/receipt_duplicate.h"
 #include "till/receipt_form.h"
 #include "till/settlement.h"
 #include "till/till_program.h"
@@ -31,10 +33,20 @@ void TFrmMain::BtnNieuwClick() {
   dm_->TSubgroep.First();
 }
 
-// Declining the question ends the action with the silent abort: the screen stays as it is.
+// Declining the question, or giving up on the payment, ends the action with the silent abort: the
+// screen stays as it is. Without ways to pay in the settings no payment is asked for. A settlement
+// with payments offers its receipt, which shows them.
 void TFrmMain::BtnAfrekenenClick() {
-  SettleCurrentOrder(*dm_, [](const std::string& question) { return dud::DatabasePrompts().Confirm(question); });
+  const std::vector<TPaymentMethod> methods = ReadPaymentMethods(*dm_);
+  const int order = dm_->TOrders.IsEmpty() ? 0 : dm_->TOrders.FieldByName("NUMMER").AsInteger();
+  TAskPayments askPayments;
+  if (!methods.empty())
+    askPayments = [this, &methods](int64_t due) { return TFrmBetalen::Execute(methods, due, 0, 0, this); };
+  const auto confirm = [](const std::string& question) { return dud::DatabasePrompts().Confirm(question); };
+  SettleCurrentOrder(*dm_, confirm, askPayments);
   BtnVerkoperClick();
+  if (!methods.empty() && dud::DatabasePrompts().Confirm("Bon afdrukken ?"))
+    PreviewDuplicate(*dm_, *FrmEtiket1, order, {.duplicate = false});
 }
 
 // The preview takes over the screen; coming back from it leads to the waiters. A window manager

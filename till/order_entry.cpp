@@ -176,23 +176,9 @@ void TFrmMain::ApplyToCurrentLine(const QString& mode, const QString& value) {
   });
 }
 
-// NETTO is the price as money; the line total is not rounded to cents. The arithmetic runs in
-// extended precision and in this order, so that the stored totals come out the same every time:
-// NETTO / 100, times the discount, taken from NETTO, times the quantity.
 void TFrmMain::BerekenLijnTotaal() {
   dud::TDUDTable& lines = dm_->TOrderlyn;
-  ChangeLine(lines, [&lines] {
-    lines.Edit();
-    db::TField& netto = lines.FieldByName("NETTO");
-    netto.SetAsCurrency(static_cast<double>(RoundToMoney(lines.FieldByName("PRIJS").AsFloat())));
-    const long double price = netto.AsCurrency();
-    long double total = price / 100;
-    total *= lines.FieldByName("LIJNKORTING").AsFloat();
-    total = price - total;
-    total *= lines.FieldByName("AANTAL").AsFloat();
-    lines.FieldByName("LYNTOTAAL").SetAsCurrency(static_cast<double>(total));
-    lines.Post();
-  });
+  ChangeLine(lines, [&lines] { StoreLineTotal(lines); });
   UpdateTotals(*dm_);
   ShowBtwSplit();
 }

@@ -10,6 +10,7 @@
 #include "report/report_output.h"
 #include "till/data/data_module.h"
 #include "till/data/own_tables.h"
+#include "till/data/payments.h"
 #include "till/receipt_form.h"
 
 namespace till {
@@ -25,7 +26,8 @@ void AddSettlement(TDm& dm, int orderNumber, TReceiptExtras& extras) {
 
 }  // namespace
 
-TDuplicateReceipt::TDuplicateReceipt(TDm& dm, TFrmEtiket1& receipt, int orderNumber)
+TDuplicateReceipt::TDuplicateReceipt(TDm& dm, TFrmEtiket1& receipt, int orderNumber,
+                                     const TSettledReceipt& kind)
     : dm_(dm), receipt_(receipt), orderBookmark_(dm.TOrders.GetBookmark()) {
   try {
     if (!dm.TOrders.Locate("NUMMER", {db::Variant(int32_t{orderNumber})}, {}))
@@ -41,7 +43,14 @@ TDuplicateReceipt::TDuplicateReceipt(TDm& dm, TFrmEtiket1& receipt, int orderNum
     extras.ticket = std::to_string(orderNumber);
     AddSettlement(dm, orderNumber, extras);
     if (extras.options.vatSummary) extras.rates = VatPerRate(dm, lines_);
-    extras.duplicate = true;
+    extras.payments = StoredPayments(dm, orderNumber);
+    if (kind.shares > 0) {
+      extras.share = kind.share;
+      extras.shares = kind.shares;
+      extras.shareAmount = EqualShares(Cents(dm.TOrders.FieldByName("TOTAALINCL").AsCurrency()),
+                                       kind.shares)[static_cast<size_t>(kind.share - 1)];
+    }
+    extras.duplicate = kind.duplicate;
     receipt.Build(lines_, extras);
   } catch (...) {
     Restore();
@@ -63,8 +72,8 @@ void TDuplicateReceipt::Restore() {
   dm_.TOrders.FreeBookmark(orderBookmark_);
 }
 
-void PreviewDuplicate(TDm& dm, TFrmEtiket1& receipt, int orderNumber) {
-  TDuplicateReceipt duplicate(dm, receipt, orderNumber);
+void PreviewDuplicate(TDm& dm, TFrmEtiket1& receipt, int orderNumber, const TSettledReceipt& kind) {
+  TDuplicateReceipt duplicate(dm, receipt, orderNumber, kind);
   rep::Preview(receipt.RepReport1);
 }
 

@@ -1,7 +1,7 @@
 #include "till/receipt_form.h"
 
-#include <cstdio>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -57,15 +57,6 @@ rep::TRepDBText& AddField(rep::TRepBand& band, db::TDataSet& dataSet, const std:
   text.SetDataField(field);
   Place(text, place);
   return text;
-}
-
-// An amount in cents with the locale's decimal separator, without a currency sign.
-std::string CentsText(long double amount) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.2Lf", amount);
-  std::string result = text;
-  result[result.size() - 3] = db::FloatText(0.5)[1];
-  return result;
 }
 
 rep::TRepBand& AddBand(rep::TRepReport& report, rep::TRepBandType type, double height) {
@@ -160,6 +151,30 @@ void TFrmEtiket1::BuildTitle(const TReceiptExtras& extras) {
   }
 }
 
+// The share and the payments, a row each with the amount at the right, from `top` down; returns
+// where the closing texts go.
+double TFrmEtiket1::BuildPayments(rep::TRepBand& band, const TReceiptExtras& extras, double top) {
+  std::vector<std::tuple<std::string, int64_t, bool>> rows;  // caption, cents, bold
+  if (extras.shares > 0)
+    rows.push_back({"Deel " + std::to_string(extras.share) + " van " + std::to_string(extras.shares),
+                    extras.shareAmount, true});
+  for (const TPayment& payment : extras.payments) {
+    if (extras.shares > 0 && payment.share != extras.share) continue;
+    rows.push_back({payment.method, payment.amount, false});
+    if (payment.change != 0) {
+      rows.push_back({"Ontvangen", payment.received, false});
+      rows.push_back({"Terug", payment.change, false});
+    }
+  }
+  if (rows.empty()) return top;
+  for (const auto& [caption, cents, bold] : rows) {
+    AddLabel(band, caption, {0, top}, bold);
+    AddLabel(band, CentsText(cents), EndingAt(48.95, top), bold);
+    top += kTextHeight;
+  }
+  return top + 2;
+}
+
 void TFrmEtiket1::BuildColumnHeader() {
   rep::TRepBand& band = AddBand(RepReport1, rep::rbColumnHeader, 12.70);
   band.Frame().SetDrawBottom(true);
@@ -207,11 +222,12 @@ void TFrmEtiket1::BuildSummary(const TReceiptExtras& extras) {
     addRow(top, "Btw", "Excl.", "Btw", "Incl.", true);
     for (const TVatRate& rate : extras.rates) {
       top += kTextHeight;
-      addRow(top, db::FloatText(rate.percentage) + "%", CentsText(rate.excluding), CentsText(rate.vat),
-             CentsText(rate.including), false);
+      addRow(top, db::FloatText(rate.percentage) + "%", CentsText(Cents(rate.excluding)),
+             CentsText(Cents(rate.vat)), CentsText(Cents(rate.including)), false);
     }
     closingTop = top + kTextHeight + 2;
   }
+  closingTop = BuildPayments(band, extras, closingTop);
   band.Size().SetHeight(closingTop);
   // The closing texts, each in a band of its own under the totals so that a long one pushes the
   // next down: centred where they always were (23.02 mm from the band's left edge), they wrap

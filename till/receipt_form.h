@@ -4,8 +4,9 @@
 //
 // Beyond that, the options of "TICKETOPTIES" add below the shop the date and time, the table, the
 // waiter and the ticket (order) number, and below the totals the VAT per rate. Without the options
-// the receipt is laid out as it always was. A settled order's receipt can be printed again from
-// history, marked "DUPLICAAT".
+// the receipt is laid out as it always was. A settled order's receipt shows below the totals how it
+// was paid and, paid in equal shares, the share it is for; it can be printed again from history,
+// marked "DUPLICAAT".
 #pragma once
 
 #include <QWidget>
@@ -15,6 +16,7 @@
 #include "report/report.h"
 #include "till/data/order_totals.h"
 #include "till/data/own_tables.h"
+#include "till/data/payments.h"
 
 namespace till {
 
@@ -29,6 +31,12 @@ struct TReceiptExtras {
   std::string ticket;
   std::vector<TVatRate> rates;
   bool duplicate = false;
+  // How it was paid, below the totals; and, for a bill paid in equal shares, which share this
+  // receipt is for (1 to `shares`) and its amount in cents.
+  std::vector<TPayment> payments;
+  int share = 0;
+  int shares = 0;
+  int64_t shareAmount = 0;
 };
 
 class TFrmEtiket1 : public QWidget {
@@ -57,6 +65,7 @@ class TFrmEtiket1 : public QWidget {
   void BuildColumnHeader();
   void BuildDetail(db::TDataSet& lines);
   void BuildSummary(const TReceiptExtras& extras);
+  double BuildPayments(rep::TRepBand& band, const TReceiptExtras& extras, double top);
 
   TDm& dm_;
 };

@@ -94,13 +94,7 @@ void TFrmMain::DBCtrlGrid6Click() {
   {
     db::TControlsDisabled suspended(dm_->TOrders);
     PnlZones->hide();
-    orders.Close();
-    orders.ClearSQL();
-    orders.AddSQL("Select * from orders");
-    orders.AddSQL("where betaald = false");
-    orders.AddSQL("and zones =:Par1");
-    orders.Params().Items(0).SetAsInteger(dm_->TZone.FieldByName("ID").AsInteger());
-    orders.Open();
+    dm_->OpenOrdersPerZone(dm_->TZone.FieldByName("ID").AsInteger());
   }
   PnlOrdersPerVerkoper->move(PnlArtikelen->pos());
   PnlOrdersPerVerkoper->show();

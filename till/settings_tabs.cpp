@@ -13,7 +13,9 @@
 #include "platform/ui/db_grid.h"
 #include "platform/ui/db_lookup_combo_box.h"
 #include "platform/ui/db_navigator.h"
+#include "platform/ui/error_display.h"
 #include "till/form_style.h"
+#include "till/payment_methods_form.h"
 #include "till/data/data_module.h"
 #include "till/settings_form.h"
 #include "till/settings_widgets.h"
@@ -140,6 +142,9 @@ void TFrmInstellingen::BuildStandaard(QWidget* tab) {
   DBLookupComboBox4->OnCloseUp = [this] { DBLookupComboBox4CloseUp(); };
   settings::MakeEdit(tab, "BtwArtikelen", QRect(272, 316, 40, 24))->setEnabled(false);
   settings::MakeTicketOptions(tab, QPoint(10, 350), binders_);
+  QPushButton* methods = style::MakeButton(tab, "Betaalwijzen", QRect(400, 308, 130, 30));
+  connect(methods, &QPushButton::clicked, this,
+          ui::Guarded([this](bool) { TFrmBetaalwijzen::Execute(*dm_, this); }));
   binders_.push_back([this, tab](TDm& dm) {
     DBLookupComboBox4->SetListSource(&dm.DsBtw);
     BindAll(*tab, dm.DsDefault);

@@ -1,13 +1,15 @@
 #include "till/settlement.h"
 
-#include <exception>
 #include <memory>
+#include <stdexcept>
+#include <utility>
 
 #include "platform/db/errors.h"
 #include "platform/db/field.h"
 #include "till/busy_cursor.h"
 #include "till/data/clock_values.h"
 #include "till/data/data_module.h"
+#include "till/data/order_transaction.h"
 #include "till/data/own_tables.h"
 
 namespace till {
@@ -34,40 +36,37 @@ void RecordSettlement(TDm& dm, dud::TDUDTable& settlements) {
   settlements.Post();
 }
 
-// After a failed settlement: drops the pending edits, rolls the transaction back and shows the
-// stored state again, on the order that was being settled. A rollback that fails is the graver
-// news and replaces the settlement's own failure.
-void UndoSettlement(TDm& dm, const db::Variant& orderNumber) {
-  dm.TOrders.Cancel();
-  dm.TOrderlyn.Cancel();
-  dm.DUDDatabase1.Rollback();
-  dm.TOrders.Refresh();
-  dm.TOrders.Locate("NUMMER", {orderNumber}, {});
-  dm.TOrderlyn.Refresh();
-}
-
 }  // namespace
 
-void SettleCurrentOrder(TDm& dm, const TConfirm& confirm) {
+void SettleCurrentOrder(TDm& dm, const TConfirm& confirm, const TAskPayments& askPayments) {
   dud::TDUDTable& order = dm.TOrders;
   if (!confirm("Tafel " + order.FieldByName("TAFEL").AsString() + " betaald ?")) db::Abort();
-  const db::Variant orderNumber = order.FieldByName("NUMMER").Value();
+  std::vector<TPayment> payments;
+  if (askPayments) {
+    const int64_t due = Cents(order.FieldByName("TOTAALINCL").AsCurrency());
+    std::optional<std::vector<TPayment>> asked = askPayments(due);
+    if (!asked) db::Abort();
+    payments = std::move(*asked);
+    int64_t paid = 0;
+    for (const TPayment& payment : payments) paid += payment.amount;
+    if (!payments.empty() && paid != due)
+      throw std::runtime_error("De betalingen (" + CentsText(paid) + ") zijn niet gelijk aan de rekening (" +
+                               CentsText(due) + ")");
+  }
   TBusyCursor busy;
-  // A file made before the table existed gains it here, outside the transaction.
+  // A file made before the tables existed gains them here, outside the transaction.
   const std::unique_ptr<dud::TDUDTable> settlements = OpenOrCreateOwnTable(dm, "TAfrekeningen");
-  dm.DUDDatabase1.StartTransaction();
-  try {
+  const std::unique_ptr<dud::TDUDTable> paymentTable =
+      payments.empty() ? nullptr : OpenOrCreateOwnTable(dm, "TBetalingen");
+  InOrderTransaction(dm, [&] {
     Historiek(dm);
     order.Edit();
     order.FieldByName("BETAALD").SetAsBoolean(true);
     order.Post();
     RecordSettlement(dm, *settlements);
-    dm.DUDDatabase1.Commit();
-  } catch (...) {
-    const std::exception_ptr failure = std::current_exception();
-    UndoSettlement(dm, orderNumber);
-    std::rethrow_exception(failure);
-  }
+    if (paymentTable != nullptr)
+      RecordPayments(*paymentTable, order.FieldByName("NUMMER").AsInteger(), payments);
+  });
 }
 
 void Historiek(TDm& dm) {

@@ -11,6 +11,8 @@
 #include "platform/db/errors.h"
 #include "platform/db/field.h"
 #include "till/data/clock_values.h"
+#include "till/data/order_totals.h"
+#include "till/data/payments.h"
 #include "till/data/own_tables.h"
 #include "till/new_order.h"
 #include "till/testing/till_program_support.h"
@@ -137,6 +139,50 @@ TEST_F(SettlementTest, AFailureAnywhereUndoesTheWholeSettlement) {
   Settle(true);
   EXPECT_TRUE(Paid());
   EXPECT_EQ(History(), lines);
+}
+
+// The payments asked for are stored with the settled order; they must add up to its total to the
+// cent. Giving up paying changes nothing.
+TEST_F(SettlementTest, ThePaymentsAreStoredWithTheSettledOrder) {
+  AddLines();  // 2 x 2,5 + 1 x 2,5 + 3 x 2,5
+  UpdateTotals(dm);
+  const int order = dm.TOrders.FieldByName("NUMMER").AsInteger();
+  std::vector<int64_t> asked;
+  const auto paying = [&asked](std::optional<std::vector<TPayment>> payments) {
+    return [&asked, payments](int64_t due) {
+      asked.push_back(due);
+      return payments;
+    };
+  };
+  const auto settle = [this](const TAskPayments& askPayments) {
+    SettleCurrentOrder(dm, [](const std::string&) { return true; }, askPayments);
+  };
+  EXPECT_THROW(settle(paying(std::nullopt)), db::EAbort);
+  EXPECT_THROW(settle(paying(std::vector<TPayment>{{0, "Kaart", 1400, 1400, 0}})), std::runtime_error);
+  EXPECT_FALSE(Paid());
+  EXPECT_EQ(dm.TOrderlyn.RecordCount(), 3);
+  EXPECT_EQ(asked, (std::vector<int64_t>{1500, 1500}));
+  const std::vector<TPayment> payments = {{0, "Kaart", 1000, 1000, 0}, {0, "Contant", 500, 2000, 1500}};
+  settle(paying(payments));
+  EXPECT_TRUE(Paid());
+  EXPECT_EQ(StoredPayments(dm, order), payments);
+}
+
+TEST_F(SettlementTest, AFailureWhileStoringThePaymentsUndoesTheWholeSettlement) {
+  AddLines();
+  UpdateTotals(dm);
+  const int order = dm.TOrders.FieldByName("NUMMER").AsInteger();
+  const std::vector<Row> lines = Rows(dm.TOrderlyn);
+  // A payment already stored under the order's first number makes storing the payments fail.
+  const std::unique_ptr<dud::TDUDTable> stored = OpenOrCreateOwnTable(dm, "TBetalingen");
+  RecordPayments(*stored, order, {{0, "Bon", 1, 1, 0}});
+  const auto byCard = [](int64_t due) { return std::vector<TPayment>{{0, "Kaart", due, due, 0}}; };
+  EXPECT_ANY_THROW(SettleCurrentOrder(dm, [](const std::string&) { return true; }, byCard));
+  EXPECT_FALSE(Paid());
+  EXPECT_EQ(Rows(dm.TOrderlyn), lines);
+  EXPECT_TRUE(History().empty());
+  EXPECT_TRUE(OpenOwnTable(dm, "TAfrekeningen")->IsEmpty());
+  EXPECT_EQ(StoredPayments(dm, order), (std::vector<TPayment>{{0, "Bon", 1, 1, 0}}));
 }
 
 }  // namespace

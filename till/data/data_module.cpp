@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <tuple>
 
+#include "platform/db/params.h"
 #include "till/data/schema.h"
 
 namespace till {
@@ -122,6 +123,16 @@ void TDm::DataModuleCreate() {
   for (dud::TDUDTable* table : {&TParts, &Tverkopers, &TOrders, &TOrderlyn, &TTafels, &TBtw, &TDefault, &TDoel,
                                 &TTeksten, &TZone, &THoofdgroep, &TSubgroep})
     table->Open();
+}
+
+void TDm::OpenOrdersPerZone(int zone) {
+  QOrdersPerZone.Close();
+  QOrdersPerZone.ClearSQL();
+  QOrdersPerZone.AddSQL("Select * from orders");
+  QOrdersPerZone.AddSQL("where betaald = false");
+  QOrdersPerZone.AddSQL("and zones =:Par1");
+  QOrdersPerZone.Params().Items(0).SetAsInteger(zone);
+  QOrdersPerZone.Open();
 }
 
 }  // namespace till

@@ -51,6 +51,9 @@ class TDm {
   db::TDataSource DsTParts, DsQSubgroep, DsSub2, DsVerkopers, DsTOrderlyn, DsTafels, DsTOrders, DsBtw, DsDefault,
       DsDoel, DsTeksten, DsZone, DsOrdersPerZone, DsHoofdgroep, DsSubgroep, DsTafelsPerZone;
 
+  // Loads QOrdersPerZone with the unpaid orders of the zone of that ID.
+  void OpenOrdersPerZone(int zone);
+
   // The settings screen, while it is open, shows the article count of its current groups and hides
   // its sub-group edit panel through these; empty while it is closed.
   std::function<void(const std::string& caption)> ShowArticleCount;

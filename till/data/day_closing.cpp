@@ -69,6 +69,17 @@ void AddLines(TDm& dm, TClosingFigures& figures) {
   figures.discounts = RoundToCents(figures.discounts);
 }
 
+void AddPayments(TDm& dm, TClosingFigures& figures) {
+  ForEachRow(dm,
+             {"select P.BETAALWIJZE, sum(P.BEDRAG) as BEDRAG from BETALINGEN P, AFREKENINGEN A",
+              "where P.ORDERNR = A.ORDERNR and A.TIJDSTIP > :van and A.TIJDSTIP <= :tot",
+              "group by P.BETAALWIJZE order by P.BETAALWIJZE"},
+             figures.from, figures.to, [&](dud::TDUDQuery& row) {
+               const long double amount = RoundToCents(Amount(row.FieldByName("BEDRAG")));
+               figures.methods.push_back({row.FieldByName("BETAALWIJZE").AsString(), amount});
+             });
+}
+
 void AddOpenOrders(TDm& dm, TClosingFigures& figures) {
   ForEachRow(dm, {"select count(*) as AANTAL, sum(TOTAALINCL) as TOTAAL from ORDERS where BETAALD = FALSE"},
              figures.from, figures.to, [&](dud::TDUDQuery& row) {
@@ -102,6 +113,7 @@ TClosingFigures ComputeClosing(TDm& dm, double from, double to) {
   if (dm.DUDDatabase1.TableExists("AFREKENINGEN")) {
     AddSettlements(dm, figures);
     AddLines(dm, figures);
+    if (dm.DUDDatabase1.TableExists("BETALINGEN")) AddPayments(dm, figures);
   }
   AddOpenOrders(dm, figures);
   return figures;
@@ -130,6 +142,16 @@ TReportLines ClosingLines(const TClosingFigures& figures) {
   for (const TNamedAmount& waiter : figures.waiters) lines.push_back({waiter.name, Money(waiter.amount)});
   lines.push_back({"Per hoofdgroep", ""});
   for (const TNamedAmount& group : figures.groups) lines.push_back({group.name, Money(group.amount)});
+  // Only a period with payments has this part, so that a till that asks for none reports as before.
+  if (!figures.methods.empty()) {
+    lines.push_back({"Per betaalwijze", ""});
+    long double unstated = RoundToCents(figures.total);
+    for (const TNamedAmount& method : figures.methods) {
+      lines.push_back({method.name, Money(method.amount)});
+      unstated -= method.amount;
+    }
+    if (RoundToCents(unstated) != 0) lines.push_back({"Niet opgegeven", Money(unstated)});
+  }
   lines.push_back({"Kortingen", Money(figures.discounts)});
   lines.push_back({"Open tafels", std::to_string(figures.openOrders)});
   lines.push_back({"Waarde open tafels", Money(figures.openValue)});

@@ -2,7 +2,7 @@
 // same figures, stored under the next number, which closes the period). A period runs from just
 // after the end of the last Z (the beginning of time without one) up to and with its end; a
 // settlement belongs to the period its time (in "AFREKENINGEN") falls in. The figures come from
-// SQL over "AFREKENINGEN", "HISTORIEK" and "ORDERS".
+// SQL over "AFREKENINGEN", "HISTORIEK", "ORDERS" and "BETALINGEN".
 #pragma once
 
 #include <string>
@@ -28,6 +28,9 @@ struct TClosingFigures {
   std::vector<TVatRate> rates;  // from their lines, highest rate first
   std::vector<TNamedAmount> waiters;  // the settling waiter's turnover including VAT, by name
   std::vector<TNamedAmount> groups;   // the main groups' turnover including VAT, in Id order
+  // What was paid by each way to pay, by name, where the settlements recorded payments; what the
+  // settlements without payments took is not among them.
+  std::vector<TNamedAmount> methods;
   long double discounts = 0;          // what the line discounts took off
   int openOrders = 0;
   long double openValue = 0;  // their stored totals including VAT

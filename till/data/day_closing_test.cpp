@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "platform/db/field.h"
+#include "platform/db/value_text.h"
 #include "platform/os/locale.h"
 #include "till/data/data_module.h"
 #include "till/data/own_tables.h"
+#include "till/data/payments.h"
 #include "till/data/till_test_support.h"
 
 namespace till {
@@ -116,6 +118,42 @@ TEST_F(DayClosing, AZClosesItsPeriodOnce) {
   EXPECT_NEAR(static_cast<double>(next.total), 7, 1e-9);
   EXPECT_EQ(TakeZ(dm, t0 + 1).first, 2);
   EXPECT_THROW(StoredClosingLines(dm, 3), std::runtime_error);
+}
+
+// Payments are totalled per way to pay over the settlements of the period; what settlements without
+// payments took shows as not stated. A period without payments has no such part.
+TEST_F(DayClosing, PaymentsAreTotalledPerWayToPay) {
+  const auto hasCaption = [](const TReportLines& lines, const std::string& caption) {
+    return std::any_of(lines.begin(), lines.end(), [&](const auto& line) { return line.first == caption; });
+  };
+  Settle(30, t0, "Jan", 20, {{1, "21", 10, 2, 0}});
+  EXPECT_FALSE(hasCaption(ClosingLines(ComputeClosing(dm, 0, t0 + 1)), "Per betaalwijze"));
+
+  Settle(31, t0 + kSecond, "Jan", 35.5, {{1, "21", 35.5, 1, 0}});
+  Settle(32, t0 + 2 * kSecond, "Els", 12, {{1, "21", 12, 1, 0}});
+  Settle(33, t0 + 2, "Els", 8, {{1, "21", 8, 1, 0}});  // another period
+  const std::unique_ptr<dud::TDUDTable> payments = OpenOwnTable(dm, "TBetalingen");
+  RecordPayments(*payments, 31, {{0, "Kaart", 1500, 1500, 0}, {0, "Contant", 2050, 3000, 950}});
+  RecordPayments(*payments, 32, {{1, "Contant", 600, 600, 0}, {2, "Contant", 600, 1000, 400}});
+  RecordPayments(*payments, 33, {{0, "Kaart", 800, 800, 0}});
+
+  const TClosingFigures figures = ComputeClosing(dm, 0, t0 + 1);
+  ASSERT_EQ(figures.methods.size(), 2u);
+  EXPECT_EQ(figures.methods[0].name, "Contant");
+  EXPECT_NEAR(static_cast<double>(figures.methods[0].amount), 32.50, 1e-9) << "paid, not handed over";
+  EXPECT_EQ(figures.methods[1].name, "Kaart");
+  EXPECT_NEAR(static_cast<double>(figures.methods[1].amount), 15.00, 1e-9);
+  const TReportLines lines = ClosingLines(figures);
+  const auto heading =
+      std::find(lines.begin(), lines.end(), std::pair<std::string, std::string>{"Per betaalwijze", ""});
+  ASSERT_NE(heading, lines.end());
+  EXPECT_EQ(std::vector(heading + 1, heading + 4),
+            (TReportLines{{"Contant", db::CurrencyText(32.5)},
+                          {"Kaart", db::CurrencyText(15)},
+                          {"Niet opgegeven", db::CurrencyText(20)}}));
+  // Stored with the Z and read back as printed.
+  const auto [number, taken] = TakeZ(dm, t0 + 1);
+  EXPECT_EQ(StoredClosingLines(dm, number), taken);
 }
 
 }  // namespace

@@ -64,6 +64,19 @@ long double RoundToMoney(long double amount) {
   return RoundTo(amount, 10000);
 }
 
+void StoreLineTotal(db::TDataSet& lines) {
+  lines.Edit();
+  db::TField& netto = lines.FieldByName("NETTO");
+  netto.SetAsCurrency(static_cast<double>(RoundToMoney(lines.FieldByName("PRIJS").AsFloat())));
+  const long double price = netto.AsCurrency();
+  long double total = price / 100;
+  total *= lines.FieldByName("LIJNKORTING").AsFloat();
+  total = price - total;
+  total *= lines.FieldByName("AANTAL").AsFloat();
+  lines.FieldByName("LYNTOTAAL").SetAsCurrency(static_cast<double>(total));
+  lines.Post();
+}
+
 void UpdateTotals(TDm& dm) {
   if (dm.TOrders.IsEmpty()) return;  // editing would start a new, empty order
   long double excluding = 0;

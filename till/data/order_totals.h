@@ -20,6 +20,12 @@ class TDm;
 // The amount as a money value holds it: rounded to 4 decimals, ties to even.
 long double RoundToMoney(long double amount);
 
+// Works out the current line's NETTO (its PRIJS as money) and LYNTOTAAL, AANTAL x (NETTO - LIJNKORTING
+// x NETTO / 100), and posts the line. The total is not rounded to cents; the arithmetic runs in
+// extended precision and in this order, so that the stored totals come out the same every time:
+// NETTO / 100, times the discount, taken from NETTO, times the quantity. Null values count as 0.
+void StoreLineTotal(db::TDataSet& lines);
+
 // Walks the current order's lines and stores in the order TOTAAL (excluding VAT), BTW1 (the VAT)
 // and TOTAALINCL, unrounded. The current line stays current. Nothing happens without an order.
 // A walk or a store that fails stores nothing: the order keeps its totals and the failure goes on.

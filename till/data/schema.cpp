@@ -21,6 +21,7 @@ using db::ftString;
 constexpr db::TIndexOptions kPrimary{.primary = true, .unique = true};
 constexpr db::TIndexOptions kCaseInsensitive{.caseInsensitive = true};
 constexpr db::TIndexOptions kPlain{};
+constexpr db::TIndexOptions kUnique{.unique = true};
 
 // A stored field that the data module leaves unbound.
 TFieldSchema Unbound(std::string name, db::TFieldType type, int size = 0) {
@@ -282,11 +283,40 @@ TTableSchema DagafsluitingBtw() {
           ""};
 }
 
+// The ways a table can pay, in the order the payment screen offers them; a cash method takes the
+// amount received and gives change. Without a method settlement asks for none.
+TTableSchema Betaalwijzen() {
+  return {"TBetaalwijzen",
+          "BETAALWIJZEN",
+          false,
+          {{"VOLGORDE", ftInteger, 0, true}, {"NAAM", ftString, 20, true}, {"CONTANT", ftBoolean}},
+          {{"idxPrimaryKey", "VOLGORDE", kPrimary, ""}, {"IndexNaam", "NAAM", kUnique, ""}},
+          ""};
+}
+
+// The payments of settled orders: per order numbered from 1, the share of the bill they pay (0 for
+// the whole bill, else 1 to the number of equal shares), the method, the amount paid towards the
+// bill and, for cash, what was handed over and what was given back. Amounts are whole cents.
+TTableSchema Betalingen() {
+  return {"TBetalingen",
+          "BETALINGEN",
+          false,
+          {{"ORDERNR", ftInteger, 0, true},
+           {"VOLGNUMMER", ftInteger, 0, true},
+           {"DEEL", ftInteger},
+           {"BETAALWIJZE", ftString, 20},
+           {"BEDRAG", ftCurrency},
+           {"ONTVANGEN", ftCurrency},
+           {"TERUG", ftCurrency}},
+          {{"idxPrimaryKey", "ORDERNR;VOLGNUMMER", kPrimary, ""}},
+          ""};
+}
+
 }  // namespace
 
 const std::vector<TTableSchema>& TillOwnTables() {
   static const std::vector<TTableSchema> tables = {Ticketopties(), Afrekeningen(), Dagafsluitingen(),
-                                                   DagafsluitingBtw()};
+                                                   DagafsluitingBtw(), Betaalwijzen(), Betalingen()};
   return tables;
 }
 

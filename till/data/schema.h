@@ -52,7 +52,8 @@ struct TTableSchema {
 const std::vector<TTableSchema>& TillTables();
 // The tables the till keeps beside those, for what it does beyond them: TTicketopties (one row: the
 // receipt's extras), TAfrekeningen (one row per settled order), TDagafsluitingen and
-// TDagafsluitingBtw (the day closings and their VAT per rate). The database tool creates them;
+// TDagafsluitingBtw (the day closings and their VAT per rate), TBetaalwijzen (the ways to pay) and
+// TBetalingen (the payments of settled orders). The database tool creates them;
 // the till reads them only where they exist, so a file without them works as before.
 const std::vector<TTableSchema>& TillOwnTables();
 // Both lists, the thirteen first.
