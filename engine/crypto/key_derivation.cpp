@@ -33,7 +33,8 @@ std::string AsString(std::span<const uint8_t> bytes) {
 
 }  // namespace
 
-DerivedKey DerivePasswordKey(std::span<const uint8_t> password, std::span<const uint8_t> salt, uint32_t rounds) {
+DerivedKey DerivePasswordKey(std::span<const uint8_t> password, std::span<const uint8_t> salt,
+                             uint32_t rounds) {
   CacheKey cacheKey{AsString(password), AsString(salt), rounds};
   RememberedKeys& remembered = Remembered();
   {
@@ -42,7 +43,8 @@ DerivedKey DerivePasswordKey(std::span<const uint8_t> password, std::span<const 
   }
   DerivedKey key{};
   CryptoPP::PKCS5_PBKDF2_HMAC<CryptoPP::SHA256> pbkdf2;
-  pbkdf2.DeriveKey(key.data(), key.size(), 0, password.data(), password.size(), salt.data(), salt.size(), rounds);
+  pbkdf2.DeriveKey(key.data(), key.size(), 0, password.data(), password.size(), salt.data(), salt.size(),
+                   rounds);
   std::lock_guard guard(remembered.mutex);
   if (remembered.keys.size() >= kRememberedKeys) remembered.keys.clear();
   remembered.keys.emplace(std::move(cacheKey), key);

@@ -16,7 +16,8 @@ using DerivedKey = std::array<uint8_t, 32>;
 // PBKDF2-HMAC-SHA256 of the password with the salt and round count. Keys are remembered for the
 // life of the process by (password, salt, rounds): a file opened again, as every table copy into
 // a new file opens it, pays the rounds once.
-DerivedKey DerivePasswordKey(std::span<const uint8_t> password, std::span<const uint8_t> salt, uint32_t rounds);
+DerivedKey DerivePasswordKey(std::span<const uint8_t> password, std::span<const uint8_t> salt,
+                             uint32_t rounds);
 
 // HMAC-SHA256 of the master key over the label.
 DerivedKey PurposeKey(const DerivedKey& master, std::string_view label);

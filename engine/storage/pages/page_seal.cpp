@@ -13,7 +13,8 @@ using namespace file_layout;
 TDUDSealedFileKeys TDUDSealedFileKeys::Derive(const std::string& password, const TDUDEncryptionBlock& block) {
   std::span<const uint8_t> text(reinterpret_cast<const uint8_t*>(password.data()), password.size());
   const DerivedKey master = DerivePasswordKey(text, block.salt, block.rounds);
-  return {PurposeKey(master, "page cipher"), PurposeKey(master, "page seal"), PurposeKey(master, "key check")};
+  return {PurposeKey(master, "page cipher"), PurposeKey(master, "page seal"),
+          PurposeKey(master, "key check")};
 }
 
 TDUDPageSeal::TDUDPageSeal(const FileID& fileID, const std::optional<DerivedKey>& key)
