@@ -304,15 +304,18 @@ void TDUDDiskPageManager::ReadDatabase(const std::string& password, bool& needsR
   SetPageGeometry(header_.pageSize, kPageHeaderSize, sealed ? kPageSealSize : 0);
   algorithm_ = block.algorithm;
   std::copy(blockBytes.begin(), blockBytes.end(), encryptionBlock_.begin());
+  bool passwordRight = true;
   if (sealed) {
-    StartSealing(password, block, false);
-    if (!seal_->HeaderTagIntact(headerBytes, blockBytes)) RaiseError(31034, fileName_);
+    passwordRight = StartSealing(password, block, false);
   } else if (header_.encrypted != 0) {
     cipher_ = std::make_unique<TDUDPageCipher>(password);
     auto check = block.checkBytes;
     cipher_->Transform(block.algorithm, block.nonce, -1, check);
-    if (Crc32(0, check) != block.checkCrc) RaiseError(30445);
+    passwordRight = Crc32(0, check) == block.checkCrc;
   }
+  // One error for a wrong password in both formats: callers ask for another on this code.
+  if (!passwordRight) RaiseError(30445);
+  if (sealed && !seal_->HeaderTagIntact(headerBytes, blockBytes)) RaiseError(31034, fileName_);
   map_ = std::make_unique<TDUDFreeSpaceMap>(static_cast<TDUDMapPageStore&>(*this), header_.pageSize, DataSize(),
                                             header_.pagesPerExtent, header_.totalPageCount, header_.highestUsedPage);
   // Other processes read the maps of a shared file as soon as an allocation gives up the lock.
@@ -621,18 +624,19 @@ void TDUDDiskPageManager::WritePage(TDUDPage& page) {
   WriteRegion(pageNo, offset, size, offset, bytes);
 }
 
-void TDUDDiskPageManager::StartSealing(const std::string& password, TDUDEncryptionBlock& block, bool created) {
+bool TDUDDiskPageManager::StartSealing(const std::string& password, TDUDEncryptionBlock& block, bool created) {
   std::optional<DerivedKey> sealKey;
   if (header_.encrypted != 0) {
     const TDUDSealedFileKeys keys = TDUDSealedFileKeys::Derive(password, block);
     if (created)
       block.keyCheck = keys.Check;
     else if (!TagsEqual(keys.Check, block.keyCheck))
-      RaiseError(31033);
+      return false;
     cipher_ = std::make_unique<TDUDPageCipher>(keys.Cipher, kPageSealSize);
     sealKey = keys.Seal;
   }
   seal_ = std::make_unique<TDUDPageSeal>(header_.fileID, sealKey);
+  return true;
 }
 
 void TDUDDiskPageManager::SealPageImage(int32_t pageNo, std::span<uint8_t> image) {

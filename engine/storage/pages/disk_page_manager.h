@@ -155,8 +155,8 @@ class TDUDDiskPageManager : public TDUDPageManager, private TDUDMapPageStore {
   void ReadHeaderFromFile();
   // The header as stored: encoded and, in the sealed format, sealed.
   void EncodeHeader(std::span<uint8_t, file_layout::kHeaderSize> bytes);
-  // Sealed format: the keys and seals of a new or opened file.
-  void StartSealing(const std::string& password, TDUDEncryptionBlock& block, bool created);
+  // Sealed format: the keys and seals of a new or opened file; false when the password is wrong.
+  bool StartSealing(const std::string& password, TDUDEncryptionBlock& block, bool created);
   // Sealed format: a page image as stored, encrypted (unless only its header is sealed or the
   // file is plain) and sealed, in place.
   void SealPageImage(int32_t pageNo, std::span<uint8_t> image);

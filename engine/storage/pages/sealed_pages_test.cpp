@@ -100,8 +100,8 @@ TEST_P(SealedEncryptedFile, RefusesWrongPasswordsAndChangedMovedInjectedOrCutPag
     int32_t readCode;
   };
   const Case cases[] = {
-      {"wrong password", [](auto&) {}, "Geheim", 31033, 0},
-      {"no password", [](auto&) {}, "", 31033, 0},
+      {"wrong password", [](auto&) {}, "Geheim", 30445, 0},
+      {"no password", [](auto&) {}, "", 30445, 0},
       {"flipped ciphertext bit", [&](auto& f) { f[PageStart(pages[0]) + 300] ^= 0x04; }, "geheim", 0, 31036},
       {"flipped header bit", [&](auto& f) { f[PageStart(pages[0]) + 22] ^= 0x01; }, "geheim", 0, 31036},
       {"flipped seal bit", [&](auto& f) { f[PageStart(pages[0]) + kPageSize - 1] ^= 0x80; }, "geheim", 0,
