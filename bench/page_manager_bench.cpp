@@ -49,7 +49,7 @@ void RemoveDatabase(const std::string& name) {
 enum FileKind { kPlain49, kSealedPlain, kEncrypted49, kSealedEncrypted };
 
 void NameKind(benchmark::State& state, int64_t kind) {
-  static const char* const names[] = {"4.9 plain", "sealed plain (CRC-32C)", "4.9 encrypted",
+  static const char* const names[] = {"4.9 plain", "sealed plain (CRC-32)", "4.9 encrypted",
                                       "sealed encrypted (HMAC)"};
   state.SetLabel(names[kind]);
 }

@@ -1,6 +1,5 @@
 #include "engine/crypto/message_authentication.h"
 
-#include <cryptopp/crc.h>
 #include <cryptopp/hmac.h>
 #include <cryptopp/sha.h>
 
@@ -9,16 +8,8 @@
 
 namespace dud {
 
-MessageTag::MessageTag(std::unique_ptr<CryptoPP::HashTransformation> hash, bool keyed)
-    : hash_(std::move(hash)), keyed_(keyed) {}
-
-MessageTag MessageTag::Keyed(std::span<const uint8_t> key) {
-  return MessageTag(std::make_unique<CryptoPP::HMAC<CryptoPP::SHA256>>(key.data(), key.size()), true);
-}
-
-MessageTag MessageTag::Checksum() {
-  return MessageTag(std::make_unique<CryptoPP::CRC32C>(), false);
-}
+MessageTag::MessageTag(std::span<const uint8_t> key)
+    : hash_(std::make_unique<CryptoPP::HMAC<CryptoPP::SHA256>>(key.data(), key.size())) {}
 
 MessageTag::~MessageTag() = default;
 MessageTag::MessageTag(MessageTag&&) noexcept = default;

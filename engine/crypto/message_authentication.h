@@ -1,6 +1,5 @@
 // Tags over messages given in pieces: a keyed MAC (HMAC-SHA256) for what an attacker must not be
-// able to change unnoticed, and a checksum (CRC-32C, with the processor's instruction where it has
-// one) for what only damage may change. Both give their tag cut to the length the caller keeps.
+// able to change unnoticed, its tag cut to the length the caller keeps.
 #pragma once
 
 #include <cstdint>
@@ -16,24 +15,18 @@ namespace dud {
 class MessageTag {
  public:
   // HMAC-SHA256 under the key.
-  static MessageTag Keyed(std::span<const uint8_t> key);
-  // CRC-32C: four bytes (little-endian register), the rest of a longer tag zero.
-  static MessageTag Checksum();
+  explicit MessageTag(std::span<const uint8_t> key);
   ~MessageTag();
   MessageTag(MessageTag&&) noexcept;
   MessageTag& operator=(MessageTag&&) noexcept;
 
-  bool IsKeyed() const { return keyed_; }
   void Update(std::span<const uint8_t> bytes);
   // The tag of everything given since the last Final, cut to (or padded with zeros to) the size of
   // `tag`; starts the next message.
   void Final(std::span<uint8_t> tag);
 
  private:
-  MessageTag(std::unique_ptr<CryptoPP::HashTransformation> hash, bool keyed);
-
   std::unique_ptr<CryptoPP::HashTransformation> hash_;
-  bool keyed_;
 };
 
 // Compares without stopping at the first difference, so that the time taken tells nothing of

@@ -21,10 +21,10 @@ std::string Hex(std::span<const uint8_t> bytes) {
   return out;
 }
 
-// Published reference values: HMAC-SHA256 (the second case of its test vectors), CRC-32C of
-// "123456789" (0xE3069283, stored little-endian), PBKDF2-HMAC-SHA256 of "passwd" and "salt".
+// Published reference values: HMAC-SHA256 (the second case of its test vectors) and
+// PBKDF2-HMAC-SHA256 of "passwd" and "salt".
 TEST(MessageAuthentication, ReferenceValues) {
-  MessageTag mac = MessageTag::Keyed(Bytes("Jefe"));
+  MessageTag mac(Bytes("Jefe"));
   mac.Update(Bytes("what do ya want "));
   mac.Update(Bytes("for nothing?"));
   std::vector<uint8_t> tag(32);
@@ -35,12 +35,6 @@ TEST(MessageAuthentication, ReferenceValues) {
   mac.Update(Bytes("what do ya want for nothing?"));
   mac.Final(cut);
   EXPECT_EQ(Hex(cut), "5bdcc146bf60754e6a042426089575c7");
-
-  MessageTag checksum = MessageTag::Checksum();
-  checksum.Update(Bytes("123456789"));
-  std::vector<uint8_t> crc(8, 0xAA);
-  checksum.Final(crc);
-  EXPECT_EQ(Hex(crc), "839206e300000000");
 
   DerivedKey key = DerivePasswordKey(Bytes("passwd"), Bytes("salt"), 1);
   EXPECT_EQ(Hex(key), "55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc");

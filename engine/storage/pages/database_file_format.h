@@ -12,7 +12,8 @@
 // as they are; its encryption block holds check bytes encrypted with a key hashed from the password.
 // The sealed format, version 5.0, adds to the same layout:
 //   header 44..59       a random file identifier
-//   header 60..63       CRC-32C of header bytes 0..59 and the encryption block (damage)
+//   header 60..63       CRC-32 (crc32.h, started at all ones) of header bytes 0..59 and the
+//                       encryption block (damage)
 //   header 64..75       for an encrypted file, HMAC-SHA256 of the same under the seal key, cut to
 //                       12 bytes (tampering); zeros otherwise
 //   encryption block    size, algorithm, key derivation 1 (PBKDF2-HMAC-SHA256), 32-bit rounds,

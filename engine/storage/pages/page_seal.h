@@ -5,10 +5,10 @@
 // 1 has only its 40-byte header sealed: the data of direct-access files, which processes change in
 // place byte by byte, cannot carry a seal of the whole page.
 //
-// A plain file seals with a checksum (CRC-32C, then 12 zero bytes): damage shows, and a page
-// written at the wrong place. An encrypted file seals with HMAC-SHA256 under its seal key, cut to
-// 16 bytes, over the bytes as stored (encrypted): encrypt-then-MAC, so that a page changed, moved
-// to another place or file, or written by someone without the password is refused before it is
+// A plain file seals with a checksum (the engine's CRC-32, crc32.h, started at all ones; then 12
+// zero bytes): damage shows, and a page written at the wrong place. An encrypted file seals with HMAC-SHA256
+// under its seal key, cut to 16 bytes, over the bytes as stored (encrypted): encrypt-then-MAC, so that a page
+// changed, moved to another place or file, or written by someone without the password is refused before it is
 // decrypted.
 //
 // The header (bytes 0..59 with the encryption block) has a checksum at 60, checked before the key
@@ -49,7 +49,7 @@ class TDUDPageSeal {
   // Checksums without a key (a plain file), tags with one (an encrypted file).
   TDUDPageSeal(const FileID& fileID, const std::optional<DerivedKey>& key);
 
-  bool Keyed() const { return tag_.IsKeyed(); }
+  bool Keyed() const { return mac_.has_value(); }
   void SealPage(int32_t pageNo, std::span<uint8_t> page);
   bool PageIntact(int32_t pageNo, std::span<const uint8_t> page);
   // A page never written: zeros but for the change stamp (the file grew over it, and it may have
@@ -64,10 +64,10 @@ class TDUDPageSeal {
 
  private:
   void PageSeal(int32_t pageNo, std::span<const uint8_t> page, std::span<uint8_t, kSize> seal);
-  void HeaderTag(HeaderBytes header, BlockBytes block, std::span<uint8_t, file_layout::kHeaderTagSize> tag);
 
   FileID fileID_;
-  MessageTag tag_;
+  // None for a plain file.
+  std::optional<MessageTag> mac_;
 };
 
 }  // namespace dud

@@ -1,18 +1,14 @@
 #include "engine/storage/pages/page_spill_file.h"
 
 #include "engine/core/errors.h"
-#include "engine/crypto/message_authentication.h"
+#include "engine/storage/pages/crc32.h"
 #include "engine/storage/pages/file_io.h"
 
 namespace dud {
 namespace {
 
-std::array<uint8_t, 4> ChecksumOf(std::span<const uint8_t> image) {
-  MessageTag checksum = MessageTag::Checksum();
-  checksum.Update(image);
-  std::array<uint8_t, 4> result;
-  checksum.Final(result);
-  return result;
+uint32_t ChecksumOf(std::span<const uint8_t> image) {
+  return Crc32(0xFFFFFFFF, image);
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 // back instead of being committed.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -31,7 +30,7 @@ class TDUDPageSpillFile {
   size_t slotSize_ = 0;
   uint64_t nextSlot_ = 0;
   std::vector<uint64_t> freeSlots_;
-  std::vector<std::array<uint8_t, 4>> checksums_;
+  std::vector<uint32_t> checksums_;
 };
 
 }  // namespace dud

@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "engine/crypto/block_cipher.h"
-#include "engine/crypto/message_authentication.h"
+#include "engine/storage/pages/crc32.h"
 #include "engine/storage/pages/disk_page_manager.h"
 #include "engine/storage/pages/page_seal.h"
 #include "engine/testing/disk_test_support.h"
@@ -116,10 +116,9 @@ TEST_P(SealedEncryptedFile, RefusesWrongPasswordsAndChangedMovedInjectedOrCutPag
       {"changed commit counter, checksum fixed up",
        [&](auto& f) {
          f[38] ^= 0x01;
-         MessageTag checksum = MessageTag::Checksum();
-         checksum.Update(std::span<const uint8_t>(f.data(), 60));
-         checksum.Update(std::span<const uint8_t>(f.data() + 76, 280));
-         checksum.Final(std::span<uint8_t>(f.data() + 60, 4));
+         const uint32_t crc = Crc32(Crc32(0xFFFFFFFF, std::span<const uint8_t>(f.data(), 60)),
+                                    std::span<const uint8_t>(f.data() + 76, 280));
+         StoreLE(f.data() + 60, crc);
        },
        "geheim", 31034, 0},
       {"damaged header", [](auto& f) { f[40] ^= 0x01; }, "geheim", 31031, 0},
