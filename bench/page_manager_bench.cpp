@@ -1,13 +1,17 @@
 // The disk page manager: allocating pages, random reads through the shared cache, and commits per
 // second with and without durability, the last beside SQLite committing the same small
 // transactions (a rollback journal, synchronous FULL against durable and OFF against not durable,
-// the same page size and cache size).
+// the same page size and cache size). Reads and commits run on four kinds of file: version 4.9 and
+// sealed, each plain and encrypted (Rijndael, 256-bit key), so that the cost of page checksums
+// and MACs shows; the key derivation an encrypted sealed file pays once per open is measured
+// apart.
 //
 // Files go to $ZAVRO_BENCH_DIR, else the current directory: keep them on the disk the till uses
 // (a RAM-backed /tmp makes every sync free).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -15,6 +19,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/crypto/block_cipher.h"
+#include "engine/crypto/key_derivation.h"
+#include "engine/crypto/secure_random.h"
 #include "engine/storage/pages/disk_page_manager.h"
 
 namespace {
@@ -38,11 +45,23 @@ void RemoveDatabase(const std::string& name) {
   std::filesystem::remove(name + "-journal");
 }
 
+// The kinds of file, by benchmark argument.
+enum FileKind { kPlain49, kSealedPlain, kEncrypted49, kSealedEncrypted };
+
+void NameKind(benchmark::State& state, int64_t kind) {
+  static const char* const names[] = {"4.9 plain", "sealed plain (CRC-32)", "4.9 encrypted",
+                                      "sealed encrypted (HMAC)"};
+  state.SetLabel(names[kind]);
+}
+
 // A database of `pages` committed record pages, numbers in `numbers`.
-void CreateDatabase(TDUDDiskPageManager& manager, const std::string& name, int pages, std::vector<int32_t>& numbers) {
+void CreateDatabase(TDUDDiskPageManager& manager, const std::string& name, int pages, std::vector<int32_t>& numbers,
+                    int64_t kind = kSealedPlain) {
   RemoveDatabase(name);
   manager.SetDurable(false);
-  manager.CreateDatabaseFile(name, "", 0, 8, kPageSize);
+  const bool encrypted = kind == kEncrypted49 || kind == kSealedEncrypted;
+  const dud::TDUDFileFormat format{.Sealed = kind == kSealedPlain || kind == kSealedEncrypted};
+  manager.CreateDatabaseFile(name, encrypted ? "geheim" : "", dud::kEncryptionRijndael256, 8, kPageSize, format);
   for (int i = 0; i < pages; ++i) {
     TDUDPage& page = manager.AllocatePage(kSession, dud::ptTableRecord);
     std::memset(page.Data(), i & 0xFF, static_cast<size_t>(page.DataSize()));
@@ -83,7 +102,8 @@ void BM_RandomReads(benchmark::State& state) {
   const std::string name = BenchFile("bench_reads.dud");
   TDUDDiskPageManager manager;
   std::vector<int32_t> numbers;
-  CreateDatabase(manager, name, static_cast<int>(state.range(0)), numbers);
+  CreateDatabase(manager, name, static_cast<int>(state.range(0)), numbers, state.range(1));
+  NameKind(state, state.range(1));
   std::mt19937 random(1);
   uint64_t sum = 0;
   for (auto _ : state) {
@@ -96,7 +116,10 @@ void BM_RandomReads(benchmark::State& state) {
   manager.CloseDatabaseFile();
   RemoveDatabase(name);
 }
-BENCHMARK(BM_RandomReads)->Arg(800)->Arg(kTablePages);
+BENCHMARK(BM_RandomReads)
+    ->ArgNames({"pages", "kind"})
+    ->Args({800, kSealedPlain})
+    ->ArgsProduct({{kTablePages}, {kPlain49, kSealedPlain, kEncrypted49, kSealedEncrypted}});
 
 // One transaction: change kPagesPerCommit random pages and commit.
 void BM_Commit(benchmark::State& state) {
@@ -104,7 +127,8 @@ void BM_Commit(benchmark::State& state) {
   const std::string name = BenchFile("bench_commit.dud");
   TDUDDiskPageManager manager;
   std::vector<int32_t> numbers;
-  CreateDatabase(manager, name, kTablePages, numbers);
+  CreateDatabase(manager, name, kTablePages, numbers, state.range(1));
+  NameKind(state, state.range(1));
   manager.SetDurable(durable);
   std::mt19937 random(2);
   for (auto _ : state) {
@@ -120,7 +144,24 @@ void BM_Commit(benchmark::State& state) {
   manager.CloseDatabaseFile();
   RemoveDatabase(name);
 }
-BENCHMARK(BM_Commit)->ArgName("durable")->Arg(1)->Arg(0)->UseRealTime();
+BENCHMARK(BM_Commit)
+    ->ArgNames({"durable", "kind"})
+    ->ArgsProduct({{1, 0}, {kPlain49, kSealedPlain, kEncrypted49, kSealedEncrypted}})
+    ->UseRealTime();
+
+// The key derivation of an encrypted sealed file at the default round count: paid once when the
+// file is opened (a fresh salt each time, so that no remembered key helps).
+void BM_KeyDerivation(benchmark::State& state) {
+  const std::string password = "geheim";
+  std::array<uint8_t, dud::file_layout::kSaltSize> salt;
+  for (auto _ : state) {
+    dud::SecureRandomBytes(salt);
+    benchmark::DoNotOptimize(dud::DerivePasswordKey(
+        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(password.data()), password.size()), salt,
+        dud::file_layout::kDefaultKeyDerivationRounds));
+  }
+}
+BENCHMARK(BM_KeyDerivation)->Unit(benchmark::kMillisecond);
 
 void Exec(sqlite3* db, const char* sql) {
   char* error = nullptr;

@@ -102,6 +102,7 @@ std::unique_ptr<TDUDLocalSession> TDUDDatabase::MakeEngineSession() const {
   session->Password = password_;
   session->PageSize = pageSize_;
   session->PagesPerExtent = pagesPerExtent_;
+  session->FileFormat = fileFormat_;
   session->MaxConnections = maxConnections_;
   session->ReadOnly = readOnly_;
   session->Exclusive = exclusive_;

@@ -79,6 +79,9 @@ class TDUDDatabase {
   void SetPageSize(int32_t size) { pageSize_ = size; }
   int32_t PagesPerExtent() const { return pagesPerExtent_; }
   void SetPagesPerExtent(int32_t pages) { pagesPerExtent_ = pages; }
+  // The format CreateDatabase gives a new file: sealed pages by default, or version 4.9.
+  const TDUDFileFormat& FileFormat() const { return fileFormat_; }
+  void SetFileFormat(const TDUDFileFormat& format) { fileFormat_ = format; }
 
   // Asked when the password is wrong; continue (false at first) retries with the new Password.
   std::function<void(TDUDDatabase&, bool& continueOpening)> OnPassword;
@@ -157,6 +160,7 @@ class TDUDDatabase {
   bool disableTempFiles_ = false;
   int32_t pageSize_ = 4096;
   int32_t pagesPerExtent_ = 8;
+  TDUDFileFormat fileFormat_;
   bool createdAutomatically_ = false;
   // Set while opening runs a repair: the repair's own opening neither asks nor repairs.
   bool repairWithoutAsking_ = false;

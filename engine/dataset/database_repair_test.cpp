@@ -60,6 +60,9 @@ class DatabaseRepairTest : public ::testing::Test {
     SetDatabasePrompts(prompts);
     database.SetDatabaseName("zavro");
     database.SetDatabaseFileName(file);
+    // Version 4.9: the tests patch the header's state and version, which a sealed header's
+    // checksum would refuse.
+    database.SetFileFormat(testing::kVersion49);
     database.CreateDatabase();
     database.SetConnected(true);
     CreateArticles();
@@ -326,7 +329,8 @@ TEST_F(DatabaseRepairTest, AnOldFormatIsConvertedWithoutAsking) {
   EXPECT_FALSE(NeedsRepair());
   EXPECT_EQ(Contents(), before);
   database.SetConnected(false);
-  EXPECT_EQ(LoadLE<double>(FileBytes(file).data() + kVersionOffset), 4.9);
+  // Rebuilt in the format new files get.
+  EXPECT_EQ(LoadLE<double>(FileBytes(file).data() + kVersionOffset), file_layout::kSealedFormatVersion);
 }
 
 // A failure that is not a table's (here the copy cannot be created) ends the opening with 20238;

@@ -49,6 +49,7 @@ TDUDDiskDatabaseSettings SettingsOf(const TDUDLocalSession& session) {
   settings.MaxConnections = session.MaxConnections;
   settings.ReadOnly = session.ReadOnly;
   settings.Exclusive = session.Exclusive;
+  settings.FileFormat = session.FileFormat;
   return settings;
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/storage/pages/database_file_format.h"
 #include "engine/storage/tables/session_data.h"
 
 namespace dud {
@@ -73,6 +74,8 @@ class TDUDLocalSession : public TDUDBaseSession {
   TDUDPassword Password;
   int32_t PageSize = 4096;
   int32_t PagesPerExtent = 8;
+  // The format CreateDatabase gives a new file.
+  TDUDFileFormat FileFormat;
 
   TDUDLocalSession() = default;
   // Disconnects (rolling back an open transaction).

@@ -18,6 +18,11 @@
 
 namespace dud::testing {
 
+// Files of version 4.9, for the tests of its layout and of damage it does not detect itself.
+inline const TDUDFileFormat kVersion49{.Sealed = false};
+// The sealed format with few key derivation rounds, so that encrypted test files open quickly.
+inline const TDUDFileFormat kQuickSealed{.Sealed = true, .KeyDerivationRounds = 1000};
+
 class ScratchDirectory {
  public:
   ScratchDirectory() {

@@ -15,7 +15,14 @@ int BackupCommand(const Arguments& arguments, ToolContext& context);
 int RepairCommand(const Arguments& arguments, ToolContext& context);
 // shop FILE --name ... : the shop's name, address and numbers that the settings screen shows.
 int ShopCommand(const Arguments& arguments, ToolContext& context);
-// password FILE: sets, changes or removes the encryption password.
+// password FILE [--algoritme N]: sets, changes or removes the encryption password.
 int PasswordCommand(const Arguments& arguments, ToolContext& context);
+// convert FILE [--versie-4.9]: rewrites the file in the sealed format (or back to version 4.9).
+int ConvertCommand(const Arguments& arguments, ToolContext& context);
+
+// Said whenever a file is, or stays, encrypted with single DES.
+inline constexpr const char* kWeakCipherWarning =
+    "zavro_database: let op: DES (algoritme 2) heeft een sleutel van 56 bits en is in korte tijd te "
+    "kraken; kies een ander algoritme met zavro_database password BESTAND --algoritme 1\n";
 
 }  // namespace database_tool

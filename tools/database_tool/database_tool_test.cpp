@@ -8,6 +8,7 @@
 #include <deque>
 #include <sstream>
 
+#include "engine/crypto/block_cipher.h"
 #include "engine/dataset/query_dataset.h"
 #include "engine/dataset/table_dataset.h"
 #include "engine/storage/pages/database_file_format.h"
@@ -17,6 +18,7 @@
 #include "tools/database_tool/commands.h"
 #include "tools/database_tool/database_backup.h"
 #include "tools/database_tool/database_opening.h"
+#include "tools/database_tool/database_rewrite.h"
 #include "tools/testing/program_run.h"
 
 namespace database_tool {
@@ -31,11 +33,13 @@ constexpr int32_t kPageSize = 4096;
 // A component on a database file, connected while it lives.
 class OpenDatabase {
  public:
-  explicit OpenDatabase(const std::string& fileName, const std::string& password = "", bool create = false)
+  explicit OpenDatabase(const std::string& fileName, const std::string& password = "", bool create = false,
+                        const dud::TDUDFileFormat& format = {})
       : database(nullptr, NewDatabaseName()) {
     database.SetDatabaseName(database.Name());
     database.SetDatabaseFileName(fileName);
     database.SetPassword(password);
+    database.SetFileFormat(format);
     database.SetSilentMode(true);
     if (create) database.CreateDatabase();
     database.SetConnected(true);
@@ -60,8 +64,9 @@ class OpenDatabase {
 };
 
 // A file with BLOBs, records over several pages and two indexes.
-void MakeNotes(const std::string& fileName, const std::string& password = "") {
-  OpenDatabase notes(fileName, password, true);
+void MakeNotes(const std::string& fileName, const std::string& password = "",
+               const dud::TDUDFileFormat& format = {}) {
+  OpenDatabase notes(fileName, password, true, format);
   notes.Execute("CREATE TABLE Notes (Id INTEGER NOT NULL, Naam VARCHAR(40), Tekst MEMO, PRIMARY KEY (Id))");
   notes.Execute("CREATE INDEX IndexNaam ON Notes (Naam)");
   for (int i = 1; i <= 40; ++i)
@@ -334,6 +339,51 @@ TEST_F(DatabaseToolTest, PasswordSetsChangesAndRemovesTheEncryption) {
   EXPECT_FALSE(std::filesystem::exists(file + ".tmp"));
 }
 
+TEST_F(DatabaseToolTest, ConvertRewritesBetweenTheFormatsKeepingRowsAndPassword) {
+  MakeNotes(file, "geheim", dud::testing::kVersion49);
+  ASSERT_FALSE(ReadStoredFormat(file).Sealed);
+  answers = {"fout"};
+  const std::vector<uint8_t> before = FileBytes(file);
+  EXPECT_EQ(Run(ConvertCommand, {file}), kFailed);
+  EXPECT_EQ(FileBytes(file), before);
+
+  answers = {"geheim"};
+  ASSERT_EQ(Run(ConvertCommand, {file}), kDone) << err.str();
+  EXPECT_EQ(out.str(), file + " is omgezet naar het verzegelde formaat (versie 5.0)\n");
+  EXPECT_TRUE(ReadStoredFormat(file).Sealed);
+  EXPECT_EQ(Count(file, "geheim"), "40");
+  answers = {"geheim"};
+  ASSERT_EQ(Run(ConvertCommand, {file}), kDone) << err.str();
+  EXPECT_EQ(out.str(), file + " is al in het verzegelde formaat (versie 5.0)\n");
+  answers = {"geheim"};
+  EXPECT_EQ(Run(CheckCommand, {file}), kDone) << out.str() << err.str();
+
+  answers = {"geheim"};
+  ASSERT_EQ(Run(ConvertCommand, {file, "--versie-4.9"}), kDone) << err.str();
+  EXPECT_FALSE(ReadStoredFormat(file).Sealed);
+  EXPECT_EQ(Count(file, "geheim"), "40");
+  EXPECT_FALSE(std::filesystem::exists(file + ".tmp"));
+}
+
+TEST_F(DatabaseToolTest, SingleDesStillEncryptsButIsCalledWeak) {
+  MakeNotes(file);
+  answers = {"geheim", "geheim"};
+  EXPECT_EQ(Run(PasswordCommand, {file, "--algoritme", "9"}), kFailed);
+  answers = {"geheim", "geheim"};
+  ASSERT_EQ(Run(PasswordCommand, {file, "--algoritme", "2"}), kDone) << err.str();
+  EXPECT_NE(err.str().find("DES (algoritme 2)"), std::string::npos) << err.str();
+  EXPECT_EQ(ReadStoredFormat(file).Algorithm, dud::kEncryptionDes);
+  EXPECT_EQ(Count(file, "geheim"), "40");
+  // Kept on conversion, and called weak again.
+  answers = {"geheim"};
+  ASSERT_EQ(Run(ConvertCommand, {file, "--versie-4.9"}), kDone) << err.str();
+  EXPECT_NE(err.str().find("DES (algoritme 2)"), std::string::npos) << err.str();
+  EXPECT_EQ(ReadStoredFormat(file).Algorithm, dud::kEncryptionDes);
+  answers = {"geheim", "geheim", "geheim"};
+  ASSERT_EQ(Run(PasswordCommand, {file, "--algoritme", "1"}), kDone) << err.str();
+  EXPECT_EQ(err.str(), "");
+}
+
 TEST(ZavroDatabaseProgram, TakesSubcommandsAndTheOlderCreateForm) {
   ScratchDirectory directory;
   const auto run = [&](const std::string& arguments) {
@@ -345,7 +395,7 @@ TEST(ZavroDatabaseProgram, TakesSubcommandsAndTheOlderCreateForm) {
   EXPECT_EQ(run("create " + file).exitCode, kFailed);
   const tools_testing::ProgramRun help = run("--help");
   EXPECT_EQ(help.exitCode, kDone);
-  for (const char* subcommand : {"create", "check", "backup", "repair", "shop", "password"})
+  for (const char* subcommand : {"create", "check", "backup", "repair", "shop", "password", "convert"})
     EXPECT_NE(help.out.find(std::string("  ") + subcommand + " "), std::string::npos) << subcommand;
   EXPECT_EQ(run("").exitCode, kUsageError);
   EXPECT_EQ(run("verify " + file).exitCode, kUsageError);

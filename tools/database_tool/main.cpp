@@ -34,6 +34,8 @@ constexpr Subcommand kSubcommands[] = {
      "shop BESTAND --name ...   naam, adres, woonplaats, telefoon en btw-nummer"},
     {"password", database_tool::PasswordCommand,
      "password BESTAND          zet, wijzigt of verwijdert het wachtwoord"},
+    {"convert", database_tool::ConvertCommand,
+     "convert BESTAND           zet het bestand om naar het verzegelde formaat"},
 };
 
 void ShowHelp(std::ostream& out) {

@@ -52,6 +52,9 @@ class DiskTableBlobs : public ::testing::Test {
   void Create(uint8_t algorithm, int32_t blockSize = kBlockSize, uint16_t pageSize = 4096) {
     TDUDDiskDatabaseSettings settings;
     settings.PageSize = pageSize;
+    // The page sizes in the cases are those of version 4.9 pages, and the damage cases damage what
+    // the sealed format would refuse before the BLOB store sees it.
+    settings.FileFormat = testing::kVersion49;
     database = std::make_unique<TDUDDiskDatabaseData>(scratch.File("blobs.dud"), settings);
     database->CreateDatabase();
     database->Pages().SetDurable(false);

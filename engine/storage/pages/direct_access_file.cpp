@@ -70,7 +70,7 @@ TDUDDirectAccessFile::Place TDUDDirectAccessFile::PlaceOf(int32_t position) cons
   const int64_t at = int64_t{position} + TDUDTransactedFile::kHeaderSize;
   // A chain shorter than its stated size (a damaged file) fails here rather than reading astray.
   const auto page = static_cast<size_t>(at / dataSize);
-  return {chain_.at(page), pages_.PageSize() - dataSize + static_cast<int32_t>(at % dataSize)};
+  return {chain_.at(page), pages_.HeaderSize() + static_cast<int32_t>(at % dataSize)};
 }
 
 // Calls `transfer` for each piece of [position, position + count) that lies inside one page.

@@ -27,7 +27,7 @@ void OpenDatabase(TDUDDiskPageManager& manager, const std::string& name) {
 // A small valid database: maps, and 20 pages of records.
 std::vector<uint8_t> ValidDatabase(const std::string& name) {
   TDUDDiskPageManager manager;
-  manager.CreateDatabaseFile(name, "", 0, 4, kPageSize);
+  manager.CreateDatabaseFile(name, "", 0, 4, kPageSize, testing::kVersion49);
   for (int i = 0; i < 20; ++i) {
     TDUDPage& page = manager.AllocatePage(kSession, ptTableRecord);
     page.Data()[0] = static_cast<uint8_t>(i);

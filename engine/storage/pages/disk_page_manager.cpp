@@ -5,9 +5,11 @@
 
 #include "engine/core/errors.h"
 #include "engine/crypto/block_cipher.h"
+#include "engine/crypto/secure_random.h"
 #include "engine/storage/pages/crc32.h"
 #include "engine/storage/pages/file_io.h"
 #include "engine/storage/pages/page_cipher.h"
+#include "engine/storage/pages/page_seal.h"
 #include "platform/os/clock.h"
 #include "platform/os/file_system.h"
 #include "platform/os/memory.h"
@@ -173,12 +175,16 @@ void TDUDDiskPageManager::WritePageBytes(int32_t pageNo, int32_t offset, std::sp
 // ---- creating, opening, closing ----
 
 void TDUDDiskPageManager::CreateDatabaseFile(const std::string& fileName, const std::string& password,
-                                             uint8_t algorithm, uint16_t pagesPerExtent, uint16_t pageSize) {
+                                             uint8_t algorithm, uint16_t pagesPerExtent, uint16_t pageSize,
+                                             const TDUDFileFormat& format) {
   if (IsOpen()) RaiseError(10461, fileName);
-  if (pageSize <= kPageHeaderSize || pagesPerExtent == 0) RaiseError(10472, pageSize, pagesPerExtent);
+  const int sealSize = format.Sealed ? kPageSealSize : 0;
+  if (pageSize <= kPageHeaderSize + sealSize || pagesPerExtent == 0) RaiseError(10472, pageSize, pagesPerExtent);
   const bool encrypted = !password.empty();
   // A password with a code that names no cipher would protect nothing.
   if (encrypted && !IsEncryptionAlgorithm(algorithm)) RaiseError(10473, algorithm);
+  if (format.Sealed && (format.KeyDerivationRounds == 0 || format.KeyDerivationRounds > kMaxKeyDerivationRounds))
+    RaiseError(31030, static_cast<int64_t>(format.KeyDerivationRounds));
   if (os::FileExists(fileName)) {
     os::SetFileReadOnly(fileName, false);
     os::DeleteFile(fileName);
@@ -192,26 +198,36 @@ void TDUDDiskPageManager::CreateDatabaseFile(const std::string& fileName, const 
     base_ = 0;
     readOnly_ = false;
     multiUser_ = false;
-    SetPageGeometry(pageSize, kPageHeaderSize);
-    header_ = TDUDDatabaseHeader::New(pageSize, pagesPerExtent, encrypted);
+    SetPageGeometry(pageSize, kPageHeaderSize, sealSize);
+    header_ = TDUDDatabaseHeader::New(pageSize, pagesPerExtent, encrypted, format.Sealed);
     TDUDEncryptionBlock block;
-    if (encrypted) {
+    algorithm_ = algorithm;
+    if (encrypted) block.algorithm = algorithm;
+    if (format.Sealed) {
+      if (encrypted) {
+        block.keyDerivation = kPbkdf2HmacSha256;
+        block.rounds = format.KeyDerivationRounds;
+        SecureRandomBytes(block.salt);
+      }
+      StartSealing(password, block, true);
+    } else if (encrypted) {
       cipher_ = std::make_unique<TDUDPageCipher>(password);
-      algorithm_ = algorithm;
-      block.algorithm = algorithm;
       for (uint8_t& b : block.checkBytes) b = static_cast<uint8_t>(os::RandomBelow(256));
       block.checkCrc = Crc32(0, block.checkBytes);
       block.nonce = TDUDPageCipher::RandomNonce();
       cipher_->Transform(algorithm, block.nonce, -1, block.checkBytes);
     }
     std::array<uint8_t, kPagesOffset> start{};
-    header_.Encode(std::span<uint8_t, kHeaderSize>(start.data(), kHeaderSize));
-    block.Encode(std::span<uint8_t, kEncryptionBlockSize>(start.data() + kEncryptionBlockOffset, kEncryptionBlockSize));
+    block.Encode(std::span<uint8_t, kEncryptionBlockSize>(start.data() + kEncryptionBlockOffset, kEncryptionBlockSize),
+                 format.Sealed);
+    std::copy_n(start.begin() + kEncryptionBlockOffset, kEncryptionBlockSize, encryptionBlock_.begin());
+    EncodeHeader(std::span<uint8_t, kHeaderSize>(start.data(), kHeaderSize));
     StoreLE<uint16_t>(start.data() + kLockBlockOffset, kLockBlockSize);
     StoreLE<int32_t>(start.data() + kNextObjectIDOffset, 0);
     WriteExactly(file_, 0, start);
     if (durable_) file_.Flush();
-    map_ = std::make_unique<TDUDFreeSpaceMap>(static_cast<TDUDMapPageStore&>(*this), pageSize, pagesPerExtent, 0, -1);
+    map_ = std::make_unique<TDUDFreeSpaceMap>(static_cast<TDUDMapPageStore&>(*this), pageSize, DataSize(),
+                                              pagesPerExtent, 0, -1);
     map_->SetDeferWrites(true);
     journal_ = std::make_unique<TDUDRollbackJournal>(fileName);
     journal_->SetDurable(durable_);
@@ -274,26 +290,41 @@ void TDUDDiskPageManager::ReadDatabase(const std::string& password, bool& needsR
   // A file too short for the header reads as zeros and fails on the signature below.
   std::array<uint8_t, kPagesOffset> start{};
   file_.ReadAt(base_, start);
-  header_ = TDUDDatabaseHeader::Decode(std::span<const uint8_t, kHeaderSize>(start.data(), kHeaderSize));
+  const std::span<const uint8_t, kHeaderSize> headerBytes(start.data(), kHeaderSize);
+  const std::span<const uint8_t, kEncryptionBlockSize> blockBytes(start.data() + kEncryptionBlockOffset,
+                                                                  kEncryptionBlockSize);
+  header_ = TDUDDatabaseHeader::Decode(headerBytes);
   if (header_.Signature() != kSignature) RaiseError(10470, header_.PrintableSignature(), kSignature);
+  const bool sealed = header_.Sealed();
+  // Checked before anything else is taken from the header: a damaged round count must not make
+  // the key derivation below run for hours.
+  if (sealed && !TDUDPageSeal::HeaderChecksumIntact(headerBytes, blockBytes)) RaiseError(31031, fileName_);
+  if (sealed && header_.version != kSealedFormatVersion)
+    RaiseError(31032, fileName_, std::to_string(header_.version));
   needsRepair = header_.state != kStateConsistent || !(header_.version >= kOldestCurrentVersion);
-  TDUDEncryptionBlock block = TDUDEncryptionBlock::Decode(
-      std::span<const uint8_t, kEncryptionBlockSize>(start.data() + kEncryptionBlockOffset, kEncryptionBlockSize));
+  TDUDEncryptionBlock block = TDUDEncryptionBlock::Decode(blockBytes, sealed);
   // The lock block must start where the encryption block ends, and the pages where it ends.
   if (block.size != kEncryptionBlockSize || LoadLE<uint16_t>(start.data() + kLockBlockOffset) != kLockBlockSize)
     RaiseError(20237);
   if (std::string defect = HeaderDefect(header_, block, base_, file_.Size()); !defect.empty())
     RaiseError(10465, defect);
-  SetPageGeometry(header_.pageSize, kPageHeaderSize);
-  if (header_.encrypted != 0) {
+  SetPageGeometry(header_.pageSize, kPageHeaderSize, sealed ? kPageSealSize : 0);
+  algorithm_ = block.algorithm;
+  std::copy(blockBytes.begin(), blockBytes.end(), encryptionBlock_.begin());
+  bool passwordRight = true;
+  if (sealed) {
+    passwordRight = StartSealing(password, block, false);
+  } else if (header_.encrypted != 0) {
     cipher_ = std::make_unique<TDUDPageCipher>(password);
-    algorithm_ = block.algorithm;
     auto check = block.checkBytes;
     cipher_->Transform(block.algorithm, block.nonce, -1, check);
-    if (Crc32(0, check) != block.checkCrc) RaiseError(30445);
+    passwordRight = Crc32(0, check) == block.checkCrc;
   }
-  map_ = std::make_unique<TDUDFreeSpaceMap>(static_cast<TDUDMapPageStore&>(*this), header_.pageSize, header_.pagesPerExtent, header_.totalPageCount,
-                                            header_.highestUsedPage);
+  // One error for a wrong password in both formats: callers ask for another on this code.
+  if (!passwordRight) RaiseError(30445);
+  if (sealed && !seal_->HeaderTagIntact(headerBytes, blockBytes)) RaiseError(31034, fileName_);
+  map_ = std::make_unique<TDUDFreeSpaceMap>(static_cast<TDUDMapPageStore&>(*this), header_.pageSize, DataSize(),
+                                            header_.pagesPerExtent, header_.totalPageCount, header_.highestUsedPage);
   // Other processes read the maps of a shared file as soon as an allocation gives up the lock.
   map_->SetDeferWrites(!multiUser_);
   SetCacheCapacity(std::min<uint64_t>(kMaxCachedPages, os::AvailablePhysicalMemory() / 65536));
@@ -349,6 +380,7 @@ void TDUDDiskPageManager::ResetState() {
   }
   map_.reset();
   cipher_.reset();
+  seal_.reset();
   databaseLockCount_ = 0;
   headerCurrent_ = true;
   lockingUnavailable_ = false;
@@ -364,8 +396,12 @@ void TDUDDiskPageManager::ResetState() {
 void TDUDDiskPageManager::ReadHeaderFromFile() {
   std::array<uint8_t, kHeaderSize> bytes;
   ReadExactly(file_, base_, bytes);
+  if (seal_ && !(TDUDPageSeal::HeaderChecksumIntact(bytes, encryptionBlock_) &&
+                 seal_->HeaderTagIntact(bytes, encryptionBlock_)))
+    RaiseError(31035, fileName_);
   header_ = TDUDDatabaseHeader::Decode(bytes);
-  if (std::string defect = HeaderDefect(header_, TDUDEncryptionBlock{}, base_, file_.Size()); !defect.empty())
+  const TDUDEncryptionBlock block = TDUDEncryptionBlock::Decode(encryptionBlock_, header_.Sealed());
+  if (std::string defect = HeaderDefect(header_, block, base_, file_.Size()); !defect.empty())
     RaiseError(10474, defect);
   map_->Reload(header_.totalPageCount, header_.highestUsedPage);
   headerCurrent_ = true;
@@ -415,9 +451,14 @@ bool TDUDDiskPageManager::SyncCountsToHeader() {
   return changed;
 }
 
+void TDUDDiskPageManager::EncodeHeader(std::span<uint8_t, kHeaderSize> bytes) {
+  header_.Encode(bytes);
+  if (seal_) seal_->SealHeader(bytes, encryptionBlock_);
+}
+
 void TDUDDiskPageManager::WriteHeader() {
   std::array<uint8_t, kHeaderSize> bytes;
-  header_.Encode(bytes);
+  EncodeHeader(bytes);
   WriteRegion(kHeaderKey, base_, kHeaderSize, base_, bytes);
   headerCurrent_ = true;
 }
@@ -473,10 +514,17 @@ void TDUDDiskPageManager::SettleJournal(bool checkpointPending) {
 
 void TDUDDiskPageManager::ReadMapPage(int32_t pageNo, std::span<uint8_t> page) {
   ReadExactly(file_, PageOffsetOf(pageNo), page);
+  if (seal_ && !OpenSealedPage(pageNo, page)) RaiseError(31037, pageNo, fileName_);
 }
 
 void TDUDDiskPageManager::WriteMapPage(int32_t pageNo, std::span<const uint8_t> page) {
-  WriteRegion(pageNo, PageOffsetOf(pageNo), static_cast<uint32_t>(PageSize()), PageOffsetOf(pageNo), page);
+  if (!seal_) {
+    WriteRegion(pageNo, PageOffsetOf(pageNo), static_cast<uint32_t>(PageSize()), PageOffsetOf(pageNo), page);
+    return;
+  }
+  std::vector<uint8_t> image(page.begin(), page.end());
+  SealPageImage(pageNo, image);
+  WriteRegion(pageNo, PageOffsetOf(pageNo), static_cast<uint32_t>(PageSize()), PageOffsetOf(pageNo), image);
 }
 
 void TDUDDiskPageManager::MarkPageFree(int32_t pageNo) {
@@ -545,7 +593,9 @@ bool TDUDDiskPageManager::ReadPage(TDUDPage& page) {
     page.SetStamp(kUnknownStamp);
     return false;
   }
-  if (TDUDPageCipher::IsStoredEncrypted(bytes)) {
+  if (seal_) {
+    if (!OpenSealedPage(pageNo, bytes)) RaiseError(31036, pageNo, fileName_);
+  } else if (TDUDPageCipher::IsStoredEncrypted(bytes)) {
     if (!cipher_ || !cipher_->DecryptPage(pageNo, bytes)) RaiseError(30446, pageNo);
     TDUDPageCipher::MarkPlain(bytes);  // cached copies are plain and say so
   }
@@ -561,6 +611,14 @@ void TDUDDiskPageManager::WritePage(TDUDPage& page) {
   const uint64_t offset = PageOffsetOf(pageNo);
   const auto size = static_cast<uint32_t>(PageSize());
   std::span<uint8_t> bytes(page.Buffer(), size);
+  if (seal_) {
+    scratch_.assign(bytes.begin(), bytes.end());
+    // A page kept out of encryption is a direct-access page: only its header can be sealed.
+    if (!page.Encryptable) scratch_[page_header::kDataUnsealed] = 1;
+    SealPageImage(pageNo, scratch_);
+    WriteRegion(pageNo, offset, size, offset, scratch_);
+    return;
+  }
   if (cipher_ && page.Encryptable) {
     scratch_.assign(bytes.begin(), bytes.end());
     if (cipher_->EncryptPage(pageNo, algorithm_, scratch_)) {
@@ -571,6 +629,40 @@ void TDUDDiskPageManager::WritePage(TDUDPage& page) {
   // Stored as it is cached: plain, and saying so.
   TDUDPageCipher::MarkPlain(bytes);
   WriteRegion(pageNo, offset, size, offset, bytes);
+}
+
+bool TDUDDiskPageManager::StartSealing(const std::string& password, TDUDEncryptionBlock& block, bool created) {
+  std::optional<DerivedKey> sealKey;
+  if (header_.encrypted != 0) {
+    const TDUDSealedFileKeys keys = TDUDSealedFileKeys::Derive(password, block);
+    if (created)
+      block.keyCheck = keys.Check;
+    else if (!TagsEqual(keys.Check, block.keyCheck))
+      return false;
+    cipher_ = std::make_unique<TDUDPageCipher>(keys.Cipher, kPageSealSize);
+    sealKey = keys.Seal;
+  }
+  seal_ = std::make_unique<TDUDPageSeal>(header_.fileID, sealKey);
+  return true;
+}
+
+void TDUDDiskPageManager::SealPageImage(int32_t pageNo, std::span<uint8_t> image) {
+  const bool dataSealed = image[page_header::kDataUnsealed] != 1;
+  if (!(cipher_ && dataSealed && cipher_->EncryptPage(pageNo, algorithm_, image))) TDUDPageCipher::MarkPlain(image);
+  seal_->SealPage(pageNo, image);
+}
+
+bool TDUDDiskPageManager::OpenSealedPage(int32_t pageNo, std::span<uint8_t> image) {
+  if (!seal_->PageIntact(pageNo, image)) return TDUDPageSeal::NeverWritten(image);
+  // Sealed by this file's key or checksum: still, an encrypted file stores every page whose data
+  // is sealed encrypted with its own algorithm, and a plain file none.
+  const bool dataSealed = image[page_header::kDataUnsealed] != 1;
+  const bool storedEncrypted = TDUDPageCipher::IsStoredEncrypted(image);
+  if (storedEncrypted != (cipher_ != nullptr && dataSealed)) return false;
+  if (storedEncrypted && (image[page_header::kAlgorithm] != algorithm_ || !cipher_->DecryptPage(pageNo, image)))
+    return false;
+  TDUDPageCipher::MarkPlain(image);
+  return true;
 }
 
 void TDUDDiskPageManager::RefreshCachedPage(TDUDPage& page) {

@@ -1,5 +1,6 @@
 // The page store of a database file: creating and opening the file, reading and writing pages
-// (with page encryption), allocating and freeing page numbers through the free-space maps, the
+// (with page encryption, and in the sealed format page seals checked on every read from the file:
+// a damaged or tampered page raises instead of reading as data), allocating and freeing page numbers through the free-space maps, the
 // byte locks between processes, and crash-safe commits through a rollback journal.
 //
 // A commit journals the pre-image of everything it overwrites, makes the journal durable, writes
@@ -23,6 +24,7 @@
 // when that rollback fails too must the file be reopened (its journal then undoes the commit).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -40,6 +42,7 @@
 namespace dud {
 
 class TDUDPageCipher;
+class TDUDPageSeal;
 
 class TDUDDiskPageManager : public TDUDPageManager, private TDUDMapPageStore {
  public:
@@ -50,9 +53,9 @@ class TDUDDiskPageManager : public TDUDPageManager, private TDUDMapPageStore {
   ~TDUDDiskPageManager() override;
 
   // Creates the file (replacing one of the same name) and keeps it open, exclusively. An empty
-  // password makes an unencrypted database.
+  // password makes an unencrypted database; `format` chooses the sealed format or version 4.9.
   void CreateDatabaseFile(const std::string& fileName, const std::string& password, uint8_t algorithm,
-                          uint16_t pagesPerExtent, uint16_t pageSize);
+                          uint16_t pagesPerExtent, uint16_t pageSize, const TDUDFileFormat& format = {});
   // Opens the file; an unfinished commit is rolled back first. A file that cannot be written
   // opens read-only (and not multi-user); an exclusive open is never multi-user. `needsRepair` is
   // set for a file whose last commit did not finish without a journal to undo it, or of an old
@@ -77,6 +80,7 @@ class TDUDDiskPageManager : public TDUDPageManager, private TDUDMapPageStore {
 
   const std::string& FileName() const { return fileName_; }
   const TDUDDatabaseHeader& Header() const { return header_; }
+  bool Sealed() const { return seal_ != nullptr; }
   uint64_t BaseOffset() const { return base_; }
   bool ReadOnly() const { return readOnly_; }
   bool MultiUser() const { return multiUser_; }
@@ -149,6 +153,16 @@ class TDUDDiskPageManager : public TDUDPageManager, private TDUDMapPageStore {
   void CheckPageNo(int32_t pageNo);
 
   void ReadHeaderFromFile();
+  // The header as stored: encoded and, in the sealed format, sealed.
+  void EncodeHeader(std::span<uint8_t, file_layout::kHeaderSize> bytes);
+  // Sealed format: the keys and seals of a new or opened file; false when the password is wrong.
+  bool StartSealing(const std::string& password, TDUDEncryptionBlock& block, bool created);
+  // Sealed format: a page image as stored, encrypted (unless only its header is sealed or the
+  // file is plain) and sealed, in place.
+  void SealPageImage(int32_t pageNo, std::span<uint8_t> image);
+  // Sealed format: a stored page image checked and decrypted in place; false when it is damaged
+  // or not what this file stores.
+  bool OpenSealedPage(int32_t pageNo, std::span<uint8_t> image);
   // In multi-user mode the header (and so the maps) is read again before it is used for changes.
   void RefreshSharedState();
   // Takes the map's counts into the header; true when they changed.
@@ -184,6 +198,9 @@ class TDUDDiskPageManager : public TDUDPageManager, private TDUDMapPageStore {
   std::unique_ptr<TDUDFreeSpaceMap> map_;
   std::unique_ptr<TDUDPageCipher> cipher_;
   uint8_t algorithm_ = 0;
+  // Sealed format only: the seals, and the encryption block as stored (the header's seal covers it).
+  std::unique_ptr<TDUDPageSeal> seal_;
+  std::array<uint8_t, file_layout::kEncryptionBlockSize> encryptionBlock_{};
   std::unique_ptr<TDUDRollbackJournal> journal_;
   bool durable_ = true;
   // Whether the header in the file has the counts the maps in memory have.

@@ -61,8 +61,8 @@ void SetDataByte(TDUDPageManager& manager, int32_t session, int32_t pageNo, uint
 
 class DiskPageManagerTest : public ::testing::Test {
  protected:
-  void Create(uint16_t pageSize = 4096, uint16_t pagesPerExtent = 8) {
-    manager.CreateDatabaseFile(name, "", 0, pagesPerExtent, pageSize);
+  void Create(uint16_t pageSize = 4096, uint16_t pagesPerExtent = 8, const TDUDFileFormat& format = {}) {
+    manager.CreateDatabaseFile(name, "", 0, pagesPerExtent, pageSize, format);
   }
   void Reopen() {
     manager.CloseDatabaseFile();
@@ -75,7 +75,7 @@ class DiskPageManagerTest : public ::testing::Test {
 };
 
 TEST_F(DiskPageManagerTest, NewFileLayoutAndFirstAllocation) {
-  Create();
+  Create(4096, 8, testing::kVersion49);
   EXPECT_EQ(std::filesystem::file_size(name), 380u);
   int32_t first = AddPage(manager, kSession, 0x5A);
   EXPECT_EQ(first, 2);  // after the PFS page 0 and the EAM page 1
@@ -242,7 +242,7 @@ TEST_F(DiskPageManagerTest, SingleUserMapChangesReachTheFileWithTheCommit) {
 
 TEST_F(DiskPageManagerTest, FailedMapOperationKeepsEarlierUnwrittenChanges) {
   // Page size 512: the second PFS page is page 3776.
-  Create(512, 8);
+  Create(512, 8, testing::kVersion49);
   manager.SetDurable(false);
   std::set<int32_t> used;
   for (int i = 0; i < 4000; ++i) used.insert(AddPage(manager, kSession, 1));
@@ -424,7 +424,7 @@ TEST_F(DiskPageManagerTest, DatabaseLockIsCountedAndBoundedBetweenProcesses) {
 }
 
 TEST_F(DiskPageManagerTest, InterruptedOrOldFilesNeedRepair) {
-  Create();
+  Create(4096, 8, testing::kVersion49);
   manager.CloseDatabaseFile();
   const std::vector<uint8_t> good = FileBytes(name);
   struct Case {

@@ -11,14 +11,14 @@
 
 namespace dud {
 
-TDUDFreeSpaceMap::TDUDFreeSpaceMap(TDUDMapPageStore& store, int32_t pageSize, int32_t pagesPerExtent,
-                                   int32_t totalPageCount, int32_t highestUsedPage)
+TDUDFreeSpaceMap::TDUDFreeSpaceMap(TDUDMapPageStore& store, int32_t pageSize, int32_t dataSize,
+                                   int32_t pagesPerExtent, int32_t totalPageCount, int32_t highestUsedPage)
     : store_(store),
       pageSize_(pageSize),
       pagesPerExtent_(pagesPerExtent),
-      pagesPerPfs_(int64_t{pageSize - kHeaderSize} * 8),
-      extentsPerEam_(int64_t{pageSize - kHeaderSize} * 4),
-      pagesPerEam_(int64_t{pageSize - kHeaderSize} * 4 * pagesPerExtent),
+      pagesPerPfs_(int64_t{dataSize} * 8),
+      extentsPerEam_(int64_t{dataSize} * 4),
+      pagesPerEam_(int64_t{dataSize} * 4 * pagesPerExtent),
       total_(totalPageCount),
       highest_(highestUsedPage) {}
 

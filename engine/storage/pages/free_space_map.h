@@ -1,12 +1,12 @@
 // The free-space maps of a database file, which say which pages are in use. With D the data size of
-// a page (page size - 40) and E the pages per extent:
+// a page (page size - 40, less the seal in the sealed format) and E the pages per extent:
 // - PFS pages hold one bit per page, D * 8 pages per map page. The PFS page of page n is
 //   (n div 8D) * 8D; the bit for n is bit (k mod 8) of data byte (k div 8), k = n mod 8D; set = used.
 // - EAM pages hold two bits per extent of E pages, 4D extents per map page. The m-th EAM page is
 //   page m * 4D * E, one page up when that is a PFS page. Extent x is bits 2(x mod 4) and
 //   2(x mod 4) + 1 of data byte (x mod 4D) div 4 of its map page: 3 when every page of the extent
 //   is in use, 1 otherwise (0 for extents never described).
-// Every map page is in use and never encrypted. Map pages are read and written straight to the
+// Every map page is in use. Map pages are read and written straight to the
 // file through the store, never through the session cache; the map keeps the ones it has read
 // (the caller drops them when another process may have changed them). A file that other processes
 // may write gets every changed map page at the end of the operation that changed it; a file only
@@ -38,8 +38,8 @@ class TDUDMapPageStore {
 
 class TDUDFreeSpaceMap {
  public:
-  TDUDFreeSpaceMap(TDUDMapPageStore& store, int32_t pageSize, int32_t pagesPerExtent, int32_t totalPageCount,
-                   int32_t highestUsedPage);
+  TDUDFreeSpaceMap(TDUDMapPageStore& store, int32_t pageSize, int32_t dataSize, int32_t pagesPerExtent,
+                   int32_t totalPageCount, int32_t highestUsedPage);
 
   int32_t TotalPageCount() const { return total_; }
   int32_t HighestUsedPage() const { return highest_; }

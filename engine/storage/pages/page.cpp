@@ -3,11 +3,16 @@
 #include <cstring>
 
 #include "engine/core/errors.h"
+#include "engine/storage/pages/page_manager.h"
 
 namespace dud {
 
 TDUDPage::TDUDPage(TDUDPageManager& manager, int32_t pageNo, int32_t pageSize, int32_t headerSize)
-    : manager_(manager), pageNo_(pageNo), pageSize_(pageSize), headerSize_(headerSize) {}
+    : manager_(manager),
+      pageNo_(pageNo),
+      pageSize_(pageSize),
+      headerSize_(headerSize),
+      dataSize_(pageSize - headerSize - manager.SealSize()) {}
 
 void TDUDPage::EnsureBuffer() {
   if (buffer_ != nullptr) return;

@@ -1,6 +1,7 @@
 // A page object: one page's bytes with its number, pin count, dirty flag and owning session.
 // Pages of the database file begin with a 40-byte header (magic "DUDP", change stamp, page type,
-// owner fields); pages of the in-memory page store have no header.
+// owner fields) and, in the sealed format, end with a seal of their store's seal size; the data
+// area lies between. Pages of the in-memory page store have neither.
 #pragma once
 
 #include <cstdint>
@@ -42,6 +43,8 @@ constexpr int kType = 8;
 constexpr int kOwnerValue = 10;
 constexpr int kDataCrc = 14;
 constexpr int kEncryptedFlag = 18;
+// Sealed format: 1 when only the header is sealed (see page_seal.h).
+constexpr int kDataUnsealed = 19;
 constexpr int kAlgorithm = 20;
 constexpr int kTableID = 22;
 constexpr int kOwnerValue2 = 26;
@@ -65,7 +68,8 @@ class TDUDPage {
   const uint8_t* Buffer() const { return buffer_; }
   uint8_t* Data() { return buffer_ + headerSize_; }
   const uint8_t* Data() const { return buffer_ + headerSize_; }
-  int32_t DataSize() const { return pageSize_ - headerSize_; }
+  // The data area: the page without its header and its seal.
+  int32_t DataSize() const { return dataSize_; }
   // Gives the page a buffer of its own (zero-filled) unless it has one.
   void EnsureBuffer();
   // Lets the page use a buffer it does not own (the in-memory page store's).
@@ -92,6 +96,7 @@ class TDUDPage {
   int32_t pageNo_;
   int32_t pageSize_;
   int32_t headerSize_;
+  int32_t dataSize_;
   uint8_t* buffer_ = nullptr;
   std::unique_ptr<uint8_t[]> owned_;
   // Where the page object lives: in the shared cache (with its place in the eviction order) or

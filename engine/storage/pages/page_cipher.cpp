@@ -6,9 +6,9 @@
 
 #include "engine/core/value_encoding.h"
 #include "engine/crypto/block_cipher.h"
+#include "engine/crypto/secure_random.h"
 #include "engine/storage/pages/crc32.h"
 #include "engine/storage/pages/page.h"
-#include "platform/os/random.h"
 
 namespace dud {
 namespace {
@@ -28,19 +28,34 @@ void AddToCounter(uint8_t* counter, size_t size, uint64_t i) {
 
 TDUDPageCipher::TDUDPageCipher(std::string password) : password_(std::move(password)) {}
 
+TDUDPageCipher::TDUDPageCipher(const std::array<uint8_t, 32>& key, int sealSize)
+    : key_(key.begin(), key.end()), sealSize_(sealSize) {}
+
 TDUDPageCipher::~TDUDPageCipher() = default;
 
 const BlockCipher* TDUDPageCipher::CipherFor(uint8_t algorithm) {
   auto it = ciphers_.find(algorithm);
   if (it == ciphers_.end()) {
-    std::span<const uint8_t> password(reinterpret_cast<const uint8_t*>(password_.data()), password_.size());
-    it = ciphers_.emplace(algorithm, BlockCipher::FromPassword(algorithm, password)).first;
+    std::unique_ptr<BlockCipher> cipher;
+    if (key_.empty()) {
+      std::span<const uint8_t> password(reinterpret_cast<const uint8_t*>(password_.data()), password_.size());
+      cipher = BlockCipher::FromPassword(algorithm, password);
+    } else if (CipherKeySize(algorithm) <= key_.size()) {
+      cipher = BlockCipher::Create(algorithm, std::span<const uint8_t>(key_).first(CipherKeySize(algorithm)));
+    }
+    it = ciphers_.emplace(algorithm, std::move(cipher)).first;
   }
   return it->second.get();
 }
 
+std::span<uint8_t> TDUDPageCipher::DataArea(std::span<uint8_t> page) const {
+  return page.subspan(page_header::kSize, page.size() - page_header::kSize - static_cast<size_t>(sealSize_));
+}
+
 uint64_t TDUDPageCipher::RandomNonce() {
-  return (uint64_t{os::RandomBelow(UINT32_MAX)} << 32) ^ os::RandomBelow(UINT32_MAX);
+  uint8_t bytes[8];
+  SecureRandomBytes(bytes);
+  return LoadLE<uint64_t>(bytes);
 }
 
 bool TDUDPageCipher::Transform(uint8_t algorithm, uint64_t nonce, int32_t pageNo, std::span<uint8_t> bytes) {
@@ -68,8 +83,9 @@ bool TDUDPageCipher::Transform(uint8_t algorithm, uint64_t nonce, int32_t pageNo
 }
 
 bool TDUDPageCipher::EncryptPage(int32_t pageNo, uint8_t algorithm, std::span<uint8_t> page) {
-  std::span<uint8_t> data = page.subspan(page_header::kSize);
-  uint32_t crc = Crc32(0, data);
+  std::span<uint8_t> data = DataArea(page);
+  // The sealed format's seal covers the page; the CRC would only tell plain bytes apart.
+  uint32_t crc = key_.empty() ? Crc32(0, data) : 0;
   uint64_t nonce = RandomNonce();
   if (!Transform(algorithm, nonce, pageNo, data)) return false;
   StoreLE(page.data() + page_header::kDataCrc, crc);
@@ -80,10 +96,10 @@ bool TDUDPageCipher::EncryptPage(int32_t pageNo, uint8_t algorithm, std::span<ui
 }
 
 bool TDUDPageCipher::DecryptPage(int32_t pageNo, std::span<uint8_t> page) {
-  std::span<uint8_t> data = page.subspan(page_header::kSize);
+  std::span<uint8_t> data = DataArea(page);
   uint64_t nonce = LoadLE<uint64_t>(page.data() + page_header::kNonce);
   if (!Transform(page[page_header::kAlgorithm], nonce, pageNo, data)) return false;
-  return Crc32(0, data) == LoadLE<uint32_t>(page.data() + page_header::kDataCrc);
+  return !key_.empty() || Crc32(0, data) == LoadLE<uint32_t>(page.data() + page_header::kDataCrc);
 }
 
 void TDUDPageCipher::MarkPlain(std::span<uint8_t> page) {

@@ -22,6 +22,8 @@ void OpenWith(TDUDDiskPageManager& manager, const std::string& name, const std::
   manager.OpenDatabaseFile(name, password, 0, multiUser, false, needsRepair, readOnly);
 }
 
+// The page encryption of version 4.9 files (sealed_pages_test.cpp has the sealed format's).
+
 // Writes two pages of identical content and returns their numbers.
 std::pair<int32_t, int32_t> WriteTwinPages(TDUDDiskPageManager& manager) {
   int32_t numbers[2];
@@ -59,7 +61,7 @@ TEST_P(PageEncryptionTest, RoundTripsAndHidesTheData) {
   std::pair<int32_t, int32_t> twins;
   {
     TDUDDiskPageManager manager;
-    manager.CreateDatabaseFile(name, "geheim", algorithm, 8, kPageSize);
+    manager.CreateDatabaseFile(name, "geheim", algorithm, 8, kPageSize, testing::kVersion49);
     twins = WriteTwinPages(manager);
   }
   std::vector<uint8_t> file = FileBytes(name);
@@ -102,7 +104,7 @@ TEST_F(PageEncryptionDamageTest, FlippedBitInAnEncryptedPageFailsItsCheck) {
   int32_t pageNo;
   {
     TDUDDiskPageManager manager;
-    manager.CreateDatabaseFile(name, "pw", kEncryptionTwofish256, 8, kPageSize);
+    manager.CreateDatabaseFile(name, "pw", kEncryptionTwofish256, 8, kPageSize, testing::kVersion49);
     pageNo = WriteTwinPages(manager).first;
   }
   std::vector<uint8_t> file = FileBytes(name);
@@ -118,7 +120,7 @@ TEST_F(PageEncryptionDamageTest, UnencryptedDatabaseOpensWithAPasswordAndPagesCa
   int32_t pageNo;
   {
     TDUDDiskPageManager manager;
-    manager.CreateDatabaseFile(name, "", 0, 8, kPageSize);
+    manager.CreateDatabaseFile(name, "", 0, 8, kPageSize, testing::kVersion49);
     pageNo = WriteTwinPages(manager).first;
   }
   TDUDDiskPageManager manager;
@@ -128,7 +130,7 @@ TEST_F(PageEncryptionDamageTest, UnencryptedDatabaseOpensWithAPasswordAndPagesCa
 
   // A page its owner marks not encryptable is stored plain in an encrypted database.
   std::string other = dir.File("mixed.dud");
-  manager.CreateDatabaseFile(other, "pw", kEncryptionRijndael128, 8, kPageSize);
+  manager.CreateDatabaseFile(other, "pw", kEncryptionRijndael128, 8, kPageSize, testing::kVersion49);
   TDUDPage& page = manager.AllocatePage(kSession, ptTableRecord);
   page.Encryptable = false;
   page.Data()[0] = 0xAB;

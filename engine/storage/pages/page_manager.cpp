@@ -334,12 +334,13 @@ void TDUDPageManager::DropAllPages() {
   lastSession_ = nullptr;
 }
 
-void TDUDPageManager::SetPageGeometry(int32_t pageSize, int32_t headerSize) {
+void TDUDPageManager::SetPageGeometry(int32_t pageSize, int32_t headerSize, int32_t sealSize) {
   NotePagesChanged();
   spare_.clear();
   spill_.Clear();
   pageSize_ = pageSize;
   headerSize_ = headerSize;
+  sealSize_ = sealSize;
 }
 
 void TDUDPageManager::CancelChanges(int32_t sessionID) {

@@ -31,7 +31,9 @@ class TDUDPageManager {
 
   int32_t PageSize() const { return pageSize_; }
   int32_t HeaderSize() const { return headerSize_; }
-  int32_t DataSize() const { return pageSize_ - headerSize_; }
+  // Bytes at the end of every page that hold its seal (sealed file format), outside the data area.
+  int32_t SealSize() const { return sealSize_; }
+  int32_t DataSize() const { return pageSize_ - headerSize_ - sealSize_; }
 
   // The store's operations.
   virtual int32_t GetTotalPageCount() = 0;
@@ -86,7 +88,7 @@ class TDUDPageManager {
   // Drops every page object and every session's changes (the store is closing).
   void DropAllPages();
   // A store learns its page geometry when it opens; nothing may be cached then.
-  void SetPageGeometry(int32_t pageSize, int32_t headerSize);
+  void SetPageGeometry(int32_t pageSize, int32_t headerSize, int32_t sealSize = 0);
   // Raises the errors ApplyChanges would raise before writing anything.
   void CheckChangesApplicable(int32_t sessionID);
   // The pages ApplyChanges will write (in file order) and the page numbers it will free for the
@@ -142,6 +144,7 @@ class TDUDPageManager {
 
   int32_t pageSize_;
   int32_t headerSize_;
+  int32_t sealSize_ = 0;
   size_t capacity_ = kMaxCachedPages;
   uint64_t generation_ = 0;
   std::unordered_map<int32_t, std::unique_ptr<TDUDPage>> cache_;

@@ -32,7 +32,7 @@ void TDUDDiskDatabaseData::CreateDatabase() {
   std::lock_guard guard(Lock());
   if (pages_.IsOpen()) RaiseError(20092);
   pages_.CreateDatabaseFile(fileName_, settings_.Password, settings_.EncryptionAlgorithm, settings_.PagesPerExtent,
-                            settings_.PageSize);
+                            settings_.PageSize, settings_.FileFormat);
   try {
     directory_.Create(kSystemSessionID);
     directory_.Set(TDUDSystemDirectory::kActiveSessions, activeSessions_.Create(settings_.MaxConnections));

@@ -29,6 +29,8 @@ struct TDUDDiskDatabaseSettings {
   int32_t MaxConnections = 100;
   bool ReadOnly = false;
   bool Exclusive = false;
+  // What CreateDatabase makes.
+  TDUDFileFormat FileFormat;
 };
 
 class TDUDDiskDatabaseData : public TDUDDatabaseData {

@@ -293,7 +293,10 @@ TEST_P(StoredTableTest, ADeleteAfterASearchRemovesOnlyItsOwnEntries) {
 TEST(StoredTableDamage, DamagedPagesAreReported) {
   testing::ScratchDirectory scratch;
   const std::string file = scratch.File("damaged.dud");
-  TDUDDiskDatabaseData database(file, {});
+  // Version 4.9: the sealed format refuses such pages before the table reads them.
+  TDUDDiskDatabaseSettings settings;
+  settings.FileFormat = testing::kVersion49;
+  TDUDDiskDatabaseData database(file, settings);
   database.CreateDatabase();
   database.Pages().SetDurable(false);  // 800 commits: syncing each would be most of the test's time
   testing::TableDriver driver(database);
