@@ -13,7 +13,7 @@ namespace till {
 namespace fs = std::filesystem;
 
 std::optional<fs::path> DataDirectory(const char* xdgDataHome, const char* home) {
-  // The base directory specification ignores a relative XDG_DATA_HOME.
+  // Only an absolute XDG_DATA_HOME counts; a relative one is ignored, as desktop programs do.
   if (xdgDataHome != nullptr && fs::path(xdgDataHome).is_absolute()) return fs::path(xdgDataHome) / "zavro";
   if (home != nullptr && *home != '\0') return fs::path(home) / ".local" / "share" / "zavro";
   return std::nullopt;
