@@ -96,10 +96,13 @@ void File::OpenDescriptor(std::string_view name, FileAccess access, FileShare sh
   ValidateModes(access, share);
   std::string path(name);
   int flags = (access == FileAccess::Read ? O_RDONLY : O_RDWR) | O_CLOEXEC | (create ? O_CREAT : 0);
-  int fd;
-  do fd = ::open(path.c_str(), flags, 0666);
-  while (fd < 0 && errno == EINTR);
-  int error = fd < 0 ? errno : Admit(fd, access, share);
+  int fd = -1;
+  int error = FaultFor(FileChange::Open, path, 0, 0).error;
+  if (!error) {
+    do fd = ::open(path.c_str(), flags, 0666);
+    while (fd < 0 && errno == EINTR);
+    error = fd < 0 ? errno : Admit(fd, access, share);
+  }
   // Emptying an existing file waits until its sharing has admitted us.
   if (!error && create && ftruncate(fd, 0) != 0) error = errno;
   if (!error && deleteOnClose && unlink(path.c_str()) != 0) error = errno;
@@ -145,6 +148,8 @@ IoResult File::ReadAt(uint64_t offset, std::span<uint8_t> buffer) {
   IoResult result;
   if (!FitsOffset(offset, buffer.size())) {
     result.error = EINVAL;
+  } else if (const int injected = FaultFor(FileChange::Read, name_, offset, buffer.size()).error) {
+    result.error = injected;
   } else if (mapped_.Copy(offset, buffer)) {
     result.transferred = buffer.size();
   }

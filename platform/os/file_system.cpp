@@ -49,6 +49,7 @@ bool DeleteFile(std::string_view name) {
 
 bool RenameFile(std::string_view from, std::string_view to) {
   const std::string target(to);
+  if (FaultFor(FileChange::Rename, std::string(from), 0, 0).error != 0) return false;
   if (rename(std::string(from).c_str(), target.c_str()) != 0) return false;
   // A rename lives in the directory: until the directory is on disk, a power loss may bring back
   // the old names.

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <filesystem>
 #include <functional>
@@ -149,14 +150,16 @@ TEST_F(FileTest, FailuresRaiseTheFileErrors) {
   }
 }
 
-// The fault seam: a torn write leaves its first bytes and reports the error; size changes, syncs
-// and directory syncs fail as the hook says; other files are left alone.
+// The fault seam: a torn write leaves its first bytes and reports the error; opens, reads, size
+// changes, syncs, renames and directory syncs fail as the hook says; other files are left alone.
 TEST_F(FileTest, InjectedFaultsTearWritesAndFailChanges) {
   File file;
   file.Create(Path("f"), FileShare::Exclusive);
   const std::string faulty = Path("f");
+  const std::string unopenable = Path("u");
+  File().Create(unopenable, FileShare::DenyNone);
   SetFileFaultHook([&](FileChange change, const std::string& name, uint64_t, size_t count) {
-    if (name != faulty && change != FileChange::SyncDirectory) return FileFault{};
+    if (name != faulty && name != unopenable && change != FileChange::SyncDirectory) return FileFault{};
     return change == FileChange::Write ? FileFault{ENOSPC, count / 2} : FileFault{EIO, 0};
   });
   const IoResult torn = file.WriteAt(0, Bytes("abcdef"));
@@ -165,6 +168,11 @@ TEST_F(FileTest, InjectedFaultsTearWritesAndFailChanges) {
   EXPECT_EQ(RaisedBy([&] { file.SetSize(10); }).first, 30370);
   EXPECT_EQ(RaisedBy([&] { file.Flush(); }).first, 30379);
   EXPECT_FALSE(SyncDirectoryOf(faulty));
+  std::array<uint8_t, 2> read{};
+  EXPECT_EQ(file.ReadAt(0, read).error, EIO);
+  File again;
+  EXPECT_EQ(RaisedBy([&] { again.Open(unopenable, FileAccess::Read, FileShare::DenyNone); }).first, 30364);
+  EXPECT_FALSE(RenameFile(faulty, Path("h")));
   File other;
   other.Create(Path("g"), FileShare::Exclusive);
   EXPECT_EQ(other.WriteAt(0, Bytes("abcdef")).transferred, 6u);
@@ -172,6 +180,9 @@ TEST_F(FileTest, InjectedFaultsTearWritesAndFailChanges) {
   EXPECT_EQ(file.Size(), 3u);
   file.Flush();
   EXPECT_TRUE(SyncDirectoryOf(faulty));
+  EXPECT_EQ(file.ReadAt(0, read).transferred, 2u);
+  again.Open(unopenable, FileAccess::Read, FileShare::DenyNone);
+  EXPECT_TRUE(RenameFile(faulty, Path("h")));
 }
 
 TEST_F(FileTest, ClosedAndOpenedFilesRefuseOperations) {

@@ -224,6 +224,8 @@ void DieAtChange(const CrashPoint& point) {
   static bool dying = false;
   os::SetFileFaultHook([point](os::FileChange change, const std::string&, uint64_t,
                                size_t count) -> os::FileFault {
+    // Opens and reads leave the disk as it was: they are not crash points.
+    if (change == os::FileChange::Open || change == os::FileChange::Read) return {};
     if (dying || ++seen < point.change) {
       if (dying) _exit(0);
       return {};
