@@ -13,44 +13,42 @@ void TDUDExprNodeAggregated::RaiseUnknownKind() const {
 }
 
 void TDUDExprNodeAggregated::ResetAggregate() {
-  count_ = 0;
-  floatSum_ = 0;
-  value_ = TDUDVariant();
-  taken_.clear();
+  *state_ = TDUDAggregateState();
 }
 
 void TDUDExprNodeAggregated::Accumulate() {
   if (Kind() == ekCountAll) {
-    ++count_;
+    ++state_->count;
     return;
   }
   const TDUDVariant& value = ValueOf(0);
   if (value.IsNull()) return;
   const bool extremum = Kind() == ekMin || Kind() == ekMax;
-  if (distinct_ && !extremum && !taken_.insert(value).second) return;
+  TDUDAggregateState& state = *state_;
+  if (distinct_ && !extremum && !state.taken.insert(value).second) return;
   switch (Kind()) {
     case ekCount:
-      ++count_;
+      ++state.count;
       break;
     case ekSum:
       if (!IsNumericBaseType(value.DataType())) RaiseError(30132, "SUM");
       // The total is kept in the declared type, so that a sum of INTEGER values may pass INTEGER's
       // range.
-      if (value_.IsNull()) {
-        value_ = value.ConvertedTo(BaseTypeOf(GetDataType()));
+      if (state.value.IsNull()) {
+        state.value = value.ConvertedTo(BaseTypeOf(GetDataType()));
       } else {
-        value_.Add(value);
+        state.value.Add(value);
       }
       break;
     case ekAvg:
       if (!IsNumericBaseType(value.DataType())) RaiseError(30133, "AVG");
-      floatSum_ += value.AsFloat();
-      ++count_;
+      state.floatSum += value.AsFloat();
+      ++state.count;
       break;
     case ekMin:
     case ekMax: {
-      const int order = value_.IsNull() ? 0 : value.CompareOrder(value_, false, true);
-      if (value_.IsNull() || (Kind() == ekMin ? order < 0 : order > 0)) value_ = value;
+      const int order = state.value.IsNull() ? 0 : value.CompareOrder(state.value, false, true);
+      if (state.value.IsNull() || (Kind() == ekMin ? order < 0 : order > 0)) state.value = value;
       break;
     }
     default:
@@ -63,16 +61,16 @@ const TDUDVariant& TDUDExprNodeAggregated::GetValue() {
     case ekCount:
     case ekCountAll:
       result_ = TDUDVariant(bftInteger);
-      result_.SetInteger(static_cast<int32_t>(count_));
+      result_.SetInteger(static_cast<int32_t>(state_->count));
       break;
     case ekAvg:
       result_ = TDUDVariant(bftFloat);
-      if (count_ > 0) result_.SetFloat(floatSum_ / static_cast<double>(count_));
+      if (state_->count > 0) result_.SetFloat(state_->floatSum / static_cast<double>(state_->count));
       break;
     case ekSum:
     case ekMin:
     case ekMax:
-      result_ = value_.IsNull() ? TDUDVariant(BaseTypeOf(GetDataType())) : value_;
+      result_ = state_->value.IsNull() ? TDUDVariant(BaseTypeOf(GetDataType())) : state_->value;
       break;
     default:
       RaiseUnknownKind();

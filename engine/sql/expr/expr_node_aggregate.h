@@ -18,6 +18,19 @@
 
 namespace dud {
 
+// What an aggregate has gathered of one group's rows.
+struct TDUDAggregateState {
+  struct ValueOrder {
+    bool operator()(const TDUDVariant& a, const TDUDVariant& b) const { return a.CompareOrder(b) < 0; }
+  };
+  // With DISTINCT: the values of the group taken so far.
+  std::set<TDUDVariant, ValueOrder> taken;
+  int64_t count = 0;
+  double floatSum = 0;
+  // SUM's running total, MIN's and MAX's value so far.
+  TDUDVariant value;
+};
+
 class TDUDExprNodeAggregated : public TDUDExprNode {
  public:
   // COUNT(*) has no argument; every other kind one.
@@ -33,7 +46,10 @@ class TDUDExprNodeAggregated : public TDUDExprNode {
   void Accumulate() override;
   // COUNT(*) takes a number of rows at once, from a count that needs no reading of them.
   bool CountsRows() const { return Kind() == ekCountAll; }
-  void AccumulateRows(int64_t rows) { count_ += rows; }
+  void AccumulateRows(int64_t rows) { state_->count += rows; }
+  // Gathers into (and evaluates from) `state` from now on, so that a grouping operator can keep
+  // many groups at once; nullptr returns to the node's own state.
+  void UseState(TDUDAggregateState* state) { state_ = state != nullptr ? state : &own_; }
   TDUDAdvancedFieldType GetDataType() const override;
   int32_t GetDataSize() const override;
   // Only a grouping source evaluates aggregates.
@@ -42,17 +58,9 @@ class TDUDExprNodeAggregated : public TDUDExprNode {
  private:
   [[noreturn]] void RaiseUnknownKind() const;
 
-  struct ValueOrder {
-    bool operator()(const TDUDVariant& a, const TDUDVariant& b) const { return a.CompareOrder(b) < 0; }
-  };
-
   bool distinct_;
-  // With DISTINCT: the values of the group taken so far.
-  std::set<TDUDVariant, ValueOrder> taken_;
-  int64_t count_ = 0;
-  double floatSum_ = 0;
-  // SUM's running total, MIN's and MAX's value so far.
-  TDUDVariant value_;
+  TDUDAggregateState own_;
+  TDUDAggregateState* state_ = &own_;
 };
 
 }  // namespace dud

@@ -75,6 +75,12 @@ void TDUDAO::Open() {
   if (!sort_.empty()) SortResult(*result_, sort_);
 }
 
+void TDUDAO::StoreStreamedRows() {
+  if (!streamed_) return;
+  streamed_ = false;
+  Materialize();
+}
+
 std::vector<int> TDUDAO::FindColumns(std::string_view table, std::string_view column) const {
   std::vector<int> found;
   for (size_t i = 0; i < columns_.size(); ++i) {

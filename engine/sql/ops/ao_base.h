@@ -134,6 +134,9 @@ class TDUDAO : public TDUDExprRowSource {
   // The numbers of the visible columns, in output order.
   const std::vector<int>& VisibleColumns() const { return visible_; }
   bool Materialized() const { return materialized_; }
+  // Stores the rows of an operator that hands them on as made, so that they can be sorted; an
+  // operator that stores its rows already, or never does (a base table), stays as it is.
+  void StoreStreamedRows();
   // The table the rows come from: the base table or the result table; none before Open.
   TDUDTable* ResultDataset() const { return result_; }
   const std::string& SessionName() const { return sessionName_; }

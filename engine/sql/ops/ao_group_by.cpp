@@ -4,6 +4,18 @@
 #include "engine/sql/expr/expr_node_aggregate.h"
 
 namespace dud {
+namespace {
+
+void CollectAggregates(TDUDExprNode* node, std::vector<TDUDExprNodeAggregated*>& found) {
+  if (node == nullptr) return;
+  if (auto* aggregate = dynamic_cast<TDUDExprNodeAggregated*>(node)) {
+    found.push_back(aggregate);
+    return;
+  }
+  for (auto& operand : node->Operands()) CollectAggregates(operand.get(), found);
+}
+
+}  // namespace
 
 TDUDAOGroupBy::TDUDAOGroupBy(std::unique_ptr<TDUDAO> input, std::vector<TDUDSelectItem> items,
                              const TDUDFields& groupBy, std::unique_ptr<TDUDExpression> having)
@@ -43,6 +55,9 @@ TDUDAOGroupBy::TDUDAOGroupBy(std::unique_ptr<TDUDAO> input, std::vector<TDUDSele
   }
   row_.resize(items_.size());
   MakeUniqueColumnNames();
+  hashed_ = !groupColumns_.empty() && KeysCompare();
+  for (const auto& item : items_) CollectAggregates(item->Root(), aggregates_);
+  if (having_) CollectAggregates(having_->Root(), aggregates_);
 }
 
 TDUDAOGroupBy::~TDUDAOGroupBy() = default;
@@ -60,26 +75,95 @@ void TDUDAOGroupBy::CheckItem(const TDUDExpression& item, const TDUDFieldLink& l
   if (!item.CanEvaluateIn(*key_)) RaiseError(20269, link.ColumnName, link.DisplayName);
 }
 
+bool TDUDAOGroupBy::KeysCompare() const {
+  for (int column : groupColumns_) {
+    const TDUDBaseFieldType type = BaseTypeOf(Input()->ColumnType(column));
+    if (!((type >= bftChar && type <= bftDateTime) || type == bftLogical || type == bftCurrency)) return false;
+  }
+  return true;
+}
+
 void TDUDAOGroupBy::InputOpened() {
-  if (groupColumns_.empty()) return;
+  if (!groupColumns_.empty() && !hashed_) SortInput();
+}
+
+void TDUDAOGroupBy::SortInput() {
   std::vector<TDUDSortColumn> order;
   for (int column : groupColumns_) order.push_back({Input()->Column(column).ShownName(), false, false});
   Input()->SortResult(*Input()->ResultDataset(), order);
 }
 
 std::string TDUDAOGroupBy::PlanStep() const {
-  if (!groupColumns_.empty()) return "group by " + std::to_string(groupColumns_.size()) + " column(s)";
+  if (!groupColumns_.empty())
+    return "group by " + std::to_string(groupColumns_.size()) + " column(s)" +
+           (hashed_ ? ", groups kept in memory" : "");
   return rowCounts_.empty() ? "aggregate of all rows" : "row count of the input";
 }
 
 void TDUDAOGroupBy::StreamFirst() {
+  if (hashed_ && (groups_ != nullptr || FormHashedGroups())) {
+    nextGroup_ = 0;
+    NextHashedGroup();
+    return;
+  }
   Input()->First();
   wholeInputDone_ = false;
   NextGroup();
 }
 
 void TDUDAOGroupBy::StreamNext() {
-  NextGroup();
+  if (hashed_)
+    NextHashedGroup();
+  else
+    NextGroup();
+}
+
+bool TDUDAOGroupBy::FormHashedGroups() {
+  groups_ = std::make_unique<TDUDHashedGroups>(*key_, aggregates_.size());
+  std::vector<TDUDVariant> key;
+  for (Input()->First(); !Input()->Eof(); Input()->Next()) {
+    key_->ReadCurrentKey(key);
+    TDUDHashedGroups::Group& group = groups_->Find(key);
+    if (groups_->Count() > kHashedGroupLimit) {
+      // Too many to keep: the groups go, and the input is sorted to form them one at a time.
+      UseStates(nullptr);
+      groups_.reset();
+      hashed_ = false;
+      Input()->StoreStreamedRows();
+      SortInput();
+      return false;
+    }
+    UseStates(&group.states);
+    AccumulateRow();
+  }
+  ordered_ = groups_->Ordered();
+  return true;
+}
+
+void TDUDAOGroupBy::UseStates(std::vector<TDUDAggregateState>* states) {
+  for (size_t i = 0; i < aggregates_.size(); ++i)
+    aggregates_[i]->UseState(states != nullptr ? &(*states)[i] : nullptr);
+}
+
+void TDUDAOGroupBy::NextHashedGroup() {
+  while (nextGroup_ < ordered_.size()) {
+    TDUDHashedGroups::Group& group = *ordered_[nextGroup_++];
+    key_->SetKey(group.key);
+    UseStates(&group.states);
+    if (!PassesHaving()) continue;
+    EvaluateRow();
+    eof_ = false;
+    return;
+  }
+  eof_ = true;
+}
+
+bool TDUDAOGroupBy::PassesHaving() {
+  return !having_ || having_->IsTrue();
+}
+
+void TDUDAOGroupBy::EvaluateRow() {
+  for (size_t i = 0; i < items_.size(); ++i) row_[i] = TDUDVariant(items_[i]->GetValue(true));
 }
 
 int64_t TDUDAOGroupBy::StreamRecordCount() {
@@ -106,8 +190,8 @@ void TDUDAOGroupBy::NextGroup() {
         Input()->Next();
       }
     }
-    if (having_ && !having_->IsTrue()) continue;
-    for (size_t i = 0; i < items_.size(); ++i) row_[i] = TDUDVariant(items_[i]->GetValue(true));
+    if (!PassesHaving()) continue;
+    EvaluateRow();
     eof_ = false;
     return;
   }

@@ -102,6 +102,46 @@ TEST_P(AOGroupByTest, TheListsAreChecked) {
   }
 }
 
+// Groups kept in memory are found by the comparison, not by the bytes of their key: 0 and -0 are
+// one group, and so are long texts that differ only after the twentieth character wherever they
+// lie in the input (a temporary index keeps only twenty characters of a key, so sorted runs split
+// such a group). Every group gathers its own DISTINCT values.
+TEST_P(AOGroupByTest, KeysThatCompareEqualFormOneGroup) {
+  const std::string longer = "abcdefghijklmnopqrstuvwxyz-";
+  MakeTable("K", {TDUDFieldDef("F", aftFloat), TDUDFieldDef("S", aftString, 40), TDUDFieldDef("N", aftInteger)},
+            {{0.0, longer + "1", 1},
+             {-0.0, longer + "2", 1},
+             {1.5, longer + "1", 2},
+             {0.0, longer + "2", 2},
+             {1.5, longer + "1", 2}});
+  const auto keyed = [&] { return std::make_unique<TDUDAOTable>("", testDb.Name(), testDb.Named("K"), "k"); };
+  TDUDAOGroupBy byNumber(keyed(), Items({"f", "count(*)", "count(distinct n)"}), Group({"F"}), nullptr);
+  byNumber.Open();
+  EXPECT_EQ(RowsOf(byNumber), (Rows{{"0", "3", "2"}, {"1.5", "2", "1"}}));
+  TDUDAOGroupBy byText(keyed(), Items({"s", "count(*)", "sum(distinct n)"}), Group({"S"}), nullptr);
+  byText.Open();
+  EXPECT_EQ(RowsOf(byText), (Rows{{longer + "1", "3", "3"}, {longer + "2", "2", "3"}}));
+  EXPECT_NE(byText.Plan().find("groups kept in memory"), std::string::npos) << byText.Plan();
+}
+
+// Past the limit of groups kept in memory the input is sorted and read in runs: the same groups,
+// in the same order.
+TEST_P(AOGroupByTest, TooManyGroupsAreFormedFromTheSortedInput) {
+  constexpr int kKeys = static_cast<int>(TDUDAOGroupBy::kHashedGroupLimit) + 2;
+  std::vector<std::vector<db::Variant>> rows;
+  for (int i = 0; i < kKeys; ++i) rows.push_back({(i * 7919) % kKeys, i % 3});
+  rows.push_back({kKeys - 1, 5});
+  MakeTable("M", {TDUDFieldDef("K", aftInteger), TDUDFieldDef("N", aftInteger)}, rows);
+  TDUDAOGroupBy grouping(std::make_unique<TDUDAOTable>("", testDb.Name(), testDb.Named("M"), "m"),
+                         Items({"k", "count(*)", "sum(n)"}), Group({"K"}), nullptr);
+  grouping.Open();
+  const Rows result = RowsOf(grouping);
+  ASSERT_EQ(result.size(), static_cast<size_t>(kKeys));
+  for (int k = 0; k < kKeys; ++k) ASSERT_EQ(result[static_cast<size_t>(k)][0], std::to_string(k));
+  EXPECT_EQ(result.back(), (std::vector<std::string>{std::to_string(kKeys - 1), "2", "6"}));
+  EXPECT_EQ(grouping.Plan().find("groups kept in memory"), std::string::npos) << grouping.Plan();
+}
+
 INSTANTIATE_TEST_SUITE_P(Storages, AOGroupByTest, ::testing::Values(Storage::Disk, Storage::Memory));
 
 }  // namespace

@@ -17,20 +17,32 @@ void TDUDGroupKeyRow::ReadKey() {
   }
 }
 
+void TDUDGroupKeyRow::ReadCurrentKey(std::vector<TDUDVariant>& values) {
+  values.resize(inputColumns_.size());
+  for (size_t k = 0; k < inputColumns_.size(); ++k) input_.GetColumnValue(values[k], inputColumns_[k]);
+}
+
+void TDUDGroupKeyRow::SetKey(const std::vector<TDUDVariant>& key) {
+  for (size_t k = 0; k < inputColumns_.size(); ++k) key_[k].Assign(key.at(k), false);
+}
+
 bool TDUDGroupKeyRow::SameKey() {
+  ReadCurrentKey(current_);
+  return CompareKeys(current_, key_) == 0;
+}
+
+int TDUDGroupKeyRow::CompareKeys(const std::vector<TDUDVariant>& a, const std::vector<TDUDVariant>& b) const {
   for (size_t k = 0; k < inputColumns_.size(); ++k) {
-    TDUDVariant value;
-    input_.GetColumnValue(value, inputColumns_[k]);
     int order = 0;
     try {
-      order = value.CompareOrder(key_[k]);
+      order = a[k].CompareOrder(b[k]);
     } catch (const std::exception& e) {
       const std::string& name = input_.Column(inputColumns_[k]).ShownName();
       RaiseError(10340, name, name, e.what());
     }
-    if (order != 0) return false;
+    if (order != 0) return order;
   }
-  return true;
+  return 0;
 }
 
 std::vector<int> TDUDGroupKeyRow::FindColumns(std::string_view table, std::string_view column) const {

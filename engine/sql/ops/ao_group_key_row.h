@@ -16,9 +16,15 @@ class TDUDGroupKeyRow : public TDUDExprRowSource {
 
   // Saves the input's current values of the group columns.
   void ReadKey();
-  // Whether the input's current row belongs to the saved group (NULLs are equal); a failed
-  // comparison raises 10340.
+  // The input's current values of the group columns, borrowed from its row.
+  void ReadCurrentKey(std::vector<TDUDVariant>& values);
+  // Takes a group's saved key as the one the select list and HAVING read.
+  void SetKey(const std::vector<TDUDVariant>& key);
+  // Whether the input's current row belongs to the saved group (NULLs are equal).
   bool SameKey();
+  // -1, 0 or 1: two keys compared column by column with the ordering comparison (NULL lowest); a
+  // failed comparison raises 10340.
+  int CompareKeys(const std::vector<TDUDVariant>& a, const std::vector<TDUDVariant>& b) const;
 
   std::vector<int> FindColumns(std::string_view table, std::string_view column) const override;
   TDUDAdvancedFieldType ColumnType(int column) const override;
@@ -30,6 +36,8 @@ class TDUDGroupKeyRow : public TDUDExprRowSource {
   TDUDAO& input_;
   std::vector<int> inputColumns_;
   std::vector<TDUDVariant> key_;
+  // The current row's values while SameKey compares them.
+  std::vector<TDUDVariant> current_;
 };
 
 }  // namespace dud

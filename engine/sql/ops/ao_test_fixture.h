@@ -37,11 +37,15 @@ class OperatorTest : public ::testing::TestWithParam<Storage> {
     table.SetDatabaseName(testDb.Name());
     table.SetTableName(testDb.Named(name));
     table.Open();
+    // One commit for the rows instead of one each (the in-memory database has no transactions).
+    const bool batch = GetParam() == Storage::Disk;
+    if (batch) testDb.database.StartTransaction();
     for (const auto& row : rows) {
       table.Append();
       for (size_t i = 0; i < row.size(); ++i) table.Fields(static_cast<int>(i)).SetValue(row[i]);
       table.Post();
     }
+    if (batch) testDb.database.Commit();
   }
 
   static std::unique_ptr<TDUDExpression> Parse(const std::string& sql, bool condition) {

@@ -65,7 +65,13 @@ TEST_P(SqlPlanTest, PlansNameHowEachTableIsRead) {
       {"select count(*) from $VEEL where n < 3",
        "row count of the input\n  table $VEEL: index ByN, filtered\n"},
       {"select s, count(*) from $VEEL group by s",
-       "group by 1 column(s)\n  table $VEEL: every record, sorted by a temporary index\n"},
+       "group by 1 column(s), groups kept in memory\n  table $VEEL: every record\n"},
+      // Grouping reads a join once, as it comes.
+      {"select v.s, count(*) from $VEEL v inner join $NAMEN m on m.n = v.n group by v.s",
+       "group by 1 column(s), groups kept in memory\n"
+       "  inner join, merged on sorted join columns, the right input driving, rows handed on as made\n"
+       "    table $VEEL v: every record, ordered by index ByN\n"
+       "    table $NAMEN m: every record, sorted by a temporary index\n"},
       {"select v.s, m.naam from $VEEL v inner join $NAMEN m on m.n = v.n",
        "select list\n"
        "  inner join, merged on sorted join columns, the right input driving, rows handed on as made\n"
