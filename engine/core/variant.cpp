@@ -157,7 +157,8 @@ void TDUDVariant::TakeConverted(TDUDVariant&& converted) {
 }
 
 void TDUDVariant::SetTyped(TDUDVariant&& value) {
-  if (type_ == bftUnknown)
+  // A value of the same type needs no conversion, unless a text is to be cut to the declared size.
+  if (type_ == bftUnknown || (value.type_ == type_ && !IsTextType(type_)))
     TakeConverted(std::move(value));
   else
     TakeConverted(ConvertValue(value, type_, declaredSize_));
@@ -193,13 +194,16 @@ TDUDVariant ForGetter(const TDUDVariant& value, TDUDBaseFieldType type) {
   return ConvertValue(value, type, 0);
 }
 
+// Numbers of the getter's own type are read as they are, without a converted copy.
 template <class T>
 T IntegerGetter(const TDUDVariant& value, TDUDBaseFieldType type) {
+  if (value.DataType() == type && !value.IsNull()) return static_cast<T>(IntegerOf(value));
   TDUDVariant converted = ForGetter(value, type);
   return converted.IsNull() ? T{0} : static_cast<T>(IntegerOf(converted));
 }
 
 double FloatGetter(const TDUDVariant& value, TDUDBaseFieldType type) {
+  if (value.DataType() == type && !value.IsNull()) return FloatOf(value);
   TDUDVariant converted = ForGetter(value, type);
   return converted.IsNull() ? 0.0 : FloatOf(converted);
 }
