@@ -1,35 +1,21 @@
 #include "fuzz/fuzz_targets.h"
 
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/core/byte_stream.h"
 #include "engine/core/definition_stream.h"
-#include "engine/core/errors.h"
 #include "engine/dataset/query_dataset.h"
 #include "engine/dataset/session.h"
 #include "engine/dataset/table_dataset.h"
 #include "engine/storage/tables/database_data.h"
-#include "platform/db/errors.h"
-#include "platform/db/field.h"
+#include "fuzz/fuzz_support.h"
 
 namespace fuzz {
 namespace {
 
 constexpr const char* kDatabase = "MEMORY";
 constexpr const char* kTable = "T";
-
-// Runs the action; the errors raised on purpose are answers, anything else escapes as a finding.
-void Answered(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const dud::EDUDException&) {
-  } catch (const db::EDatabaseError&) {
-  } catch (const db::EConvertError&) {
-  } catch (const db::EAbort&) {
-  }
-}
 
 void Execute(const std::string& sql) {
   dud::TDUDQuery query;
@@ -58,12 +44,6 @@ void FreshTable() {
 }
 
 std::string Text(std::span<const uint8_t> input) { return std::string(input.begin(), input.end()); }
-
-// Every field of every record as text, as a screen would show them.
-void ReadAll(db::TDataSet& data) {
-  for (data.First(); !data.Eof(); data.Next())
-    for (int i = 0; i < data.FieldCount(); ++i) data.Fields(i).AsString();
-}
 
 }  // namespace
 
@@ -106,6 +86,9 @@ std::span<const TFuzzTarget> FuzzTargets() {
       {"sql_text", RunSqlText},
       {"filter_text", RunFilterText},
       {"definitions", RunDefinitions},
+      {"database_file", RunDatabaseFile},
+      {"report_expression", RunReportExpression},
+      {"page_file", RunPageFile},
   };
   return targets;
 }

@@ -23,6 +23,15 @@ void RunSqlText(std::span<const uint8_t> input);
 void RunFilterText(std::span<const uint8_t> input);
 // Stored forms of field, index and constraint definitions, read one after the other.
 void RunDefinitions(std::span<const uint8_t> input);
+// A database file: opened, and every table walked in record order and in the order of each of its
+// indexes, every field read.
+void RunDatabaseFile(std::span<const uint8_t> input);
+// A report expression prepared over a small dataset, evaluated, stepped as an aggregate and
+// evaluated again.
+void RunReportExpression(std::span<const uint8_t> input);
+// A page file of the print preview: loaded, and every page's picture read and played onto a small
+// image.
+void RunPageFile(std::span<const uint8_t> input);
 
 std::span<const TFuzzTarget> FuzzTargets();
 

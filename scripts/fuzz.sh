@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Runs one fuzz target for a while: scripts/fuzz.sh TARGET SECONDS
-# TARGET is sql_text, filter_text or definitions. The engine is built with clang, libFuzzer and the
-# address and undefined-behaviour sanitizers in build/fuzz. Fuzzing starts from the target's corpus
+# TARGET is sql_text, filter_text, definitions, database_file, report_expression or page_file. The
+# engine, with the report and print layers, is built with clang, libFuzzer and the address and
+# undefined-behaviour sanitizers in build/fuzz. Fuzzing starts from the target's corpus
 # in fuzz/corpus/TARGET and keeps what it finds in build/fuzz/corpus/TARGET; an input that crashes
 # is written to build/fuzz/crash-*: add it to fuzz/corpus/TARGET once it is fixed, so that the
 # test suite replays it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [[ $# -ne 2 ]]; then
-  echo "usage: scripts/fuzz.sh TARGET SECONDS   (TARGET: sql_text, filter_text, definitions)" >&2
+  echo "usage: scripts/fuzz.sh TARGET SECONDS   (TARGET: sql_text, filter_text, definitions," >&2
+  echo "  database_file, report_expression, page_file)" >&2
   exit 2
 fi
 target=$1
