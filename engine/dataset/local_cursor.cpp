@@ -61,6 +61,8 @@ void TDUDLocalCursor::EndTableAccess() { SessionDatabase().Lock().unlock(); }
 void TDUDLocalCursor::CreateTable(const TDUDFieldDefs& fields, const TDUDIndexDefs& indexes,
                                   const TDUDConstraintDefs& constraints) {
   CheckNewTableName(TableName);
+  for (int i = 0; i < fields.Count(); ++i) CheckNewObjectName("field", fields.Item(i).Name);
+  for (int i = 0; i < indexes.Count(); ++i) CheckNewObjectName("index", indexes.Item(i).Name);
   TDUDDatabaseData& database = SessionDatabase();
   TableAccess access(*this);
   if (TDUDTableData* existing = FindTable()) existing->DeleteTable(SessionID(), false);
@@ -198,6 +200,7 @@ const TDUDIndexDefs& TDUDLocalCursor::GetIndexDefs() {
 }
 
 void TDUDLocalCursor::AddIndex(const TDUDIndexDef& definition) {
+  CheckNewObjectName("index", definition.Name);
   TableAccess access(*this);
   OpenedTable().AddIndex(definition, *this);
   ReloadIndexDefs();

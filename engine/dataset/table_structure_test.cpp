@@ -268,6 +268,37 @@ TEST_P(TableStructureTest, NewTableNamesAreCheckedBeforeAnythingChanges) {
   EXPECT_TRUE(table.Exists());
 }
 
+// Field and index names are checked likewise (a '/' is fine in them: they name no file), before
+// the table or the index is made.
+TEST_P(TableStructureTest, NewFieldAndIndexNamesAreCheckedBeforeAnythingChanges) {
+  const std::string refused[] = {std::string(256, 'F'), std::string("A") + '\0' + "B", "tab\tF"};
+  TDUDTable table;
+  for (const std::string& name : refused) {
+    Prepare(table, Named("Velden"));
+    table.FieldDefs().Clear();
+    table.FieldDefs().Add("Naam", db::ftString, 10);
+    table.FieldDefs().Add(name, db::ftInteger);
+    EXPECT_EQ(testing::CodeOf([&] { table.CreateTable(); }), 30998) << name.size();
+    table.FieldDefs().Clear();
+    table.FieldDefs().Add("Naam", db::ftString, 10);
+    table.IndexDefs().Clear();
+    table.IndexDefs().Add(name, "Naam");
+    EXPECT_EQ(testing::CodeOf([&] { table.CreateTable(); }), 30998) << name.size();
+    EXPECT_FALSE(table.Exists());
+  }
+  Prepare(table, Named("Velden"));
+  table.FieldDefs().Clear();
+  table.IndexDefs().Clear();
+  table.FieldDefs().Add(std::string(255, 'F'), db::ftInteger);
+  table.FieldDefs().Add("Prijs/stuk", db::ftFloat);
+  table.CreateTable();
+  for (const std::string& name : refused)
+    EXPECT_EQ(testing::CodeOf([&] { table.AddIndex(name, "Prijs/stuk", {}); }), 30998) << name.size();
+  table.Open();
+  EXPECT_EQ(table.FieldDefs().Count(), 2);
+  EXPECT_EQ(table.IndexDefs().Count(), 0);
+}
+
 TEST_P(TableStructureTest, CommasAndSemicolonsSeparateIndexFieldsAlike) {
   for (const std::string separator : {",", ";"}) {
     TDUDTable table;
