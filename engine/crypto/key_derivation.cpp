@@ -9,10 +9,13 @@
 #include <string>
 #include <tuple>
 
+#include "engine/crypto/secure_random.h"
+
 namespace dud {
 namespace {
 
-using CacheKey = std::tuple<std::string, std::string, uint32_t>;
+// (password digest, salt, rounds): the password itself is never kept.
+using CacheKey = std::tuple<DerivedKey, std::string, uint32_t>;
 
 // Small: a process opens few files. Cleared whole when full rather than kept in use order.
 constexpr size_t kRememberedKeys = 16;
@@ -31,11 +34,25 @@ std::string AsString(std::span<const uint8_t> bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
+// HMAC-SHA256 of the password under a secret drawn once per process: it tells remembered
+// passwords apart without holding their text, and is no use outside this process.
+DerivedKey PasswordDigest(std::span<const uint8_t> password) {
+  static const DerivedKey secret = [] {
+    DerivedKey drawn{};
+    SecureRandomBytes(drawn);
+    return drawn;
+  }();
+  DerivedKey digest{};
+  CryptoPP::HMAC<CryptoPP::SHA256> mac(secret.data(), secret.size());
+  mac.CalculateDigest(digest.data(), password.data(), password.size());
+  return digest;
+}
+
 }  // namespace
 
 DerivedKey DerivePasswordKey(std::span<const uint8_t> password, std::span<const uint8_t> salt,
                              uint32_t rounds) {
-  CacheKey cacheKey{AsString(password), AsString(salt), rounds};
+  CacheKey cacheKey{PasswordDigest(password), AsString(salt), rounds};
   RememberedKeys& remembered = Remembered();
   {
     std::lock_guard guard(remembered.mutex);

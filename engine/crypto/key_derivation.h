@@ -14,8 +14,9 @@ namespace dud {
 using DerivedKey = std::array<uint8_t, 32>;
 
 // PBKDF2-HMAC-SHA256 of the password with the salt and round count. Keys are remembered for the
-// life of the process by (password, salt, rounds): a file opened again, as every table copy into
-// a new file opens it, pays the rounds once.
+// life of the process by (a keyed digest of the password, salt, rounds): a file opened again, as
+// every table copy into a new file opens it, pays the rounds once, and the password's text is not
+// kept.
 DerivedKey DerivePasswordKey(std::span<const uint8_t> password, std::span<const uint8_t> salt,
                              uint32_t rounds);
 
