@@ -87,9 +87,11 @@ class TDUDAOJoin : public TDUDAO {
   bool ScanStep();
   bool GroupStep();
   bool LeftoversStep();
-  // The inner rows whose key equals the outer row's form the group; the inner input is rewound
-  // to its start.
+  // The inner rows whose key equals the outer row's form the group, starting at the inner row.
   void EnterGroup();
+  // Whether the inner input stands on a row of the group; until the group's end has been seen,
+  // reading it finds out.
+  bool AtGroupRow();
   // The outer input moves to its next row, which either stays in the group or ends it.
   void NextOuterInGroup();
   void RewindInner();
@@ -115,6 +117,8 @@ class TDUDAOJoin : public TDUDAO {
   std::vector<TDUDVariant> groupKey_;
   db::TBookmark groupStart_;
   size_t groupSize_ = 0;
+  // Whether the group's end has been seen, so that groupSize_ holds.
+  bool groupSized_ = false;
   // Position of the inner input within the group, and which group rows found a partner.
   size_t position_ = 0;
   std::vector<bool> matched_;

@@ -1,8 +1,10 @@
 // The join's merge. Both inputs are read in key order (any order without join columns, where
 // every key is equal). Rows with a NULL key or a key the other side lacks match nothing. Equal
-// keys form a group: each outer row of the key is paired with every inner row of the group,
-// which is read again from its bookmark for the next outer row, so duplicate keys on both sides
-// yield every pair; `matched_` remembers which group rows found a partner for RIGHT and FULL.
+// keys form a group: each outer row of the key is paired with every inner row of the group. The
+// first outer row finds the group's end as it reads the inner rows; for each further outer row
+// of the key the group is read again from its bookmark, so duplicate keys on both sides yield
+// every pair while a key the outer side holds once reads its inner rows once. `matched_`
+// remembers which group rows found a partner for RIGHT and FULL.
 #include <utility>
 
 #include "engine/core/errors.h"
@@ -83,29 +85,37 @@ void TDUDAOJoin::EnterGroup() {
   groupKey_ = CopyColumns(*outer_.Input, outer_.Key);
   groupStart_ = inner_.Input->ResultDataset()->GetBookmark();
   groupSize_ = 0;
-  while (!inner_.Input->Eof() && InGroup(inner_)) {
-    ++groupSize_;
-    inner_.Input->Next();
-  }
-  matched_.assign(groupSize_, false);
-  RewindInner();
+  groupSized_ = false;
+  matched_.clear();
+  position_ = 0;
   outerMatched_ = false;
   phase_ = Phase::Group;
 }
 
 bool TDUDAOJoin::GroupStep() {
-  while (position_ < groupSize_) {
+  for (;; Perform(Pending::GroupInner)) {
+    if (!AtGroupRow()) break;
     if (!condition_ || condition_->IsTrue()) {
       matched_[position_] = true;
       outerMatched_ = true;
       pending_ = Pending::GroupInner;
       return true;
     }
-    Perform(Pending::GroupInner);
   }
   if (!outerMatched_ && outer_.KeepUnmatched) return YieldAlone(outer_, Pending::GroupOuter);
   NextOuterInGroup();
   return false;
+}
+
+bool TDUDAOJoin::AtGroupRow() {
+  if (groupSized_) return position_ < groupSize_;
+  if (inner_.Input->Eof() || !InGroup(inner_)) {
+    groupSize_ = position_;
+    groupSized_ = true;
+    return false;
+  }
+  matched_.push_back(false);
+  return true;
 }
 
 void TDUDAOJoin::NextOuterInGroup() {
