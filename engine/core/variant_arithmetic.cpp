@@ -95,14 +95,23 @@ Outcome Concatenate(TDUDBaseFieldType type, const TDUDVariant& l, const TDUDVari
   return {MakeAnsiText(type, std::string(AnsiTextOf(l)) + std::string(AnsiTextOf(r)), 0)};
 }
 
+// The value in the type: the value itself when it has the type already (the common case, spared
+// a copy), else its conversion, kept in `converted`.
+const TDUDVariant& InType(const TDUDVariant& value, TDUDBaseFieldType type, TDUDVariant& converted) {
+  if (value.DataType() == type) return value;
+  converted = value.ConvertedTo(type);
+  return converted;
+}
+
 // The operation over two non-NULL values; nothing when the common type has no such operation.
 std::optional<Outcome> Compute(Operation op, const TDUDVariant& left, const TDUDVariant& right) {
   const TDUDBaseFieldType type = ArithmeticCommonType(left.DataType(), right.DataType());
   if (type == bftUnknown) return std::nullopt;
   if (IsStringBaseType(type) && op != Operation::kAdd) return std::nullopt;
   if (type == bftDateTime && op != Operation::kAdd) return std::nullopt;
-  const TDUDVariant l = left.ConvertedTo(type);
-  const TDUDVariant r = right.ConvertedTo(type);
+  TDUDVariant leftConverted, rightConverted;
+  const TDUDVariant& l = InType(left, type, leftConverted);
+  const TDUDVariant& r = InType(right, type, rightConverted);
   // A side whose text is empty (an empty date, say) concatenates as nothing.
   if (IsStringBaseType(type)) return Concatenate(type, l, r);
   if (l.IsNull() || r.IsNull()) return Outcome{TDUDVariant(type)};

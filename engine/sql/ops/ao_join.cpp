@@ -122,8 +122,12 @@ std::string TDUDAOJoin::PlanStep() const {
 }
 
 void TDUDAOJoin::InputOpened() {
-  // The input with fewer rows drives the merge where that cannot change the result's rows.
-  if ((type_ == jtInner || type_ == jtFull) && RightInput()->RecordCount() < Input()->RecordCount()) {
+  // The input with fewer rows drives the merge where that cannot change the result's rows. An
+  // empty left input drives in any case, and its count spares counting the right one (which may
+  // mean testing a filter on every row).
+  const bool eitherDrives = type_ == jtInner || type_ == jtFull;
+  if (const int64_t leftRows = eitherDrives ? Input()->RecordCount() : 0;
+      leftRows > 0 && RightInput()->RecordCount() < leftRows) {
     std::swap(outer_, inner_);
     swapped_ = true;
   }
