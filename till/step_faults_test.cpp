@@ -12,8 +12,10 @@
 #include <cerrno>
 #include <cmath>
 #include <filesystem>
+#include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -29,6 +31,7 @@
 #include "till/data/schema.h"
 #include "till/settlement.h"
 #include "till/testing/sales_screen_support.h"
+#include "till/testing/till_program_support.h"
 
 namespace till {
 namespace {
@@ -201,7 +204,29 @@ class FaultAt {
   int failing_;
 };
 
-class StepFaults : public testing::OpenedOrder {
+// Puts the test's files in memory where the machine offers it: the steps commit hundreds of times
+// and every commit syncs, which on a disk costs far more than the test itself. The seam sees the
+// syncs all the same.
+class FilesInMemory {
+ protected:
+  FilesInMemory() {
+    if (const char* old = getenv("TMPDIR")) oldTemporary_ = old;
+    if (std::filesystem::is_directory(kMemory)) setenv("TMPDIR", kMemory, 1);
+  }
+  ~FilesInMemory() {
+    if (oldTemporary_)
+      setenv("TMPDIR", oldTemporary_->c_str(), 1);
+    else
+      unsetenv("TMPDIR");
+  }
+
+ private:
+  static constexpr const char* kMemory = "/dev/shm";
+  std::optional<std::string> oldTemporary_;
+};
+
+// Base classes are made in their order: the till's directory is made in memory.
+class StepFaults : private FilesInMemory, public testing::OpenedOrder {
  protected:
   // One step of the till and the state it leads to from a given one.
   struct Step {
@@ -231,8 +256,11 @@ class StepFaults : public testing::OpenedOrder {
     std::sort(state.lines.begin(), state.lines.end());
     return state;
   }
-  static TOrderState LinesSorted(TOrderState state) {
+  // The part of a state the sales screen shows.
+  static TOrderState ScreenPart(TOrderState state) {
     std::sort(state.lines.begin(), state.lines.end());
+    state.history.clear();
+    state.settlements = state.payments = 0;
     return state;
   }
 
@@ -255,7 +283,9 @@ class StepFaults : public testing::OpenedOrder {
       EXPECT_TRUE(stored == before || stored == after) << "stored " << stored << "\nbefore " << before
                                                        << "\nafter " << after;
       EXPECT_TRUE(Consistent(stored)) << stored;
-      if (!faultMet || till.errors.size() == errorsBefore) EXPECT_EQ(stored, after) << "no failure was shown";
+      if (!faultMet || till.errors.size() == errorsBefore) {
+        EXPECT_EQ(stored, after) << "no failure was shown";
+      }
       {
         RestartedCopy restarted(Dm->DUDDatabase1.DatabaseFileName());
         const TOrderState onRestart = restarted.Reader().Read(order);
@@ -265,7 +295,7 @@ class StepFaults : public testing::OpenedOrder {
       EXPECT_EQ(Dm->TOrders.State(), db::dsBrowse);
       EXPECT_EQ(Dm->TOrderlyn.State(), db::dsBrowse);
       EXPECT_FALSE(Dm->DUDDatabase1.InTransaction());
-      EXPECT_EQ(Shown(), LinesSorted(stored));
+      EXPECT_EQ(Shown(), ScreenPart(stored));
       if (stored.paid) continue;
       // The session goes on: the same step, without a fault, works from what is stored.
       const size_t errorsAfter = till.errors.size();
