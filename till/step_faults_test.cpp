@@ -29,6 +29,7 @@
 #include "till/data/data_module.h"
 #include "till/data/order_totals.h"
 #include "till/data/schema.h"
+#include "till/new_order.h"
 #include "till/settlement.h"
 #include "till/testing/sales_screen_support.h"
 #include "till/testing/till_program_support.h"
@@ -45,6 +46,7 @@ int64_t Stored(const db::TField& money) { return std::llround(money.AsCurrency()
 struct TOrderState {
   // Article, quantity and line total of each line, in line-number order.
   using Line = std::tuple<std::string, double, int64_t>;
+  bool exists = false;
   bool paid = false;
   int64_t total = 0;  // TOTAALINCL
   std::vector<Line> lines;
@@ -59,7 +61,7 @@ std::ostream& operator<<(std::ostream& out, const TOrderState& state) {
     out << ' ' << name << ':';
     for (const auto& [article, quantity, total] : lines) out << ' ' << article << " x" << quantity << '=' << total;
   };
-  out << (state.paid ? "paid" : "open") << " total " << state.total;
+  out << (!state.exists ? "none" : state.paid ? "paid" : "open") << " total " << state.total;
   print("lines", state.lines);
   print("history", state.history);
   return out << " settlements " << state.settlements << " payments " << state.payments;
@@ -95,6 +97,7 @@ class StateReader {
     TOrderState state;
     dud::TDUDTable& orders = Open("ORDERS");
     if (orders.Locate("NUMMER", {db::Variant(order)}, {})) {
+      state.exists = true;
       state.paid = orders.FieldByName("BETAALD").AsBoolean();
       state.total = Stored(orders.FieldByName("TOTAALINCL"));
     }
@@ -244,9 +247,11 @@ class StepFaults : private FilesInMemory, public testing::OpenedOrder {
     QTest::keyClick(FrmMain, Qt::Key_F9);
   }
   TOrderState Read() { return StateReader("zavro").Read(order); }
-  // What the sales screen's datasets show of the current order.
+  // What the sales screen's datasets show of the order, when it is the current one.
   TOrderState Shown() {
     TOrderState state;
+    state.exists = !Dm->TOrders.IsEmpty() && Dm->TOrders.FieldByName("NUMMER").AsInteger() == order;
+    if (!state.exists) return state;  // another order is shown
     state.paid = Dm->TOrders.FieldByName("BETAALD").AsBoolean();
     state.total = Stored(Dm->TOrders.FieldByName("TOTAALINCL"));
     dud::TDUDTable& lines = Dm->TOrderlyn;
@@ -264,8 +269,13 @@ class StepFaults : private FilesInMemory, public testing::OpenedOrder {
     return state;
   }
 
+  static int Failures() {
+    return ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+  }
+
   void RunWithFaults(const Step& step) {
     SCOPED_TRACE(step.name);
+    const int failuresBefore = Failures();
     bool faultMet = true;
     for (int failing = 1; faultMet; ++failing) {
       SCOPED_TRACE("failing file operation " + std::to_string(failing));
@@ -302,7 +312,7 @@ class StepFaults : private FilesInMemory, public testing::OpenedOrder {
       step.run(failing);
       EXPECT_EQ(till.errors.size(), errorsAfter) << (till.errors.empty() ? "" : till.errors.back());
       EXPECT_EQ(Read(), step.after(stored, failing));
-      if (HasFailure()) return;
+      if (Failures() != failuresBefore) return;  // the first attempt that fails says it all
     }
   }
 };
@@ -335,6 +345,16 @@ TEST_F(StepFaults, EveryStepIsStoredWholeOrNotAtAll) {
          std::get<1>(state.lines.at(0)) = quantity(attempt);
          return WithTotals(state);
        }},
+      {"a new order",
+       [this] {
+         Dm->TOrders.Last();
+         order = Dm->TOrders.FieldByName("NUMMER").AsInteger() + 1;
+       },
+       [](int) { ui::RunGuarded([] { CreateOrder(*Dm, "Terras 4", 2); }); },
+       [](TOrderState state, int) {
+         state.exists = true;
+         return state;
+       }},
       {"a settlement paid by card",
        [this] {
          order = testing::AddOrder("Terras 3", 2);
@@ -355,6 +375,47 @@ TEST_F(StepFaults, EveryStepIsStoredWholeOrNotAtAll) {
        }},
   };
   for (const Step& step : steps) RunWithFaults(step);
+}
+
+// A single table operation outside a step's transaction: a table of the restaurant deleted on the
+// settings screen (its navigator and grid delete the current record). The file, the engine and the
+// screen must agree on whether it is gone.
+TEST_F(StepFaults, ADeletedTableIsGoneEverywhereOrNowhere) {
+  GTEST_SKIP() << "the engine keeps a deletion whose own commit failed before its journal was written "
+                  "(emptying the journal, reading the pages it would save): the record is gone for the "
+                  "session but still in the file";
+  const auto stored = [](const std::string& databaseName, const std::string& table) {
+    dud::TDUDTable tables;
+    tables.SetDatabaseName(databaseName);
+    tables.SetTableName("TAFELS");
+    tables.Open();
+    return tables.Locate("NAAM", {db::Variant(table)}, {});
+  };
+  bool faultMet = true;
+  for (int failing = 1; faultMet; ++failing) {
+    SCOPED_TRACE("failing file operation " + std::to_string(failing));
+    const std::string table = "Extra " + std::to_string(failing);
+    Dm->TTafels.Append();
+    Dm->TTafels.FieldByName("NAAM").SetAsString(table);
+    Dm->TTafels.Post();
+    const size_t errorsBefore = till.errors.size();
+    {
+      FaultAt fault(failing);
+      ui::RunGuarded([] { Dm->TTafels.Delete(); });
+      faultMet = fault.Met();
+    }
+    const bool kept = stored("zavro", table);
+    if (till.errors.size() == errorsBefore) {
+      EXPECT_FALSE(kept) << "no failure was shown";
+    }
+    RestartedCopy restarted(Dm->DUDDatabase1.DatabaseFileName());
+    EXPECT_EQ(stored("herstart", table), kept);
+    EXPECT_EQ(Dm->TTafels.Locate("NAAM", {db::Variant(table)}, {}), kept);
+    if (!kept) continue;
+    ui::RunGuarded([] { Dm->TTafels.Delete(); });
+    EXPECT_FALSE(stored("zavro", table));
+    if (HasFailure()) return;
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/db/errors.h"
 #include "platform/db/field.h"
 #include "platform/db/params.h"
+#include "platform/db/variant.h"
 #include "till/data/data_module.h"
 
 namespace till {
@@ -34,9 +35,12 @@ std::string OpenOrders(TDm& dm, const std::vector<std::string>& sql, const TPara
   return orders;
 }
 
-// Refuses the deletion of `what` while open orders use it: the message, then the silent abort.
+// Refuses the deletion of `what` while open orders use it: the message, then the silent abort. A
+// null key (a table without a zone, a waiter without a name) is no order's.
 void RefuseWhileInUse(TDm& dm, const std::string& what, const std::vector<std::string>& sql,
                       const TParameters& parameters) {
+  for (const auto& [name, value] : parameters)
+    if (db::VarIsNull(value)) return;
   const std::string orders = OpenOrders(dm, sql, parameters);
   if (orders.empty()) return;
   dud::DatabasePrompts().ShowInformation("Kan " + what + " niet verwijderen: nog open rekeningen " + orders);

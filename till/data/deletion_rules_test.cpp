@@ -19,7 +19,8 @@ namespace {
 //   1 "Terras 2" in Terras, open, two lines by Els;
 //   2 "Terras 3" in Terras, open, no lines;
 //   3 "Tafel 1" in Zaal, paid, a line by Jan;
-//   4 "Terras 2" in Toog (a typed name), open, a line by Els.
+//   4 "Terras 2" in Toog (a typed name), open, a line by Els;
+// and a table "Zonder zone" that has none.
 class DeletionRules : public testing::TillProgramTest {
  protected:
   DeletionRules() {
@@ -27,6 +28,9 @@ class DeletionRules : public testing::TillProgramTest {
     AddOrder("Terras 3", 2, false, {});
     AddOrder("Tafel 1", 1, true, {"Jan"});
     AddOrder("Terras 2", 3, false, {"Els"});
+    dm.TTafels.Append();
+    dm.TTafels.FieldByName("NAAM").SetAsString("Zonder zone");
+    dm.TTafels.Post();
   }
   void AddOrder(const std::string& table, int zone, bool paid, const std::vector<std::string>& waiters) {
     dm.TOrders.Append();
@@ -60,6 +64,7 @@ TEST_F(DeletionRules, WhatOpenOrdersUseStaysAndTheMessageNamesThem) {
       {dm.TTafels, "NAAM", "Terras 2", "Kan tafel Terras 2 niet verwijderen: nog open rekeningen 1 (Terras 2)"},
       {dm.TTafels, "NAAM", "Tafel 1", ""},
       {dm.TTafels, "NAAM", "Toog 2", ""},
+      {dm.TTafels, "NAAM", "Zonder zone", ""},
       {dm.Tverkopers, "Naam", "Els", "Kan ober Els niet verwijderen: nog open rekeningen 1 (Terras 2), 4 (Terras 2)"},
       {dm.Tverkopers, "Naam", "Jan", ""},
   };
