@@ -11,8 +11,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -40,7 +40,7 @@ namespace {
 using testing::Tap;
 
 // Money as stored: ten-thousandths.
-int64_t Stored(const db::TField& money) { return std::llround(money.AsCurrency() * 10000); }
+int64_t TenThousandths(const db::TField& money) { return std::llround(money.AsCurrency() * 10000); }
 
 // What a step of order entry or settlement can change about one order.
 struct TOrderState {
@@ -99,7 +99,7 @@ class StateReader {
     if (orders.Locate("NUMMER", {db::Variant(order)}, {})) {
       state.exists = true;
       state.paid = orders.FieldByName("BETAALD").AsBoolean();
-      state.total = Stored(orders.FieldByName("TOTAALINCL"));
+      state.total = TenThousandths(orders.FieldByName("TOTAALINCL"));
     }
     state.lines = Lines("Orderlyn", order);
     state.history = Lines("HISTORIEK", order);
@@ -137,7 +137,7 @@ class StateReader {
       if (table.FieldByName("Ordernr").AsInteger() == order)
         numbered.push_back({table.FieldByName("LIJNNUMMER").AsInteger(),
                             {table.FieldByName("ARTIKEL").AsString(), table.FieldByName("AANTAL").AsFloat(),
-                             Stored(table.FieldByName("LYNTOTAAL"))}});
+                             TenThousandths(table.FieldByName("LYNTOTAAL"))}});
     std::sort(numbered.begin(), numbered.end());
     for (auto& [number, line] : numbered) lines.push_back(line);
     return lines;
@@ -253,11 +253,11 @@ class StepFaults : private FilesInMemory, public testing::OpenedOrder {
     state.exists = !Dm->TOrders.IsEmpty() && Dm->TOrders.FieldByName("NUMMER").AsInteger() == order;
     if (!state.exists) return state;  // another order is shown
     state.paid = Dm->TOrders.FieldByName("BETAALD").AsBoolean();
-    state.total = Stored(Dm->TOrders.FieldByName("TOTAALINCL"));
+    state.total = TenThousandths(Dm->TOrders.FieldByName("TOTAALINCL"));
     dud::TDUDTable& lines = Dm->TOrderlyn;
     for (lines.First(); !lines.Eof(); lines.Next())
       state.lines.emplace_back(lines.FieldByName("ARTIKEL").AsString(), lines.FieldByName("AANTAL").AsFloat(),
-                               Stored(lines.FieldByName("LYNTOTAAL")));
+                               TenThousandths(lines.FieldByName("LYNTOTAAL")));
     std::sort(state.lines.begin(), state.lines.end());
     return state;
   }
