@@ -325,23 +325,6 @@ TEST(OrderEntryWithoutOrders, KeyboardTextWritesNoLineOfNoOrder) {
   EXPECT_TRUE(till.errors.empty());
 }
 
-// A line that cannot be stored is cancelled, and the failure is shown rather than passed over.
-TEST_F(OrderEntry, LineThatCannotBeStoredIsCancelledAndShown) {
-  TapArticle(0);
-  Dm->TOrderlyn.BeforePost = [](db::TDataSet&) { throw db::EDatabaseError("Schijf vol"); };
-
-  TapArticle(0);
-  TapArticle(1);
-  EnterOnKeypad(Qt::Key_F1, {FrmMain->BitBtn13});
-  EXPECT_EQ(till.errors, (std::vector<std::string>{"Schijf vol", "Schijf vol", "Schijf vol"}));
-  EXPECT_EQ(Dm->TOrderlyn.State(), db::dsBrowse);
-  EXPECT_FALSE(Dm->TOrderlyn.ControlsDisabled());
-  ASSERT_EQ(Dm->TOrderlyn.RecordCount(), 1);
-  EXPECT_EQ(Line("AANTAL").AsFloat(), 1);
-  EXPECT_FALSE(KeypadShown());
-  EXPECT_EQ(FrmMain->LblDoel->text(), "aantal :");
-}
-
 // A quantity of 0 or a discount above 100 % is refused with a message; the line keeps its values
 // and the keypad is left as after any value.
 TEST_F(OrderEntry, KeypadRefusesAQuantityOfZeroAndADiscountAboveAHundred) {
@@ -376,29 +359,38 @@ TEST_F(OrderEntry, KeypadRefusesAQuantityOfZeroAndADiscountAboveAHundred) {
   EXPECT_TRUE(till.errors.empty());
 }
 
-// A step is one transaction: when the order's totals cannot be stored, the line's change is not
-// stored either, and the screen shows the line and the order as they are stored.
-TEST_F(OrderEntry, AStepWhoseTotalsCannotBeStoredStoresNothing) {
+// A step is one transaction: whether its line or the order's totals cannot be stored, nothing of
+// it is stored, the screen shows the line and the order as they are stored, and the failure is
+// shown rather than passed over.
+TEST_F(OrderEntry, AStepThatCannotBeStoredWholeStoresNothingAndIsShown) {
   TapArticle(0);
-  Dm->TOrders.BeforePost = [](db::TDataSet&) { throw db::EDatabaseError("Schijf vol"); };
-  TapArticle(0);
-  TapArticle(1);
-  EnterOnKeypad(Qt::Key_F1, {FrmMain->BitBtn13});
-  Dm->TOrders.BeforePost = nullptr;
-  EXPECT_EQ(till.errors, (std::vector<std::string>{"Schijf vol", "Schijf vol", "Schijf vol"}));
-  dud::TDUDTable stored;
-  stored.SetDatabaseName("zavro");
-  stored.SetTableName("Orderlyn");
-  stored.Open();
-  ASSERT_EQ(stored.RecordCount(), 1);
-  EXPECT_EQ(stored.FieldByName("AANTAL").AsFloat(), 1);
-  ASSERT_EQ(Dm->TOrderlyn.RecordCount(), 1);
-  EXPECT_EQ(Line("AANTAL").AsFloat(), 1);
-  EXPECT_DOUBLE_EQ(Line("LYNTOTAAL").AsCurrency(), 2.80);
-  EXPECT_DOUBLE_EQ(Dm->TOrders.FieldByName("TOTAALINCL").AsCurrency(), 2.80);
-  EXPECT_EQ(Dm->TOrders.State(), db::dsBrowse);
-  EXPECT_FALSE(Dm->DUDDatabase1.InTransaction());
-  EXPECT_EQ(FrmMain->Label3->text(), "0,49   ");  // the split of the stored line: 2.80 - 2.80 / 1.21
+  for (dud::TDUDTable* failing : {&Dm->TOrderlyn, &Dm->TOrders}) {
+    SCOPED_TRACE(failing->Name());
+    till.errors.clear();
+    failing->BeforePost = [](db::TDataSet&) { throw db::EDatabaseError("Schijf vol"); };
+    TapArticle(0);
+    TapArticle(1);
+    EnterOnKeypad(Qt::Key_F1, {FrmMain->BitBtn13});
+    failing->BeforePost = nullptr;
+    EXPECT_EQ(till.errors, (std::vector<std::string>{"Schijf vol", "Schijf vol", "Schijf vol"}));
+    dud::TDUDTable stored;
+    stored.SetDatabaseName("zavro");
+    stored.SetTableName("Orderlyn");
+    stored.Open();
+    ASSERT_EQ(stored.RecordCount(), 1);
+    EXPECT_EQ(stored.FieldByName("AANTAL").AsFloat(), 1);
+    EXPECT_EQ(Dm->TOrderlyn.State(), db::dsBrowse);
+    EXPECT_EQ(Dm->TOrders.State(), db::dsBrowse);
+    EXPECT_FALSE(Dm->TOrderlyn.ControlsDisabled());
+    EXPECT_FALSE(Dm->DUDDatabase1.InTransaction());
+    ASSERT_EQ(Dm->TOrderlyn.RecordCount(), 1);
+    EXPECT_EQ(Line("AANTAL").AsFloat(), 1);
+    EXPECT_DOUBLE_EQ(Line("LYNTOTAAL").AsCurrency(), 2.80);
+    EXPECT_DOUBLE_EQ(Dm->TOrders.FieldByName("TOTAALINCL").AsCurrency(), 2.80);
+    EXPECT_EQ(FrmMain->Label3->text(), "0,49   ");  // the split of the stored line: 2.80 - 2.80 / 1.21
+    EXPECT_FALSE(KeypadShown());
+    EXPECT_EQ(FrmMain->LblDoel->text(), "aantal :");
+  }
   // Once the cause is gone, the next tap is stored whole.
   TapArticle(0);
   EXPECT_EQ(Line("AANTAL").AsFloat(), 2);
