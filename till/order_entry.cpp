@@ -160,7 +160,6 @@ void TFrmMain::BtnBevestigClick() {
 
 // On an order without lines, editing starts a new line that holds only the value. Without any
 // order (a till that never had one) such a line would belong to none, so nothing is written.
-// Negative quantities stay allowed: a line can take back what was served.
 void TFrmMain::ApplyToCurrentLine(const QString& mode, const QString& value) {
   if (dm_->TOrders.IsEmpty()) return;
   dud::TDUDTable& lines = dm_->TOrderlyn;
