@@ -5,6 +5,7 @@
 
 #include <QMainWindow>
 #include <QRect>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -71,7 +72,8 @@ class TFrmMain : public QMainWindow, public ui::TKeyPreview {
   void EdDoelKeyPress(QChar& key);
   void BtnWijzigenClick();  // shows the keypad in place of the order's buttons
   void BtnBevestigClick();  // applies the value and leaves the keypad, F9
-  // Works out the current line's NETTO and LYNTOTAAL, then the order's totals and VAT split.
+  // Works out the current line's NETTO and LYNTOTAAL, then the order's totals; part of the step
+  // that changed the line (ChangeLineInOneStep).
   void BerekenLijnTotaal();
 
   // Actions of the order's buttons and of their function keys.
@@ -206,6 +208,10 @@ class TFrmMain : public QMainWindow, public ui::TKeyPreview {
   void AppendToDoel(const QString& text);
   // Stores the keypad's value in the current line as the mode says.
   void ApplyToCurrentLine(const QString& mode, const QString& value);
+  // One step of order entry: `change` of the current line, then BerekenLijnTotaal, in one
+  // transaction (InOrderTransaction), and then the VAT split of what is stored. A failure leaves
+  // the order and its lines as stored before the step and goes on to the caller.
+  void ChangeLineInOneStep(const std::function<void()>& change);
 
   TDm* dm_ = nullptr;
   std::unique_ptr<TTicketPrinter> ticketPrinter_;

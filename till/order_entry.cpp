@@ -4,18 +4,27 @@
 //
 // The keypad's entry mode is LblDoel's caption; the value is EdDoel's text, typed with a decimal
 // comma (the till runs in a locale whose decimal separator is ","). A value that is no number
-// leaves the line as it was without a word; a failure to store a change cancels it and is shown.
+// leaves the line as it was without a word; a quantity of 0 or a discount above 100 % is refused
+// with a message.
+//
+// Each tap or confirmed value is one step, stored as one transaction: the line, its total and the
+// order's totals together, or none of them. A step that fails leaves the screen showing what is
+// stored, and the failure is shown.
 #include <QLabel>
 #include <QLineEdit>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <string>
 
+#include "engine/dataset/database_prompts.h"
+#include "platform/db/errors.h"
 #include "platform/db/field.h"
 #include "platform/db/value_text.h"
 #include "till/data/clock_values.h"
 #include "till/data/data_module.h"
 #include "till/data/order_totals.h"
+#include "till/data/order_transaction.h"
 #include "till/keyboard_form.h"
 #include "till/main_form.h"
 
@@ -28,16 +37,13 @@ constexpr const char* kTextMode = "tekst :";
 // Omschrijving's size: a longer text keeps its beginning.
 constexpr int kTextLength = 50;
 
-// Runs `change` on the order lines; when it fails, the line being edited or added is cancelled
-// (the stored line keeps its values) and the failure goes on.
-template <typename Change>
-void ChangeLine(dud::TDUDTable& lines, Change&& change) {
-  try {
-    change();
-  } catch (...) {
-    lines.Cancel();
-    throw;
-  }
+// A discount takes at most the whole price: more would make the line pay the guest.
+constexpr double kMaxDiscount = 100;
+
+// Refuses a keypad value: the message, then the silent abort; nothing is stored.
+[[noreturn]] void RefuseValue(const std::string& message) {
+  dud::DatabasePrompts().ShowInformation(message);
+  db::Abort();
 }
 
 // Appends a line of quantity 1 for the article that is QSub2's current row, in the current order,
@@ -72,17 +78,17 @@ void TFrmMain::DBCtrlGrid1Click() {
   lines.SetIndexFieldNames("Ordernr;ARTIKEL");
   // An order without lines reads 0 here, which no order has.
   const db::Variant order(lines.FieldByName("Ordernr").AsInteger());
-  if (lines.FindKey({order, dm_->QSub2.FieldByName("Nummer").Value()})) {
-    ChangeLine(lines, [&lines] {
+  const db::Variant article = dm_->QSub2.FieldByName("Nummer").Value();
+  ChangeLineInOneStep([&] {
+    if (lines.FindKey({order, article})) {
       lines.Edit();
       db::TField& quantity = lines.FieldByName("AANTAL");
       quantity.SetAsFloat(quantity.AsFloat() + 1);
       lines.Post();
-    });
-  } else {
-    ChangeLine(lines, [this] { AppendArticleLine(*dm_); });
-  }
-  BerekenLijnTotaal();
+    } else {
+      AppendArticleLine(*dm_);
+    }
+  });
 }
 
 void TFrmMain::AppendToDoel(const QString& text) {
@@ -158,29 +164,48 @@ void TFrmMain::ApplyToCurrentLine(const QString& mode, const QString& value) {
   if (dm_->TOrders.IsEmpty()) return;
   dud::TDUDTable& lines = dm_->TOrderlyn;
   if (mode == kTextMode) {
-    ChangeLine(lines, [&] {
+    ChangeLineInOneStep([&] {
       lines.Edit();
       lines.FieldByName("Omschrijving").SetAsString(value.left(kTextLength).toStdString());
       lines.Post();
-      BerekenLijnTotaal();
     });
     return;
   }
   const std::optional<double> number = db::ParseFloatText(value.toStdString());
   if (!number) return;
-  ChangeLine(lines, [&] {
+  const bool quantity = mode == kQuantityMode;
+  if (quantity && *number == 0) RefuseValue("Een aantal van 0 kan niet: tik een ander aantal in");
+  if (!quantity && *number > kMaxDiscount) RefuseValue("Een korting kan niet meer dan 100 % zijn");
+  ChangeLineInOneStep([&] {
     lines.Edit();
-    lines.FieldByName(mode == kQuantityMode ? "AANTAL" : "LIJNKORTING").SetAsFloat(*number);
+    lines.FieldByName(quantity ? "AANTAL" : "LIJNKORTING").SetAsFloat(*number);
     lines.Post();
-    BerekenLijnTotaal();
   });
 }
 
 void TFrmMain::BerekenLijnTotaal() {
-  dud::TDUDTable& lines = dm_->TOrderlyn;
-  ChangeLine(lines, [&lines] { StoreLineTotal(lines); });
+  StoreLineTotal(dm_->TOrderlyn);
   UpdateTotals(*dm_);
-  ShowBtwSplit();
+}
+
+// The split is shown also after a failure: it is then the split of the stored lines. When it
+// fails too, the step's own failure is the news; the split's captions are left empty.
+void TFrmMain::ChangeLineInOneStep(const std::function<void()>& change) {
+  std::exception_ptr failure;
+  try {
+    InOrderTransaction(*dm_, [&] {
+      change();
+      BerekenLijnTotaal();
+    });
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  try {
+    ShowBtwSplit();
+  } catch (...) {
+    if (!failure) throw;
+  }
+  if (failure) std::rethrow_exception(failure);
 }
 
 }  // namespace till

@@ -18,6 +18,7 @@
 #include "platform/ui/db_text.h"
 #include "till/keyboard_form.h"
 #include "till/main_form.h"
+#include "till/testing/recorded_messages.h"
 #include "till/testing/sales_screen_support.h"
 #include "till/testing/till_program_support.h"
 
@@ -260,9 +261,9 @@ TEST_F(OrderEntry, LineTotalIsTheMoneyPriceLessTheDiscountTimesTheQuantity) {
   const Case cases[] = {
       {2.50, {FrmMain->BitBtn11}, {one, zero}, 2.50, 6.75},
       {2.80, {FrmMain->BitBtn6}, {one, zero, zero}, 2.80, 0},
-      {2.80, {one}, {one, FrmMain->BitBtn7, zero}, 2.80, -1.40},
+      {2.80, {one}, {FrmMain->BitBtn7, zero}, 2.80, 1.40},
       {2.123456, {FrmMain->BitBtn6}, {zero}, 2.1235, 4.247},
-      {4.00, {zero}, {FrmMain->BitBtn7}, 4.00, 0}};
+      {4.00, {zero, FrmMain->punt, FrmMain->BitBtn7}, {FrmMain->BitBtn7}, 4.00, 1.90}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.price);
     AddPricedLine(c.price);
@@ -324,21 +325,76 @@ TEST(OrderEntryWithoutOrders, KeyboardTextWritesNoLineOfNoOrder) {
   EXPECT_TRUE(till.errors.empty());
 }
 
-// A line that cannot be stored is cancelled, and the failure is shown rather than passed over.
-TEST_F(OrderEntry, LineThatCannotBeStoredIsCancelledAndShown) {
+// A quantity of 0 or a discount above 100 % is refused with a message; the line keeps its values
+// and the keypad is left as after any value.
+TEST_F(OrderEntry, KeypadRefusesAQuantityOfZeroAndADiscountAboveAHundred) {
+  testing::RecordedMessages messages;
   TapArticle(0);
-  Dm->TOrderlyn.BeforePost = [](db::TDataSet&) { throw db::EDatabaseError("Schijf vol"); };
+  struct Case {
+    Qt::Key mode;
+    QString typed;
+    std::string message;
+  };
+  const std::string zero = "Een aantal van 0 kan niet: tik een ander aantal in";
+  const std::string above = "Een korting kan niet meer dan 100 % zijn";
+  for (const Case& c : {Case{Qt::Key_F1, "0", zero}, Case{Qt::Key_F1, "0,00", zero},
+                        Case{Qt::Key_F2, "100,5", above}, Case{Qt::Key_F2, "250", above}}) {
+    SCOPED_TRACE(c.typed.toStdString());
+    messages.shown.clear();
+    Tap(FrmMain->BtnWijzigen);
+    Press(c.mode);
+    QTest::keyClicks(FrmMain->EdDoel, c.typed);
+    Press(Qt::Key_F9);
+    EXPECT_EQ(messages.shown, std::vector<std::string>{c.message});
+    EXPECT_EQ(Line("AANTAL").AsFloat(), 1);
+    EXPECT_EQ(Line("LIJNKORTING").AsFloat(), 0);
+    EXPECT_DOUBLE_EQ(Line("LYNTOTAAL").AsCurrency(), 2.80);
+    EXPECT_FALSE(KeypadShown());
+    EXPECT_EQ(FrmMain->LblDoel->text(), "aantal :");
+    EXPECT_EQ(FrmMain->EdDoel->text(), "");
+  }
+  // The whole price off is a discount still.
+  EnterOnKeypad(Qt::Key_F2, {FrmMain->BitBtn1, FrmMain->nul, FrmMain->nul});
+  EXPECT_EQ(Line("LIJNKORTING").AsFloat(), 100);
+  EXPECT_TRUE(till.errors.empty());
+}
 
+// A step is one transaction: whether its line or the order's totals cannot be stored, nothing of
+// it is stored, the screen shows the line and the order as they are stored, and the failure is
+// shown rather than passed over.
+TEST_F(OrderEntry, AStepThatCannotBeStoredWholeStoresNothingAndIsShown) {
   TapArticle(0);
-  TapArticle(1);
-  EnterOnKeypad(Qt::Key_F1, {FrmMain->BitBtn13});
-  EXPECT_EQ(till.errors, (std::vector<std::string>{"Schijf vol", "Schijf vol", "Schijf vol"}));
-  EXPECT_EQ(Dm->TOrderlyn.State(), db::dsBrowse);
-  EXPECT_FALSE(Dm->TOrderlyn.ControlsDisabled());
-  ASSERT_EQ(Dm->TOrderlyn.RecordCount(), 1);
-  EXPECT_EQ(Line("AANTAL").AsFloat(), 1);
-  EXPECT_FALSE(KeypadShown());
-  EXPECT_EQ(FrmMain->LblDoel->text(), "aantal :");
+  for (dud::TDUDTable* failing : {&Dm->TOrderlyn, &Dm->TOrders}) {
+    SCOPED_TRACE(failing->Name());
+    till.errors.clear();
+    failing->BeforePost = [](db::TDataSet&) { throw db::EDatabaseError("Schijf vol"); };
+    TapArticle(0);
+    TapArticle(1);
+    EnterOnKeypad(Qt::Key_F1, {FrmMain->BitBtn13});
+    failing->BeforePost = nullptr;
+    EXPECT_EQ(till.errors, (std::vector<std::string>{"Schijf vol", "Schijf vol", "Schijf vol"}));
+    dud::TDUDTable stored;
+    stored.SetDatabaseName("zavro");
+    stored.SetTableName("Orderlyn");
+    stored.Open();
+    ASSERT_EQ(stored.RecordCount(), 1);
+    EXPECT_EQ(stored.FieldByName("AANTAL").AsFloat(), 1);
+    EXPECT_EQ(Dm->TOrderlyn.State(), db::dsBrowse);
+    EXPECT_EQ(Dm->TOrders.State(), db::dsBrowse);
+    EXPECT_FALSE(Dm->TOrderlyn.ControlsDisabled());
+    EXPECT_FALSE(Dm->DUDDatabase1.InTransaction());
+    ASSERT_EQ(Dm->TOrderlyn.RecordCount(), 1);
+    EXPECT_EQ(Line("AANTAL").AsFloat(), 1);
+    EXPECT_DOUBLE_EQ(Line("LYNTOTAAL").AsCurrency(), 2.80);
+    EXPECT_DOUBLE_EQ(Dm->TOrders.FieldByName("TOTAALINCL").AsCurrency(), 2.80);
+    EXPECT_EQ(FrmMain->Label3->text(), "0,49   ");  // the split of the stored line: 2.80 - 2.80 / 1.21
+    EXPECT_FALSE(KeypadShown());
+    EXPECT_EQ(FrmMain->LblDoel->text(), "aantal :");
+  }
+  // Once the cause is gone, the next tap is stored whole.
+  TapArticle(0);
+  EXPECT_EQ(Line("AANTAL").AsFloat(), 2);
+  EXPECT_DOUBLE_EQ(Dm->TOrders.FieldByName("TOTAALINCL").AsCurrency(), 5.60);
 }
 
 // A first line that fails leaves the order without lines: no empty line is started in its place.

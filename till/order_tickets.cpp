@@ -14,6 +14,7 @@
 #include "report/text_control.h"
 #include "till/data/clock_values.h"
 #include "till/data/data_module.h"
+#include "till/data/order_transaction.h"
 
 namespace till {
 namespace {
@@ -113,21 +114,14 @@ void MarkSent(TDm& dm, const std::vector<int>& lineNumbers) {
   const db::Variant order = dm.TOrders.FieldByName("NUMMER").Value();
   db::TBookmark bookmark = lines.GetBookmark();
   db::TControlsDisabled quiet(lines);
-  dm.DUDDatabase1.StartTransaction();
-  try {
+  InOrderTransaction(dm, [&] {
     for (const int number : lineNumbers) {
       if (!lines.Locate("Ordernr;LIJNNUMMER", {order, db::Variant(int32_t{number})}, {})) continue;
       lines.Edit();
       lines.FieldByName("AFDRUKKEN").SetAsBoolean(true);
       lines.Post();
     }
-    dm.DUDDatabase1.Commit();
-  } catch (...) {
-    lines.Cancel();
-    dm.DUDDatabase1.Rollback();
-    lines.Refresh();
-    throw;
-  }
+  });
   if (!bookmark.empty()) lines.GotoBookmark(bookmark);
 }
 

@@ -270,6 +270,27 @@ TEST_F(SettingsScreenTest, TheMasterTablesAreFilledInTheirGrids) {
   EXPECT_EQ(messages.shown, std::vector<std::string>{});
 }
 
+// Ctrl+Del in the zone grid deletes the zone once confirmed, unless open orders still use it: the
+// rule's message says which, and the zone stays.
+TEST_F(SettingsScreenTest, AZoneWithOpenOrdersIsNotDeletedFromItsGrid) {
+  dm.TOrders.Append();
+  dm.TOrders.FieldByName("TAFEL").SetAsString("Toog 1");
+  dm.TOrders.FieldByName("Zones").SetAsInteger(3);
+  dm.TOrders.Post();
+  ui::TDBGrid& grid = GridOfTab(screen, 6);
+  grid.ConfirmDelete = [](const QString&) { return true; };
+  const int zones = dm.TZone.RecordCount();
+  for (const char* zone : {"Toog", "Zaal"}) {
+    ASSERT_TRUE(dm.TZone.Locate("NAAM", {db::Variant(std::string(zone))}, {}));
+    grid.setFocus();
+    QTest::keyClick(&grid, Qt::Key_Delete, Qt::ControlModifier);
+  }
+  EXPECT_EQ(messages.shown, std::vector<std::string>{"Kan zone Toog niet verwijderen: nog open rekeningen 1 (Toog 1)"});
+  EXPECT_EQ(dm.TZone.RecordCount(), zones - 1);
+  EXPECT_TRUE(dm.TZone.Locate("NAAM", {db::Variant(std::string("Toog"))}, {}));
+  EXPECT_EQ(errors, std::vector<std::string>{});
+}
+
 // The sales screen has room for six main groups: a seventh row is refused with the rule's message.
 TEST_F(SettingsScreenTest, TheMainGroupGridKeepsSixRows) {
   ui::TDBGrid& grid = GridOfTab(screen, 7);

@@ -35,6 +35,7 @@ TDm::TDm(const std::string& executablePath, const std::function<void()>& reportF
   DeclareQueries();
   DeclareDataSources();
   AttachRecordRules();
+  AttachDeletionRules();
   // The lines shown are those of the current order.
   TOrderlyn.SetMasterSource(&DsTOrders);
   TOrderlyn.SetMasterFields("NUMMER");

@@ -3,7 +3,8 @@
 // records of Tverkopers, TZone, TOrders and TOrderlyn; the module keeps no other state.
 //
 // The record rules (record_rules.cpp) attach to the datasets' events: they number new orders and
-// lines, give new articles the default VAT code and keep the article groups within their limits.
+// lines, give new articles the default VAT code and keep the article groups within their limits;
+// the deletion rules (deletion_rules.cpp) keep the zones, tables and waiters that open orders use.
 // The queries hold their design-time text until a screen replaces it; a screen that opens one
 // first closes it, clears its text and adds its own lines.
 #pragma once
@@ -70,11 +71,16 @@ class TDm {
   void THoofdgroepBeforeInsert(db::TDataSet& dataSet);
   // After a sub group was stored or its edit cancelled.
   void TSubgroepAfterPost(db::TDataSet& dataSet);
+  // Deleting a zone, a table or a waiter that open orders still use is refused, naming them.
+  void TZoneBeforeDelete(db::TDataSet& dataSet);
+  void TTafelsBeforeDelete(db::TDataSet& dataSet);
+  void TverkopersBeforeDelete(db::TDataSet& dataSet);
 
  private:
   void DeclareTable(dud::TDUDTable& table, const std::string& datasetName);
   void DeclareQueries();
   void AttachRecordRules();
+  void AttachDeletionRules();
   // Refuses the article being posted: the message, the article's edit cancelled, the silent abort.
   [[noreturn]] void RefuseArticle(const std::string& message);
   void DeclareDataSources();
