@@ -411,7 +411,7 @@ TEST_F(TableLockTest, ACommitWhoseWriterDiedIsUndoneBeforeTheNextRead) {
     os::File image;
     image.Open(before, os::FileAccess::Read, os::FileShare::DenyNone);
     TDUDRollbackJournal journal(name);
-    journal.Begin(image.Size());
+    journal.Begin(image.Size(), TDUDJournalOwner::Read(image, 0));
     journal.Protect(0, image, 0, static_cast<uint32_t>(image.Size()));
     journal.Sync();
   }

@@ -1,0 +1,67 @@
+// Helpers of the tests that make the engine's file operations fail (platform/os/file_faults.h):
+// a hook that fails the N-th operation on the files of one directory, and the faults tried.
+#pragma once
+
+#include <cerrno>
+#include <functional>
+#include <string>
+#include <utility>
+
+#include "platform/os/file_faults.h"
+
+namespace dud::testing {
+
+struct FileFaultKind {
+  const char* what;
+  int error;
+  bool torn;  // a write gets half of its bytes to the file before failing
+  // The operations that can fail so; the others are not counted.
+  bool (*applies)(os::FileChange change);
+};
+
+inline const FileFaultKind kFileFaultKinds[] = {
+    {"EIO", EIO, false, [](os::FileChange) { return true; }},
+    {"ENOSPC", ENOSPC, false,
+     [](os::FileChange change) { return change == os::FileChange::Write || change == os::FileChange::SetSize; }},
+    {"torn write", EIO, true, [](os::FileChange change) { return change == os::FileChange::Write; }},
+};
+
+// While it lives, the N-th file operation (open, read, write, size change, sync, directory sync or
+// rename) that `kind` applies to on a file whose name starts with `prefix` fails as it says; the operations before
+// it go ahead, and so do those after it (a fault is a moment, not a broken disk). With a
+// `trigger`, counting starts only after the first operation it picks, which fails with EIO: the
+// faults then fall into what the engine does about that first failure.
+class NthFileOperationFails {
+ public:
+  using Trigger = std::function<bool(os::FileChange change, const std::string& name)>;
+
+  NthFileOperationFails(std::string prefix, int n, FileFaultKind kind, Trigger trigger = {})
+      : prefix_(std::move(prefix)), n_(n), kind_(kind), trigger_(std::move(trigger)) {
+    os::SetFileFaultHook([this](os::FileChange change, const std::string& name, uint64_t, size_t count) {
+      if (trigger_) {
+        if (!trigger_(change, name)) return os::FileFault{};
+        trigger_ = {};
+        return os::FileFault{EIO, 0};
+      }
+      if (!name.starts_with(prefix_) || !kind_.applies(change) || ++seen_ != n_) return os::FileFault{};
+      hit_ = true;
+      return os::FileFault{kind_.error, kind_.torn ? count / 2 : 0};
+    });
+  }
+  ~NthFileOperationFails() { os::SetFileFaultHook({}); }
+  NthFileOperationFails(const NthFileOperationFails&) = delete;
+  NthFileOperationFails& operator=(const NthFileOperationFails&) = delete;
+
+  // Whether the trigger (if any) and the N-th operation came: the operation met the fault.
+  bool Hit() const { return hit_; }
+
+ private:
+  std::string prefix_;
+  int n_;
+  FileFaultKind kind_;
+  Trigger trigger_;
+  int seen_ = 0;
+  bool hit_ = false;
+};
+
+}  // namespace dud::testing
