@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "engine/storage/pages/disk_page_manager.h"
 #include "platform/os/file_faults.h"
 
 namespace dud::testing {
@@ -63,5 +64,25 @@ class NthFileOperationFails {
   int seen_ = 0;
   bool hit_ = false;
 };
+
+// The manager's pending commit dies half-way, as a killed process's would: its first
+// `writesThatLand` writes reach the database, the rest fail, and so does its rollback (the journal
+// cannot be read). The file is then closed, its journal left behind.
+inline void LeaveCommitHalfDone(TDUDDiskPageManager& manager, int32_t session, int writesThatLand = 3) {
+  const std::string database = manager.FileName();
+  const std::string journal = TDUDRollbackJournal::JournalName(database);
+  int databaseWrites = 0;
+  os::SetFileFaultHook([&](os::FileChange change, const std::string& file, uint64_t, size_t) {
+    const bool lost = change == os::FileChange::Write && file == database && ++databaseWrites > writesThatLand;
+    const bool unreadable = change == os::FileChange::Read && file == journal;
+    return lost || unreadable ? os::FileFault{EIO, 0} : os::FileFault{};
+  });
+  try {
+    manager.ApplyChanges(session);
+  } catch (const EDUDException&) {
+  }
+  os::SetFileFaultHook({});
+  manager.CloseDatabaseFile();
+}
 
 }  // namespace dud::testing

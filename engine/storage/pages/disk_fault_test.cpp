@@ -161,15 +161,7 @@ TEST_F(DiskFaultTest, OpeningAFileWithAJournalMeetingAFaultRollsItBackThenOrLate
     Open(manager, name);
     PageLedger changed = before;
     Change(manager, changed);
-    int databaseWrites = 0;
-    os::SetFileFaultHook([&](os::FileChange change, const std::string& file, uint64_t, size_t) {
-      const bool databaseWrite = change == os::FileChange::Write && file == name && ++databaseWrites > 3;
-      const bool journalRead = change == os::FileChange::Read && file == TDUDRollbackJournal::JournalName(name);
-      return databaseWrite || journalRead ? os::FileFault{EIO, 0} : os::FileFault{};
-    });
-    EXPECT_NE(CodeOf([&] { manager.ApplyChanges(kSession); }), 0);
-    os::SetFileFaultHook({});
-    manager.CloseDatabaseFile();
+    testing::LeaveCommitHalfDone(manager, kSession);
   }
   const std::vector<uint8_t> crashed = FileBytes(name);
   const std::vector<uint8_t> journal = FileBytes(TDUDRollbackJournal::JournalName(name));
