@@ -47,7 +47,8 @@ inline std::string LedgerDifference(TDUDDiskPageManager& manager, int32_t sessio
   std::set<int32_t> used;
   for (const auto& [pageNo, value] : ledger) {
     used.insert(pageNo);
-    if (pageNo >= manager.GetTotalPageCount()) return "page " + std::to_string(pageNo) + " is outside the file";
+    if (pageNo >= manager.GetTotalPageCount())
+      return "page " + std::to_string(pageNo) + " is outside the file";
     TDUDPage& page = manager.GetPage(session, pageNo, ptTableRecord);
     bool same = true;
     for (int i = 0; i < page.DataSize() && same; ++i) same = page.Data()[i] == value;

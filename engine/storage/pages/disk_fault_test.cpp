@@ -19,20 +19,16 @@ using testing::AddLedgerPage;
 using testing::CodeOf;
 using testing::FileBytes;
 using testing::FileFaultKind;
+using testing::ForEachFault;
 using testing::FreeLedgerPage;
-using testing::kFileFaultKinds;
 using testing::LedgerDifference;
 using testing::NthFileOperationFails;
+using testing::Open;
 using testing::PageLedger;
 using testing::SetLedgerPage;
 using testing::WriteFileBytes;
 
 constexpr int32_t kSession = 1;
-
-void Open(TDUDDiskPageManager& manager, const std::string& name) {
-  bool multiUser = false, needsRepair = false, readOnly = false;
-  manager.OpenDatabaseFile(name, "", 0, multiUser, false, needsRepair, readOnly);
-}
 
 class DiskFaultTest : public ::testing::Test {
  protected:
@@ -71,15 +67,11 @@ class DiskFaultTest : public ::testing::Test {
     EXPECT_EQ(LedgerDifference(reopened, kSession, ledger), "") << where;
   }
 
-  testing::ScratchDirectory dir;
+  testing::ScratchDirectory dir{true};
   const std::string name = dir.File("till.dud");
   PageLedger before;
   std::vector<uint8_t> base;
 };
-
-std::string Where(const FileFaultKind& kind, int n) {
-  return std::string(kind.what) + " at operation " + std::to_string(n);
-}
 
 TEST_F(DiskFaultTest, ACommitMeetingAFaultIsWholeOrUndoneAndWorkGoesOn) {
   PageLedger after = before;
@@ -88,36 +80,30 @@ TEST_F(DiskFaultTest, ACommitMeetingAFaultIsWholeOrUndoneAndWorkGoesOn) {
     Open(manager, name);
     Change(manager, after);
   }
-  for (const FileFaultKind& kind : kFileFaultKinds) {
-    for (int n = 1;; ++n) {
-      const std::string where = Where(kind, n);
-      RestoreBase();
-      TDUDDiskPageManager manager;
-      Open(manager, name);
-      bool failed = false, hit = false;
-      {
-        NthFileOperationFails fault(Directory(), n, kind);
-        PageLedger changed = before;
-        failed = CodeOf([&] {
-          Change(manager, changed);
-          manager.ApplyChanges(kSession);
-        }) != 0;
-        hit = fault.Hit();
-      }
-      // A failed commit is cancelled, and the file is as it was; a commit that reported success
-      // is in it. (Failing while the journal is emptied may keep a commit that reported failure.)
-      if (failed) manager.CancelChanges(kSession);
-      const std::string asBefore = LedgerDifference(manager, kSession, before);
-      const std::string asAfter = LedgerDifference(manager, kSession, after);
-      if (failed)
-        EXPECT_TRUE(asBefore.empty() || asAfter.empty()) << where << ": " << asBefore;
-      else
-        EXPECT_EQ(asAfter, "") << where;
-      EXPECT_TRUE(hit || !failed) << where;
-      GoOn(manager, asBefore.empty() ? before : after, where);
-      if (!hit || HasFailure()) break;
-    }
-  }
+  ForEachFault([&](const FileFaultKind& kind, int n, const std::string& where) {
+    RestoreBase();
+    TDUDDiskPageManager manager;
+    Open(manager, name);
+    NthFileOperationFails fault(Directory(), n, kind);
+    PageLedger changed = before;
+    const bool failed = CodeOf([&] {
+                          Change(manager, changed);
+                          manager.ApplyChanges(kSession);
+                        }) != 0;
+    fault.Stop();
+    // A failed commit is cancelled, and the file is as it was; a commit that reported success
+    // is in it. (Failing while the journal is emptied may keep a commit that reported failure.)
+    if (failed) manager.CancelChanges(kSession);
+    const std::string asBefore = LedgerDifference(manager, kSession, before);
+    const std::string asAfter = LedgerDifference(manager, kSession, after);
+    if (failed)
+      EXPECT_TRUE(asBefore.empty() || asAfter.empty()) << where << ": " << asBefore;
+    else
+      EXPECT_EQ(asAfter, "") << where;
+    EXPECT_TRUE(fault.Hit() || !failed) << where;
+    GoOn(manager, asBefore.empty() ? before : after, where);
+    return fault.Hit();
+  });
 }
 
 // The commit fails at its first write of the database; the N-th operation of what follows (the
@@ -127,31 +113,25 @@ TEST_F(DiskFaultTest, ARollbackMeetingAFaultIsRetriedOrDoneAtTheNextOpening) {
   const auto firstDatabaseWrite = [this](os::FileChange change, const std::string& file) {
     return change == os::FileChange::Write && file == name;
   };
-  for (const FileFaultKind& kind : kFileFaultKinds) {
-    for (int n = 1;; ++n) {
-      const std::string where = Where(kind, n);
-      RestoreBase();
-      TDUDDiskPageManager manager;
+  ForEachFault([&](const FileFaultKind& kind, int n, const std::string& where) {
+    RestoreBase();
+    TDUDDiskPageManager manager;
+    Open(manager, name);
+    NthFileOperationFails fault(Directory(), n, kind, firstDatabaseWrite);
+    PageLedger changed = before;
+    Change(manager, changed);
+    EXPECT_NE(CodeOf([&] { manager.ApplyChanges(kSession); }), 0) << where;
+    fault.Stop();
+    if (n % 2 == 0) {
+      manager.CancelChanges(kSession);
+    } else {
+      manager.CloseDatabaseFile();
       Open(manager, name);
-      bool hit = false;
-      {
-        NthFileOperationFails fault(Directory(), n, kind, firstDatabaseWrite);
-        PageLedger changed = before;
-        Change(manager, changed);
-        EXPECT_NE(CodeOf([&] { manager.ApplyChanges(kSession); }), 0) << where;
-        hit = fault.Hit();
-      }
-      if (n % 2 == 0) {
-        manager.CancelChanges(kSession);
-      } else {
-        manager.CloseDatabaseFile();
-        Open(manager, name);
-      }
-      EXPECT_EQ(LedgerDifference(manager, kSession, before), "") << where;
-      GoOn(manager, before, where);
-      if (!hit || HasFailure()) break;
     }
-  }
+    EXPECT_EQ(LedgerDifference(manager, kSession, before), "") << where;
+    GoOn(manager, before, where);
+    return fault.Hit();
+  });
 }
 
 TEST_F(DiskFaultTest, OpeningAFileWithAJournalMeetingAFaultRollsItBackThenOrLater) {
@@ -166,24 +146,18 @@ TEST_F(DiskFaultTest, OpeningAFileWithAJournalMeetingAFaultRollsItBackThenOrLate
   const std::vector<uint8_t> crashed = FileBytes(name);
   const std::vector<uint8_t> journal = FileBytes(TDUDRollbackJournal::JournalName(name));
   ASSERT_NE(crashed, base);
-  for (const FileFaultKind& kind : kFileFaultKinds) {
-    for (int n = 1;; ++n) {
-      const std::string where = Where(kind, n);
-      WriteFileBytes(name, crashed);
-      WriteFileBytes(TDUDRollbackJournal::JournalName(name), journal);
-      TDUDDiskPageManager manager;
-      bool failed = false, hit = false;
-      {
-        NthFileOperationFails fault(Directory(), n, kind);
-        failed = CodeOf([&] { Open(manager, name); }) != 0;
-        hit = fault.Hit();
-      }
-      if (failed) Open(manager, name);
-      EXPECT_EQ(LedgerDifference(manager, kSession, before), "") << where;
-      GoOn(manager, before, where);
-      if (!hit || HasFailure()) break;
-    }
-  }
+  ForEachFault([&](const FileFaultKind& kind, int n, const std::string& where) {
+    WriteFileBytes(name, crashed);
+    WriteFileBytes(TDUDRollbackJournal::JournalName(name), journal);
+    TDUDDiskPageManager manager;
+    NthFileOperationFails fault(Directory(), n, kind);
+    const bool failed = CodeOf([&] { Open(manager, name); }) != 0;
+    fault.Stop();
+    if (failed) Open(manager, name);
+    EXPECT_EQ(LedgerDifference(manager, kSession, before), "") << where;
+    GoOn(manager, before, where);
+    return fault.Hit();
+  });
 }
 
 }  // namespace

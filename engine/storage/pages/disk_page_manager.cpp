@@ -276,7 +276,8 @@ void TDUDDiskPageManager::OpenDatabaseFile(const std::string& fileName, const st
     bool rolledBack = false;
     if (journal_->NeedsRollBack()) {
       if (readOnly_) RaiseError(10468, fileName);
-      rolledBack = journal_->RollBack(file_, uncommitted, TDUDJournalOwner::Read(file_, FindDatabaseBase(file_)));
+      const TDUDJournalOwner owner = TDUDJournalOwner::Read(file_, FindDatabaseBase(file_));
+      rolledBack = journal_->RollBack(file_, uncommitted, owner);
     }
     ReadDatabase(password, needsRepair);
     if (rolledBack) ReleaseUncommittedPages(uncommitted);
@@ -596,7 +597,12 @@ bool TDUDDiskPageManager::ReadPage(TDUDPage& page) {
   CheckPageNo(pageNo);
   page.EnsureBuffer();
   std::span<uint8_t> bytes(page.Buffer(), static_cast<size_t>(PageSize()));
-  if (file_.ReadAt(PageOffsetOf(pageNo), bytes).transferred != bytes.size()) {
+  const os::IoResult read = file_.ReadAt(PageOffsetOf(pageNo), bytes);
+  // A read the system failed is tried once more, and raises when it fails again: taken for a
+  // missing page, a passing failure would become lost data (a repair copies around such pages).
+  if (read.error != 0) {
+    ReadExactly(file_, PageOffsetOf(pageNo), bytes);
+  } else if (read.transferred != bytes.size()) {
     page.SetStamp(kUnknownStamp);
     return false;
   }

@@ -17,23 +17,12 @@ using testing::AddLedgerPage;
 using testing::CodeOf;
 using testing::FileBytes;
 using testing::LedgerDifference;
+using testing::Open;
 using testing::PageLedger;
 using testing::SetLedgerPage;
 using testing::WriteFileBytes;
 
 constexpr int32_t kSession = 1;
-
-struct Opened {
-  bool needsRepair = false;
-  bool readOnly = false;
-};
-
-Opened Open(TDUDDiskPageManager& manager, const std::string& name) {
-  Opened opened;
-  bool multiUser = false;
-  manager.OpenDatabaseFile(name, "", 0, multiUser, false, opened.needsRepair, opened.readOnly);
-  return opened;
-}
 
 // Every page of the ledger gets `value`.
 void SetAll(TDUDPageManager& manager, PageLedger& ledger, uint8_t value) {
@@ -137,7 +126,7 @@ TEST_F(DiskRecoveryTest, AHalfWrittenFileWithoutItsJournalOpensReadOnlyAndNeedsR
   testing::LeaveCommitHalfDone(manager, kSession);
   std::filesystem::remove(journalName);
   const std::vector<uint8_t> halfWritten = FileBytes(name);
-  const Opened opened = Open(manager, name);
+  const testing::OpenResult opened = Open(manager, name);
   EXPECT_TRUE(opened.needsRepair);
   EXPECT_TRUE(opened.readOnly);
   EXPECT_TRUE(manager.HalfWritten());

@@ -20,7 +20,8 @@ constexpr int kStableHeaderBytes = 30;
 constexpr int kEncryptedFlagOffset = 43;
 
 bool SealedHeader(std::span<const uint8_t, kPagesOffset> start) {
-  return std::any_of(start.begin() + kFileIDOffset, start.begin() + kHeaderSize, [](uint8_t b) { return b != 0; });
+  return std::any_of(start.begin() + kFileIDOffset, start.begin() + kHeaderSize,
+                     [](uint8_t b) { return b != 0; });
 }
 
 }  // namespace

@@ -167,7 +167,8 @@ std::optional<TDUDRollbackJournal::Start> TDUDRollbackJournal::ReadStart(os::Fil
   // A read that fails raises: taking the journal for empty would leave its work undone.
   ReadExactly(journal, 0, std::span<uint8_t>(header, length));
   auto intact = [&](size_t crcAt) {
-    return length >= crcAt + 4 && LoadLE<uint32_t>(header + crcAt) == Crc32(0, std::span<const uint8_t>(header, crcAt));
+    return length >= crcAt + 4 &&
+           LoadLE<uint32_t>(header + crcAt) == Crc32(0, std::span<const uint8_t>(header, crcAt));
   };
   if (std::memcmp(header, kOwnerlessMagic, sizeof kOwnerlessMagic) == 0 && intact(kOwnerlessHeaderCrcAt))
     return Start{kOwnerlessHeaderSize, LoadLE<uint64_t>(header + 8), std::nullopt};
@@ -229,7 +230,8 @@ uint64_t TDUDRollbackJournal::ScanRecords(uint64_t start, uint64_t& afterCheckpo
       std::vector<uint8_t> list(static_cast<size_t>(length));
       ReadExactly(file_, data, list);
       pendingPages.resize(list.size() / sizeof(int32_t));
-      for (size_t i = 0; i < pendingPages.size(); ++i) pendingPages[i] = LoadLE<int32_t>(list.data() + i * sizeof(int32_t));
+      for (size_t i = 0; i < pendingPages.size(); ++i)
+        pendingPages[i] = LoadLE<int32_t>(list.data() + i * sizeof(int32_t));
     }
   }
   return at;

@@ -101,7 +101,8 @@ class TDUDRollbackJournal {
   static bool HoldsWork(os::File& journal) { return ReadStart(journal).has_value(); }
   // The end of the intact records from `start` on, and where the last checkpoint among them ends
   // (`start` when there is none), whose database size and pending pages it fills in.
-  uint64_t ScanRecords(uint64_t start, uint64_t& afterCheckpoint, uint64_t& size, std::vector<int32_t>& pendingPages);
+  uint64_t ScanRecords(uint64_t start, uint64_t& afterCheckpoint, uint64_t& size,
+                       std::vector<int32_t>& pendingPages);
   // Writes the pre-images of the records from `from` to `to` into the database.
   void RestorePreImages(os::File& database, uint64_t from, uint64_t to);
   void Append(uint32_t kind, uint64_t offset, std::span<const uint8_t> data);

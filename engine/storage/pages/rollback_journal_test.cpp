@@ -215,7 +215,8 @@ TEST_F(RollbackJournalTest, AJournalWithoutOwnerStillRollsBack) {
   StoreLE<uint32_t>(record + 4, 10);
   StoreLE<uint64_t>(record + 8, 300);
   std::fill_n(record + 24, 10, 7);
-  const uint32_t crc = Crc32(Crc32(0, std::span<const uint8_t>(record, 16)), std::span<const uint8_t>(record + 24, 10));
+  const uint32_t crc =
+      Crc32(Crc32(0, std::span<const uint8_t>(record, 16)), std::span<const uint8_t>(record + 24, 10));
   StoreLE(record + 16, crc);
   testing::WriteFileBytes(TDUDRollbackJournal::JournalName(name), journal);
   Overwrite(300, 1);
