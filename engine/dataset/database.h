@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/dataset/local_session.h"
+#include "engine/dataset/repair_report.h"
 
 namespace dud {
 
@@ -112,9 +113,12 @@ class TDUDDatabase {
   void DeleteDatabase();
   // Rebuilds the closed database file by copying every table, with its records and indexes, into
   // a new file (DatabaseFileName + ".tmp") that replaces the file only once every table copied
-  // and the copy is on disk. Returns whether it did; `errors` receives the notes of the copy
-  // (records skipped, values left NULL) and, when it did not, why. Whatever stops it, the file
-  // stays as it was and the new file is removed.
+  // and the copy is on disk. The file is held exclusively from before the copy until the new
+  // file has its name, and the original stays beside it under a backup name (FreeBackupName).
+  // Returns whether it did; `errors` receives the notes of the copy (records skipped, values left
+  // NULL) and, when it did not, why; `report` says per table what was lost and where the
+  // original is. Whatever stops it, the file stays as it was and the new file is removed.
+  bool RepairDatabase(std::string& errors, TDUDRepairReport& report);
   bool RepairDatabase(std::string& errors);
 
   // Datasets that hold references, and the number of references.

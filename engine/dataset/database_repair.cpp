@@ -1,7 +1,9 @@
 // Repairing a database file: every table is copied, with its records and indexes, into a new file
-// beside it ("<file>.tmp"), which then takes the file's name by one rename. Until that rename the
-// file itself is only read, so a repair that fails, is stopped or dies half-way leaves it as it
-// was; the copy it leaves behind is removed by the next repair or the next opening of the file.
+// beside it ("<file>.tmp"), which then takes the file's name by one rename, the original keeping
+// a backup name. Until that rename the file itself is only read, and held exclusively, so a
+// repair that fails, is stopped or dies half-way leaves it as it was, and nobody opens it in
+// between; the copy it leaves behind is removed by the next repair or the next opening of the
+// file.
 #include <string>
 #include <vector>
 
@@ -64,11 +66,15 @@ class RepairProgress {
 };
 
 // The database opened exclusively and silently for the time of the copy; both settings are
-// restored and the database closed again when it ends.
+// restored and the database closed again when it ends, and so is the read-only setting, which the
+// opening sets when the file is read-only (a half-written one is).
 class ExclusiveSilentOpening {
  public:
   explicit ExclusiveSilentOpening(TDUDDatabase& database)
-      : database_(database), exclusive_(database.Exclusive()), silent_(database.SilentMode()) {
+      : database_(database),
+        exclusive_(database.Exclusive()),
+        silent_(database.SilentMode()),
+        readOnly_(database.ReadOnly()) {
     database.SetExclusive(true);
     database.SetSilentMode(true);
     try {
@@ -93,17 +99,21 @@ class ExclusiveSilentOpening {
   void Restore() {
     database_.SetExclusive(exclusive_);
     database_.SetSilentMode(silent_);
+    database_.SetReadOnly(readOnly_);
   }
 
   TDUDDatabase& database_;
   const bool exclusive_;
   const bool silent_;
+  const bool readOnly_;
 };
 
 // Copies one table of the open database into the copy, reporting progress from `progressMin` to
-// `progressMax`. Failures are noted, records that cannot be copied skipped with a note.
+// `progressMax`. Failures are noted, records that cannot be copied skipped with a note and counted
+// in `losses`.
 bool CopyTableInto(TDUDDatabase& database, const std::string& tableName, const std::string& copyName,
-                   int progressMin, int progressMax, RepairProgress& progress, std::string& errors) {
+                   int progressMin, int progressMax, RepairProgress& progress, std::string& errors,
+                   TDUDCopyLosses& losses) {
   TDUDTable table;
   table.SetSessionName(database.SessionName());
   table.SetDatabaseName(database.DatabaseName());
@@ -125,13 +135,13 @@ bool CopyTableInto(TDUDDatabase& database, const std::string& tableName, const s
   options.IgnoreErrors = true;
   options.ProgressMin = progressMin;
   options.ProgressMax = progressMax;
-  return table.CopyTable(tableName, options, errors);
+  return table.CopyTable(tableName, options, errors, losses);
 }
 
 // Copies every table of the open database into a new file of the same settings. Returns whether
 // every table copied; the copy is closed either way.
 bool CopyTablesInto(TDUDDatabase& database, const std::string& copyName, RepairProgress& progress,
-                    std::string& errors) {
+                    std::string& errors, TDUDRepairReport& report) {
   std::vector<std::string> tableNames;
   database.EngineSession()->GetTableNames(tableNames);
   TDUDDatabase copy(nullptr, "TempDatabase" + std::to_string(os::RandomBelow(1000000)));
@@ -147,27 +157,46 @@ bool CopyTablesInto(TDUDDatabase& database, const std::string& copyName, RepairP
   // Held open between the table copies, which reach the copy through components of their own.
   copy.SetConnected(true);
   const int count = static_cast<int>(tableNames.size());
-  for (int i = 0; i < count; ++i)
-    if (!CopyTableInto(database, tableNames[i], copyName, i * 100 / count, (i + 1) * 100 / count, progress, errors))
-      return false;
+  for (int i = 0; i < count; ++i) {
+    TDUDCopyLosses losses;
+    const bool copied = CopyTableInto(database, tableNames[i], copyName, i * 100 / count, (i + 1) * 100 / count,
+                                      progress, errors, losses);
+    report.Tables.push_back({tableNames[i], losses.RecordsDropped, losses.FieldsEmptied});
+    if (!copied) return false;
+  }
   progress.Report(100);
   copy.SetConnected(false);
   return true;
 }
 
-bool ReplaceFileBy(const std::string& copyName, const std::string& fileName, std::string& errors) {
+// The held file takes the copy's contents and keeps its own under a backup name.
+bool ReplaceKeepingBackup(const std::string& copyName, const std::string& fileName, std::string& errors,
+                          TDUDRepairReport& report) {
+  const std::string backupName = FreeBackupName(fileName);
   try {
-    ReplaceFileByCopy(copyName, fileName);
+    ReplaceHeldFileKeepingBackup(copyName, fileName, backupName);
   } catch (const std::exception& e) {
     errors += NoteOf(e);
     return false;
   }
+  report.BackupFileName = backupName;
   return true;
 }
 
-bool IsOldFormat(TDUDLocalSession& session) {
+const TDUDDiskPageManager* DiskPages(TDUDLocalSession& session) {
   auto* disk = dynamic_cast<TDUDDiskDatabaseData*>(session.Database());
-  return disk != nullptr && !(disk->Pages().Header().version >= file_layout::kOldestCurrentVersion);
+  return disk != nullptr ? &disk->Pages() : nullptr;
+}
+
+bool IsOldFormat(TDUDLocalSession& session) {
+  const TDUDDiskPageManager* pages = DiskPages(session);
+  return pages != nullptr && !(pages->Header().version >= file_layout::kOldestCurrentVersion);
+}
+
+// A file read-only for any reason but the half-written commit that the repair is there to mend.
+bool MustNotBeReplaced(TDUDLocalSession& session, bool readOnly) {
+  const TDUDDiskPageManager* pages = DiskPages(session);
+  return readOnly && !(pages != nullptr && pages->HalfWritten());
 }
 
 }  // namespace
@@ -175,6 +204,12 @@ bool IsOldFormat(TDUDLocalSession& session) {
 void TDUDDatabase::DiscardRepairLeftovers() const { DiscardCopy(RepairCopyName(databaseFileName_)); }
 
 bool TDUDDatabase::RepairDatabase(std::string& errors) {
+  TDUDRepairReport report;
+  return RepairDatabase(errors, report);
+}
+
+bool TDUDDatabase::RepairDatabase(std::string& errors, TDUDRepairReport& report) {
+  report = {};
   if (databaseName_.empty()) Fail("Database name missing");
   CheckClosed();
   if (IsBuiltIn() || !os::FileExists(databaseFileName_))
@@ -184,16 +219,15 @@ bool TDUDDatabase::RepairDatabase(std::string& errors) {
   progress.Start();
   bool repaired = false;
   try {
-    {
-      // Opened before the copy is made: from here until the rename another process cannot open
-      // the file, and so cannot take the copy for the leftover of a dead repair.
-      ExclusiveSilentOpening opening(*this);
-      // The copy would replace a file that must not be written.
-      if (readOnly_) RaiseError(30955, databaseFileName_);
-      DiscardCopy(copyName);
-      repaired = CopyTablesInto(*this, copyName, progress, errors);
-    }
-    repaired = repaired && ReplaceFileBy(copyName, databaseFileName_, errors);
+    // Opened before the copy is made and held until the copy has the file's name: meanwhile
+    // another process can neither open the file (and go on working in one that loses its name)
+    // nor take the copy for the leftover of a dead repair.
+    ExclusiveSilentOpening opening(*this);
+    // The copy would replace a file that must not be written.
+    if (MustNotBeReplaced(*engineSession_, readOnly_)) RaiseError(30955, databaseFileName_);
+    DiscardCopy(copyName);
+    repaired = CopyTablesInto(*this, copyName, progress, errors, report) &&
+               ReplaceKeepingBackup(copyName, databaseFileName_, errors, report);
   } catch (...) {
     DiscardCopy(copyName);
     progress.Finish();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <set>
 
@@ -14,6 +15,8 @@
 #include "engine/dataset/database_prompts.h"
 #include "engine/dataset/table_dataset.h"
 #include "engine/testing/disk_test_support.h"
+#include "engine/testing/file_fault_support.h"
+#include "platform/os/file.h"
 #include "platform/db/field.h"
 
 namespace dud {
@@ -170,6 +173,7 @@ class DatabaseRepairTest : public ::testing::Test {
   testing::ScratchDirectory directory;
   const std::string file = directory.File("zavro.dud");
   const std::string copy = file + ".tmp";
+  const std::string backup = file + ".bak";
   std::shared_ptr<RecordingPrompts> prompts = std::make_shared<RecordingPrompts>();
   TDUDDatabase database{nullptr, "DbRepair"};
   std::vector<std::string> before;
@@ -194,8 +198,9 @@ TEST_F(DatabaseRepairTest, AnsweringYesRebuildsTheFileWithTheSameTablesRecordsAn
   EXPECT_EQ(articles.FieldByName("Nummer").AsInteger(), 5);
   articles.Close();
   database.SetConnected(false);
-  EXPECT_EQ(FilesInDirectory(), std::set<std::string>{"zavro.dud"});
+  EXPECT_EQ(FilesInDirectory(), (std::set<std::string>{"zavro.dud", "zavro.dud.bak"}));
   EXPECT_EQ(FileBytes(file).at(kStateOffset), 2);
+  EXPECT_EQ(FileBytes(backup), written);
 }
 
 TEST_F(DatabaseRepairTest, AnsweringNoLeavesTheFileAsItIs) {
@@ -366,6 +371,140 @@ TEST_F(DatabaseRepairTest, RepairingDirectly) {
   EXPECT_FALSE(database.Connected());
   database.SetConnected(true);
   EXPECT_EQ(Contents(), before);
+}
+
+// Each repair keeps the file it replaced under a backup name of its own, and says per table what
+// the repaired file lacks: here the memo values whose BLOB pages cannot be read.
+TEST_F(DatabaseRepairTest, ARepairKeepsTheOriginalAndReportsWhatEachTableLost) {
+  database.SetSilentMode(true);
+  std::string errors;
+  TDUDRepairReport report;
+  ASSERT_TRUE(database.RepairDatabase(errors, report)) << errors;
+  EXPECT_EQ(report.BackupFileName, backup);
+  EXPECT_EQ(FileBytes(backup), written);
+  EXPECT_FALSE(report.LostAnything());
+  ASSERT_EQ(report.Tables.size(), 2u);
+
+  std::vector<uint8_t> bytes = FileBytes(file);
+  constexpr size_t kPagesOffset = 380, kPageSize = 4096, kPageTypeOffset = 8;
+  constexpr uint16_t kBlobPage = 11, kEmptyPage = 1;
+  for (size_t page = kPagesOffset; page + kPageSize <= bytes.size(); page += kPageSize)
+    if (LoadLE<uint16_t>(bytes.data() + page + kPageTypeOffset) == kBlobPage)
+      StoreLE<uint16_t>(bytes.data() + page + kPageTypeOffset, kEmptyPage);
+  WriteFileBytes(file, bytes);
+  errors.clear();
+  ASSERT_TRUE(database.RepairDatabase(errors, report)) << errors;
+  EXPECT_EQ(report.BackupFileName, backup + ".1");
+  EXPECT_EQ(FileBytes(backup + ".1"), bytes);
+  EXPECT_EQ(FileBytes(backup), written);
+  std::map<std::string, std::pair<int, int>> losses;
+  for (const TDUDRepairTableReport& table : report.Tables)
+    losses[table.TableName] = {table.RecordsDropped, table.FieldsEmptied};
+  const std::map<std::string, std::pair<int, int>> expected{{"Artikel", {0, 4}}, {"Orders", {0, 0}}};
+  EXPECT_EQ(losses, expected) << errors;
+  EXPECT_TRUE(report.LostAnything());
+}
+
+// From before the copy is made until it has the file's name, no other opener gets the file: it
+// would go on working in a file that loses its name.
+TEST_F(DatabaseRepairTest, NobodyOpensTheFileWhileItIsBeingReplaced) {
+  database.SetSilentMode(true);
+  int probes = 0;
+  bool opened = false;
+  os::SetFileFaultHook([&](os::FileChange change, const std::string& name, uint64_t, size_t) {
+    if (name.starts_with(copy) || change == os::FileChange::Rename || change == os::FileChange::Link) {
+      ++probes;
+      os::File probe;
+      try {
+        probe.Open(file, os::FileAccess::ReadWrite, os::FileShare::DenyNone);
+        opened = true;
+      } catch (const std::exception&) {
+      }
+    }
+    return os::FileFault{};
+  });
+  std::string errors;
+  const bool repaired = database.RepairDatabase(errors);
+  os::SetFileFaultHook({});
+  EXPECT_TRUE(repaired) << errors;
+  EXPECT_GT(probes, 0);
+  EXPECT_FALSE(opened);
+}
+
+// The N-th file operation of a repair fails, for every N until a repair gets through: the file is then exactly as it was, or
+// repaired with the original kept as the backup; no copy is left, and the work goes on. A small
+// table with an index keeps the number of operations down.
+TEST(DatabaseRepairFaults, ARepairMeetingAFaultLeavesTheFileOrFinishesIt) {
+  testing::ScratchDirectory directory(true);
+  const std::string file = directory.File("kas.dud"), backup = file + ".bak";
+  TDUDDatabase database(nullptr, "DbRepairFaults");
+  database.SetDatabaseName("kas");
+  database.SetDatabaseFileName(file);
+  database.SetSilentMode(true);
+  database.CreateDatabase();
+  auto rows = [&] {
+    TDUDTable table;
+    table.SetDatabaseName("kas");
+    table.SetTableName("Tafel");
+    table.Open();
+    table.SetIndexName("IndexNaam");
+    std::string text;
+    for (table.First(); !table.Eof(); table.Next())
+      text += table.FieldByName("Nr").AsString() + "=" + table.FieldByName("Naam").AsString() + " ";
+    return text;
+  };
+  {
+    TDUDTable table;
+    table.SetDatabaseName("kas");
+    table.SetTableName("Tafel");
+    table.FieldDefs().Add("Nr", db::ftInteger, 0, true);
+    table.FieldDefs().Add("Naam", db::ftString, 10);
+    table.IndexDefs().Add("idxPrimaryKey", "Nr", {.primary = true, .unique = true});
+    table.IndexDefs().Add("IndexNaam", "Naam");
+    table.CreateTable();
+    table.Open();
+    for (const auto& [nr, name] : {std::pair{1, "Terras"}, {2, "Bar"}, {3, "Zaal"}}) {
+      table.Append();
+      table.FieldByName("Nr").SetAsInteger(nr);
+      table.FieldByName("Naam").SetAsString(name);
+      table.Post();
+    }
+  }
+  const std::string before = rows();
+  database.SetConnected(false);
+  const std::vector<uint8_t> written = FileBytes(file);
+  const auto filesInDirectory = [&] {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(file).parent_path()))
+      names.insert(entry.path().filename().string());
+    return names;
+  };
+  const std::string folder = std::filesystem::path(file).parent_path().string();
+  testing::ForEachFault(
+      [&](const testing::FileFaultKind& kind, int n, const std::string& where) {
+        WriteFileBytes(file, written);
+        std::filesystem::remove(backup);
+        std::string errors;
+        testing::NthFileOperationFails fault(folder, n, kind);
+        try {
+          database.RepairDatabase(errors);
+        } catch (const std::exception& e) {
+          errors += e.what();
+        }
+        fault.Stop();
+        if (std::filesystem::exists(backup)) {
+          EXPECT_EQ(FileBytes(backup), written) << where;
+          EXPECT_EQ(filesInDirectory(), (std::set<std::string>{"kas.dud", "kas.dud.bak"})) << where;
+        } else {
+          EXPECT_EQ(FileBytes(file), written) << where << ": " << errors;
+          EXPECT_EQ(filesInDirectory(), std::set<std::string>{"kas.dud"}) << where;
+          EXPECT_TRUE(database.RepairDatabase(errors)) << where << ": " << errors;
+        }
+        database.SetConnected(true);
+        EXPECT_EQ(rows(), before) << where;
+        database.SetConnected(false);
+        return fault.Hit();
+      });
 }
 
 }  // namespace

@@ -39,35 +39,62 @@ std::vector<int> FieldsByName(const db::TDataSet& source, const db::TDataSet& ta
   return fields;
 }
 
+// Fills the record being inserted into the target from the source's current one, field i of the
+// target taking field sourceFields[i]. A value that does not fit its field is left NULL, noted
+// and counted (unless failures raise).
+void FillRecord(db::TDataSet& source, TDUDTable& target, const std::vector<int>& sourceFields,
+                RecordFailure onFailure, int number, std::string& notes, int& emptied) {
+  for (int i = 0; i < target.FieldCount(); ++i) {
+    if (sourceFields[i] < 0) continue;
+    db::TField& field = target.Fields(i);
+    try {
+      field.SetValue(source.Fields(sourceFields[i]).Value());
+    } catch (const std::exception& e) {
+      if (onFailure == RecordFailure::Raise) throw;
+      field.Clear();
+      ++emptied;
+      notes += Note(30930, number, field.FieldName(), e.what());
+    }
+  }
+}
+
 // Appends every record of the source to the target, field i of the target taking field
 // sourceFields[i] of the source. A value that does not fit its new field leaves it NULL with a
 // note (unless failures raise). Progress runs from `progressMin` to `progressMax`; a handler that
-// answers stop ends the copy unsuccessfully. Returns whether the copy ran to the end.
+// answers stop ends the copy unsuccessfully. Returns whether the copy ran to the end; `losses`
+// counts the values left empty and the records skipped.
 bool CopyRecords(TDUDTable& sender, db::TDataSet& source, TDUDTable& target, const std::vector<int>& sourceFields,
                  RecordFailure onFailure, const TDUDProgressEvent& progress, int progressMin, int progressMax,
-                 std::string& errors) {
+                 std::string& errors, TDUDCopyLosses& losses) {
   const int total = std::max(source.RecordCount(), 1);
   int number = 0;
   for (source.First(); !source.Eof(); source.Next()) {
     ++number;
-    target.Append();
-    for (int i = 0; i < target.FieldCount(); ++i) {
-      if (sourceFields[i] < 0) continue;
-      db::TField& field = target.Fields(i);
+    // A record that cannot be stored is tried once more from the start before a copy that goes
+    // on without it gives it up: a passing failure of the target's file must not cost a record.
+    const int attempts = onFailure == RecordFailure::NoteAndSkip ? 2 : 1;
+    std::string notes, failure;
+    int emptied = 0;
+    bool stored = false;
+    for (int attempt = 0; attempt < attempts && !stored; ++attempt) {
+      notes.clear();
+      emptied = 0;
+      target.Append();
+      FillRecord(source, target, sourceFields, onFailure, number, notes, emptied);
       try {
-        field.SetValue(source.Fields(sourceFields[i]).Value());
+        target.Post();
+        stored = true;
       } catch (const std::exception& e) {
+        target.Cancel();
         if (onFailure == RecordFailure::Raise) throw;
-        field.Clear();
-        errors += Note(30930, number, field.FieldName(), e.what());
+        failure = e.what();
       }
     }
-    try {
-      target.Post();
-    } catch (const std::exception& e) {
-      target.Cancel();
-      if (onFailure == RecordFailure::Raise) throw;
-      errors += Note(30931, number, e.what());
+    errors += notes;
+    losses.FieldsEmptied += emptied;
+    if (!stored) {
+      ++losses.RecordsDropped;
+      errors += Note(30931, number, failure);
       if (onFailure == RecordFailure::NoteAndStop) return false;
     }
     if (progress) {
@@ -139,8 +166,9 @@ bool TDUDTable::RestructureTable(std::string& errors) {
       const db::TField* field = old != nullptr ? source.FindField(old->Name) : nullptr;
       sourceFields.push_back(field != nullptr ? field->Index() : -1);
     }
+    TDUDCopyLosses losses;
     copied = CopyRecords(*this, source, target, sourceFields, RecordFailure::NoteAndStop, OnRestructureProgress, 0, 99,
-                         errors);
+                         errors, losses);
   } catch (const std::exception& e) {
     errors += NoteOf(e);
   }
@@ -161,6 +189,12 @@ bool TDUDTable::RestructureTable(std::string& errors) {
 
 bool TDUDTable::CopyTable(const std::string& targetTableName, const TDUDCopyTableOptions& options,
                           std::string& errors) {
+  TDUDCopyLosses losses;
+  return CopyTable(targetTableName, options, errors, losses);
+}
+
+bool TDUDTable::CopyTable(const std::string& targetTableName, const TDUDCopyTableOptions& options,
+                          std::string& errors, TDUDCopyLosses& losses) {
   if (Active()) CheckBrowseMode();
   StructureOperation operation(*this);
   try {
@@ -208,7 +242,7 @@ bool TDUDTable::CopyTable(const std::string& targetTableName, const TDUDCopyTabl
       target.Open();
       copied = CopyRecords(*this, source, target, FieldsByName(source, target),
                            options.IgnoreErrors ? RecordFailure::NoteAndSkip : RecordFailure::Raise, OnCopyProgress,
-                           options.ProgressMin, options.ProgressMax, errors);
+                           options.ProgressMin, options.ProgressMax, errors, losses);
     } catch (...) {
       targets.DropQuietly(createdName);
       throw;
@@ -268,8 +302,9 @@ bool TDUDTable::ImportTable(db::TDataSet& source, std::string& errors) {
     target.Open();
     const db::TBookmark position = source.GetBookmark();
     db::TControlsDisabled quiet(source);
+    TDUDCopyLosses losses;
     copied = CopyRecords(*this, source, target, FieldsByName(source, target), RecordFailure::NoteAndStop,
-                         OnImportProgress, 0, 100, errors);
+                         OnImportProgress, 0, 100, errors, losses);
     if (!position.empty() && source.BookmarkValid(position)) source.GotoBookmark(position);
   } catch (const std::exception& e) {
     errors += Note(10403, e.what());

@@ -32,6 +32,14 @@ struct TDUDExportToSqlOptions {
   bool FieldNamesInInserts = false;
 };
 
+// What a copy that notes its failures (IgnoreErrors) left behind.
+struct TDUDCopyLosses {
+  // Records that could not be stored in the copy and were skipped.
+  int RecordsDropped = 0;
+  // Field values that could not be read or stored and were left empty in the copy.
+  int FieldsEmptied = 0;
+};
+
 // Where and how CopyTable copies.
 struct TDUDCopyTableOptions {
   // Empty: into the table's own database; else a database file, opened with TargetPassword.
@@ -116,6 +124,9 @@ class TDUDTable : public TDUDDataSet {
   // Copies structure and records into another table (fields matched by name). Returns whether
   // every record was copied; with IgnoreErrors failures are noted in `errors` instead of raised.
   bool CopyTable(const std::string& targetTableName, const TDUDCopyTableOptions& options, std::string& errors);
+  // As above, counting in `losses` what the copy skipped and emptied.
+  bool CopyTable(const std::string& targetTableName, const TDUDCopyTableOptions& options, std::string& errors,
+                 TDUDCopyLosses& losses);
   // Makes this table a copy of another dataset's structure and records. Returns whether it
   // succeeded; failures are noted in `errors`.
   bool ImportTable(db::TDataSet& source, std::string& errors);

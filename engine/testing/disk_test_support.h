@@ -25,8 +25,14 @@ inline const TDUDFileFormat kQuickSealed{.Sealed = true, .KeyDerivationRounds = 
 
 class ScratchDirectory {
  public:
-  ScratchDirectory() {
-    std::string pattern = os::TemporaryDirectory() + "/zavro-disk-XXXXXX";
+  // `inMemory`: on a memory file system when the machine has one (/dev/shm), for tests that run
+  // an operation hundreds of times under injected faults: its syncs then cost nothing, and what
+  // they test is the engine's answer to failures, not the disk.
+  explicit ScratchDirectory(bool inMemory = false) {
+    std::error_code error;
+    const bool memory = inMemory && std::filesystem::is_directory("/dev/shm", error);
+    const std::string parent = memory ? std::string("/dev/shm") : os::TemporaryDirectory();
+    std::string pattern = parent + "/zavro-disk-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) std::abort();
     path_ = pattern;
   }
@@ -53,7 +59,20 @@ inline void WriteFileBytes(const std::string& name, const std::vector<uint8_t>& 
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-// The engine error code an action raises; 0 when it raises none.
+// What opening a database file reported.
+struct OpenResult {
+  bool multiUser = false;
+  bool needsRepair = false;
+  bool readOnly = false;
+};
+
+inline OpenResult Open(TDUDDiskPageManager& manager, const std::string& name,
+                       const std::string& password = "", bool multiUser = false, bool readOnly = false) {
+  OpenResult result{multiUser, false, readOnly};
+  manager.OpenDatabaseFile(name, password, 0, result.multiUser, false, result.needsRepair, result.readOnly);
+  return result;
+}
+
 
 // Checks the maps of an open database against the ordinary pages that should be in use: every
 // map page and exactly those pages marked used, every extent's value right, the header's counts

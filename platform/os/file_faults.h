@@ -1,6 +1,7 @@
 // A seam through which tests make file changes fail, stop half-way or end the process at a chosen
-// moment: every open, read, write, size change and sync of an os::File, every rename and every
-// directory sync asks the installed hook first. Without a hook (the normal case) nothing changes and the cost is one load.
+// moment: every open, read, write, size change and sync of an os::File, every rename, every new
+// link and every directory sync asks the installed hook first. Without a hook (the normal case)
+// nothing changes and the cost is one load.
 // The hook is process-wide and not synchronised: install it before the files are used.
 #pragma once
 
@@ -11,7 +12,7 @@
 
 namespace os {
 
-enum class FileChange { Open, Read, Write, SetSize, Sync, SyncDirectory, Rename };
+enum class FileChange { Open, Read, Write, SetSize, Sync, SyncDirectory, Rename, Link };
 
 struct FileFault {
   // 0: the change goes ahead. Otherwise it fails with this error number, after `bytesBefore`
@@ -20,7 +21,7 @@ struct FileFault {
   size_t bytesBefore = 0;
 };
 
-// `name` is the file's (for SyncDirectory the directory's, for Rename the source's); `offset` and
+// `name` is the file's (for SyncDirectory the directory's, for Rename and Link the source's); `offset` and
 // `count` describe a read or write, or the new size as `offset`. A read fails whole: `bytesBefore`
 // only tears writes.
 using FileFaultHook =

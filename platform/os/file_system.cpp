@@ -56,6 +56,13 @@ bool RenameFile(std::string_view from, std::string_view to) {
   return SyncDirectoryOf(target);
 }
 
+bool LinkFile(std::string_view existing, std::string_view newName) {
+  const std::string target(newName);
+  if (FaultFor(FileChange::Link, std::string(existing), 0, 0).error != 0) return false;
+  if (link(std::string(existing).c_str(), target.c_str()) != 0) return false;
+  return SyncDirectoryOf(target);
+}
+
 bool SyncDirectoryOf(std::string_view fileName) {
   const std::filesystem::path directory = std::filesystem::path(fileName).parent_path();
   const std::string path = directory.empty() ? "." : directory.string();

@@ -1,4 +1,4 @@
-// Files by name: existence, the read-only attribute, deleting and renaming. Each answers with
+// Files by name: existence, the read-only attribute, deleting, renaming and linking. Each answers with
 // success or failure; the callers decide whether a failure is an error.
 #pragma once
 
@@ -17,6 +17,9 @@ bool DeleteFile(std::string_view name);
 // Replaces an existing file of the new name, atomically, and makes the new name durable (the
 // directory that holds it is synced). False when the rename, or the sync after it, failed.
 bool RenameFile(std::string_view from, std::string_view to);
+// Gives an existing file a second name, which must not exist yet, and makes it durable. False when
+// the link, or the sync after it, failed (or the file system has no such links).
+bool LinkFile(std::string_view existing, std::string_view newName);
 // Makes the directory entries of the directory that holds the file durable: a file just created
 // (or renamed) keeps its name across a power loss only once this succeeded.
 bool SyncDirectoryOf(std::string_view fileName);

@@ -160,13 +160,22 @@ TEST_F(DatabaseToolTest, CheckFindsDamagedPagesBlobsAndIndexesWithoutChangingThe
 
 TEST_F(DatabaseToolTest, RepairKeepsWhatCanBeReadOrLeavesTheFileAsItWas) {
   MakeNotes(file);
+  const std::vector<uint8_t> made = FileBytes(file);
   ASSERT_EQ(Run(RepairCommand, {file}), kDone) << err.str();
+  EXPECT_NE(out.str().find("er ging niets verloren"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("bewaard als " + file + ".bak\n"), std::string::npos) << out.str();
+  EXPECT_EQ(FileBytes(file + ".bak"), made);
   EXPECT_EQ(Count(file), "40");
   const std::vector<uint8_t> good = FileBytes(file);
 
-  // A lost BLOB page costs the values on it; the file passes the check afterwards.
+  // A lost BLOB page costs the values on it, and the repair says how many; the file passes the
+  // check afterwards, and the damaged one is kept.
   DamageFirstPage(file, dud::ptTableBlob, 0);
+  const std::vector<uint8_t> damagedBlob = FileBytes(file);
   ASSERT_EQ(Run(RepairCommand, {file}), kDone) << out.str() << err.str();
+  EXPECT_NE(out.str().find("tabel Notes: 0 records weggelaten, "), std::string::npos) << out.str();
+  EXPECT_EQ(out.str().find("niets verloren"), std::string::npos) << out.str();
+  EXPECT_EQ(FileBytes(file + ".bak.1"), damagedBlob);
   EXPECT_EQ(Run(CheckCommand, {file}), kDone) << out.str();
   EXPECT_EQ(Count(file), "40");
 

@@ -411,7 +411,7 @@ TEST_F(TableLockTest, ACommitWhoseWriterDiedIsUndoneBeforeTheNextRead) {
     os::File image;
     image.Open(before, os::FileAccess::Read, os::FileShare::DenyNone);
     TDUDRollbackJournal journal(name);
-    journal.Begin(image.Size());
+    journal.Begin(image.Size(), TDUDJournalOwner::Read(image, 0));
     journal.Protect(0, image, 0, static_cast<uint32_t>(image.Size()));
     journal.Sync();
   }
@@ -435,6 +435,34 @@ TEST_F(TableLockTest, TransactionEndKeepsEditLocksOfRecordsBeingEdited) {
   EXPECT_FALSE(c.LockRecord(kFirst));
   EXPECT_TRUE(a.UnlockRecord(kFirst));
   a.Unlock(ltEdit);
+}
+
+// A record still being edited whose edit lock another session's transaction refuses: the commit
+// has applied its changes and says so, keeping the transaction's locks, which a second commit
+// gives back once the edit lock can be had.
+TEST_F(TableLockTest, ACommitThatCannotGiveBackItsLocksSaysItCommitted) {
+  User a(here), c(there, "U");
+  a.Connect();
+  c.Connect();
+  CountPauses(here);
+  TDUDCursorState onU;
+  onU.TableName = "U";
+  onU.Session = &a.session;
+  TDUDTableData& u = here.GetTableData(onU);
+  u.ConnectCursor(onU);
+  ASSERT_TRUE(a.Lock(ltTransactionWrite));
+  ASSERT_TRUE(u.LockRecord(a.id(), kFirst, 10, 1));
+  ASSERT_TRUE(c.Lock(ltTransactionWrite));
+  const std::string message = testing::MessageOf([&] { here.Commit(a.id(), false); });
+  EXPECT_NE(message.find("committed"), std::string::npos) << message;
+  std::unique_ptr<TDUDTableLocksFile> seen = Observe(there, "T");
+  EXPECT_TRUE(seen->IsTableByteLocked(a.id(), ltTransactionWrite));
+  c.Unlock(ltTransactionWrite);
+  here.Commit(a.id(), false);
+  EXPECT_FALSE(seen->IsTableByteLocked(a.id(), ltTransactionWrite));
+  EXPECT_TRUE(u.UnlockRecord(a.id(), kFirst));
+  u.UnlockTable(a.id(), ltEdit, false, false);
+  u.DisconnectCursor(onU);
 }
 
 // Runs `work` in a forked process (operating-system locks of another process are what it

@@ -18,6 +18,7 @@
 
 #include "engine/storage/pages/disk_page_manager.h"
 #include "engine/testing/disk_test_support.h"
+#include "engine/testing/file_fault_support.h"
 #include "platform/os/clock.h"
 #include "platform/os/file_faults.h"
 
@@ -218,25 +219,6 @@ std::string Describe(const CrashPoint& point, unsigned seed) {
          ", change " + std::to_string(point.change) + ", seed " + std::to_string(seed);
 }
 
-// In the child: from now on every file change counts, and the `change`-th ends the process.
-void DieAtChange(const CrashPoint& point) {
-  static int seen = 0;
-  static bool dying = false;
-  os::SetFileFaultHook([point](os::FileChange change, const std::string&, uint64_t,
-                               size_t count) -> os::FileFault {
-    // Opens and reads leave the disk as it was: they are not crash points.
-    if (change == os::FileChange::Open || change == os::FileChange::Read) return {};
-    if (dying || ++seen < point.change) {
-      if (dying) _exit(0);
-      return {};
-    }
-    if (!point.torn || change != os::FileChange::Write || count < 2) _exit(0);
-    // Half the bytes get there; whatever the engine does next (undo, cleanup) dies at its first change.
-    dying = true;
-    return {EIO, count / 2};
-  });
-}
-
 // The child: opens the file, waits for `go`, makes one commit and reports it through `ackFd`;
 // ended by the hook on the way, or after reporting.
 [[noreturn]] void CommitOnceAndDie(const std::string& name, const CrashPoint& point, unsigned seed, int goFd,
@@ -247,7 +229,7 @@ void DieAtChange(const CrashPoint& point) {
     Root root = ReadRoot(manager);
     char go;
     if (read(goFd, &go, 1) != 1) _exit(3);
-    DieAtChange(point);
+    testing::DieAtFileChange(point.change, point.torn);
     std::mt19937 random(seed);
     MakeChanges(manager, root, random);
     manager.ApplyChanges(kCommitter);

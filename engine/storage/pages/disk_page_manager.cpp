@@ -80,6 +80,7 @@ void TDUDDiskPageManager::RequireOpen() const {
 
 void TDUDDiskPageManager::RequireWritable() const {
   RequireOpen();
+  if (halfWritten_) RaiseError(31061, fileName_);
   if (readOnly_) RaiseError(10467, fileName_);
 }
 
@@ -275,10 +276,16 @@ void TDUDDiskPageManager::OpenDatabaseFile(const std::string& fileName, const st
     bool rolledBack = false;
     if (journal_->NeedsRollBack()) {
       if (readOnly_) RaiseError(10468, fileName);
-      rolledBack = journal_->RollBack(file_, uncommitted);
+      const TDUDJournalOwner owner = TDUDJournalOwner::Read(file_, FindDatabaseBase(file_));
+      rolledBack = journal_->RollBack(file_, uncommitted, owner);
     }
     ReadDatabase(password, needsRepair);
     if (rolledBack) ReleaseUncommittedPages(uncommitted);
+    // Still marked as being written after any rollback: a commit died with nothing left to undo
+    // it. Building further commits on that file would bury the damage; it is read (so that it
+    // can be repaired) and not written.
+    halfWritten_ = header_.state == kStateCommitting;
+    if (halfWritten_) readOnly = readOnly_ = true;
   } catch (...) {
     ResetState();
     throw;
@@ -386,6 +393,7 @@ void TDUDDiskPageManager::ResetState() {
   lockingUnavailable_ = false;
   recovering_ = false;
   mustReopen_ = false;
+  halfWritten_ = false;
   droppedSessions_.clear();
   readOnly_ = false;
   multiUser_ = false;
@@ -430,7 +438,7 @@ void TDUDDiskPageManager::RollBackAbandonedCommit() {
   if (!lock.Held()) RaiseError(30988);
   std::vector<int32_t> uncommitted;
   // False when another survivor got there first.
-  if (!journal_->RollBack(file_, uncommitted)) return;
+  if (!journal_->RollBack(file_, uncommitted, TDUDJournalOwner::Read(file_, base_))) return;
   ReadHeaderFromFile();
   ReleaseUncommittedPages(uncommitted);
   // Cached pages need no dropping: each is checked against the change stamp in the file, and the
@@ -479,7 +487,7 @@ void TDUDDiskPageManager::WriteMapChanges() {
 // ---- journaled writes ----
 
 void TDUDDiskPageManager::BeginJournal() {
-  if (!journal_->IsLive()) journal_->Begin(file_.Size());
+  if (!journal_->IsLive()) journal_->Begin(file_.Size(), TDUDJournalOwner::Read(file_, base_));
 }
 
 void TDUDDiskPageManager::ProtectPage(int32_t pageNo) {
@@ -589,7 +597,12 @@ bool TDUDDiskPageManager::ReadPage(TDUDPage& page) {
   CheckPageNo(pageNo);
   page.EnsureBuffer();
   std::span<uint8_t> bytes(page.Buffer(), static_cast<size_t>(PageSize()));
-  if (file_.ReadAt(PageOffsetOf(pageNo), bytes).transferred != bytes.size()) {
+  const os::IoResult read = file_.ReadAt(PageOffsetOf(pageNo), bytes);
+  // A read the system failed is tried once more, and raises when it fails again: taken for a
+  // missing page, a passing failure would become lost data (a repair copies around such pages).
+  if (read.error != 0) {
+    ReadExactly(file_, PageOffsetOf(pageNo), bytes);
+  } else if (read.transferred != bytes.size()) {
     page.SetStamp(kUnknownStamp);
     return false;
   }
@@ -724,7 +737,7 @@ void TDUDDiskPageManager::RollBackToLastCommit() {
   if (!journal_->IsLive()) return;
   journal_->Sync();
   std::vector<int32_t> uncommitted;
-  journal_->RollBack(file_, uncommitted);
+  journal_->RollBack(file_, uncommitted, TDUDJournalOwner::Read(file_, base_));
   ReadHeaderFromFile();
   ReleaseUncommittedPages(uncommitted);
 }
@@ -732,18 +745,38 @@ void TDUDDiskPageManager::RollBackToLastCommit() {
 void TDUDDiskPageManager::AbandonFailedCommit() {
   // The file holds part of the commit: put it back as the last commit left it. Every session's
   // changes are lost with it, since their allocations were undone too; the sessions that had any
-  // can commit nothing more until they cancel (roll back), and then go on.
-  for (int32_t sessionID : SessionsWithChanges()) droppedSessions_.insert(sessionID);
+  // can commit nothing more until they cancel (roll back), and then go on. Whatever fails here,
+  // out of memory included, leaves the file refusing work: a later commit would otherwise end the
+  // journal over a half-written file.
   try {
+    for (int32_t sessionID : SessionsWithChanges()) droppedSessions_.insert(sessionID);
     RollBackToLastCommit();
-  } catch (const EDUDException&) {
-    // What could not be undone now is undone from the journal when the file is next opened.
+  } catch (...) {
+    // Undone from the journal by a later cancel (RetryFailedRollBack) or the next opening.
     mustReopen_ = true;
   }
-  DropAllPages();
+  try {
+    DropAllPages();
+  } catch (...) {
+    mustReopen_ = true;
+  }
+}
+
+void TDUDDiskPageManager::RetryFailedRollBack() {
+  if (!mustReopen_ || !journal_ || !journal_->IsLive()) return;
+  // The rollback writes the same pre-images however often it runs.
+  mustReopen_ = false;
+  try {
+    RollBackToLastCommit();
+    DropAllPages();
+  } catch (...) {
+    mustReopen_ = true;
+    throw;
+  }
 }
 
 void TDUDDiskPageManager::CancelChanges(int32_t sessionID) {
+  if (IsOpen()) RetryFailedRollBack();
   droppedSessions_.erase(sessionID);
   TDUDPageManager::CancelChanges(sessionID);
   if (IsOpen() && !readOnly_) SettleJournal(false);

@@ -20,8 +20,13 @@
 // whole or not at all, and nobody starts a journal of its own over it.
 //
 // A commit that fails half-way puts the file back as the last commit left it and drops every
-// session's changes; the sessions that had changes must cancel before they commit again. Only
-// when that rollback fails too must the file be reopened (its journal then undoes the commit).
+// session's changes; the sessions that had changes must cancel before they commit again. When
+// that rollback fails too (whatever the failure), the file refuses all work until a cancel
+// retries the rollback successfully or the file is reopened (its journal then undoes the commit).
+//
+// A file whose header says a commit was under way, with no journal to undo it, opens read-only
+// and needing repair. A journal beside the file that belongs to another file (journal_owner.h)
+// is neither applied nor removed: the opening fails (31060), naming both.
 #pragma once
 
 #include <array>
@@ -58,8 +63,8 @@ class TDUDDiskPageManager : public TDUDPageManager, private TDUDMapPageStore {
                           uint16_t pagesPerExtent, uint16_t pageSize, const TDUDFileFormat& format = {});
   // Opens the file; an unfinished commit is rolled back first. A file that cannot be written
   // opens read-only (and not multi-user); an exclusive open is never multi-user. `needsRepair` is
-  // set for a file whose last commit did not finish without a journal to undo it, or of an old
-  // format version. Pages are decrypted with the algorithm the file names, whatever the caller's
+  // set for a file whose last commit did not finish without a journal to undo it (such a file
+  // also opens read-only), or of an old format version. Pages are decrypted with the algorithm the file names, whatever the caller's
   // setting.
   void OpenDatabaseFile(const std::string& fileName, const std::string& password, uint8_t algorithm,
                         bool& multiUser, bool exclusive, bool& needsRepair, bool& readOnly);
@@ -80,6 +85,8 @@ class TDUDDiskPageManager : public TDUDPageManager, private TDUDMapPageStore {
 
   const std::string& FileName() const { return fileName_; }
   const TDUDDatabaseHeader& Header() const { return header_; }
+  // Whether the file was left half-written by a commit nothing could undo (it is read-only).
+  bool HalfWritten() const { return halfWritten_; }
   bool Sealed() const { return seal_ != nullptr; }
   uint64_t BaseOffset() const { return base_; }
   bool ReadOnly() const { return readOnly_; }
@@ -188,8 +195,12 @@ class TDUDDiskPageManager : public TDUDPageManager, private TDUDMapPageStore {
   // With a live journal: the file, header and page accounting back as the last commit left them.
   void RollBackToLastCommit();
   // After a commit failed half-way: the file is rolled back and every session's changes dropped;
-  // when even the rollback fails the manager refuses work until the file is reopened.
+  // when even the rollback fails the manager refuses work until it is retried or the file is
+  // reopened.
   void AbandonFailedCommit();
+  // After a failed commit whose rollback failed too: the rollback again; the manager works again
+  // once it succeeds. Nothing to do otherwise.
+  void RetryFailedRollBack();
 
   os::File file_;
   std::string fileName_;
@@ -209,6 +220,8 @@ class TDUDDiskPageManager : public TDUDPageManager, private TDUDMapPageStore {
   bool multiUser_ = false;
   bool recovering_ = false;
   bool mustReopen_ = false;
+  // The header said a commit was under way and no journal undid it: read-only (31061 on writes).
+  bool halfWritten_ = false;
   // Sessions whose changes a failed commit dropped: they must cancel before they commit again.
   std::set<int32_t> droppedSessions_;
   // Single-user work goes on without operating-system locks when the file system refuses them.

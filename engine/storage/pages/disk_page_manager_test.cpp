@@ -19,22 +19,11 @@ namespace {
 using testing::CodeOf;
 using testing::FileBytes;
 using testing::IntegrityProblem;
+using testing::OpenResult;
+using testing::Open;
 using testing::ScratchDirectory;
 
 constexpr int32_t kSession = 1;
-
-struct OpenResult {
-  bool multiUser = false;
-  bool needsRepair = false;
-  bool readOnly = false;
-};
-
-OpenResult Open(TDUDDiskPageManager& manager, const std::string& name, const std::string& password = "",
-                bool multiUser = false, bool readOnly = false) {
-  OpenResult result{multiUser, false, readOnly};
-  manager.OpenDatabaseFile(name, password, 0, result.multiUser, false, result.needsRepair, result.readOnly);
-  return result;
-}
 
 // A new page of the session holding `value` in every data byte.
 int32_t AddPage(TDUDPageManager& manager, int32_t session, uint8_t value) {

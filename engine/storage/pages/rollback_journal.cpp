@@ -12,14 +12,21 @@
 namespace dud {
 namespace {
 
-constexpr char kMagic[8] = {'D', 'U', 'D', 'J', 'R', 'N', 'L', '1'};
-constexpr size_t kHeaderSize = 24;
+constexpr char kMagic[8] = {'D', 'U', 'D', 'J', 'R', 'N', 'L', '2'};
+constexpr size_t kHeaderSize = 40;
+constexpr size_t kHeaderCrcAt = 36;
+// Journals written before they named their file.
+constexpr char kOwnerlessMagic[8] = {'D', 'U', 'D', 'J', 'R', 'N', 'L', '1'};
+constexpr size_t kOwnerlessHeaderSize = 24;
+constexpr size_t kOwnerlessHeaderCrcAt = 20;
 constexpr size_t kRecordHeaderSize = 24;
 constexpr uint32_t kPreImage = 1;
 constexpr uint32_t kCheckpoint = 2;
 // Pre-images gather in memory and go to the file in pieces of about this size: few writes, and a
 // buffer small enough to stay in the processor's cache however many pages a commit protects.
 constexpr size_t kWriteOutBytes = 1 << 20;
+// A rollback reads the journal in pieces of at most this size.
+constexpr size_t kRollBackPiece = 1 << 16;
 
 uint32_t RecordCrc(const uint8_t* recordHeader, std::span<const uint8_t> data) {
   return Crc32(Crc32(0, std::span<const uint8_t>(recordHeader, 16)), data);
@@ -51,7 +58,7 @@ void TDUDRollbackJournal::OpenFile() {
   }
 }
 
-void TDUDRollbackJournal::Begin(uint64_t databaseSize) {
+void TDUDRollbackJournal::Begin(uint64_t databaseSize, const TDUDJournalOwner& owner) {
   OpenFile();
   // Another process writing the same database holds the journal.
   if (!file_.Lock(0, 1, os::LockKind::Exclusive)) RaiseError(10469);
@@ -68,7 +75,9 @@ void TDUDRollbackJournal::Begin(uint64_t databaseSize) {
   pending_.assign(kHeaderSize, 0);
   std::memcpy(pending_.data(), kMagic, sizeof kMagic);
   StoreLE(pending_.data() + 8, databaseSize);
-  StoreLE(pending_.data() + 20, Crc32(0, std::span<const uint8_t>(pending_.data(), 20)));
+  StoreLE(pending_.data() + 16, owner.commitCounter);
+  std::copy(owner.fileID.begin(), owner.fileID.end(), pending_.begin() + 20);
+  StoreLE(pending_.data() + kHeaderCrcAt, Crc32(0, std::span<const uint8_t>(pending_.data(), kHeaderCrcAt)));
   live_ = true;
 }
 
@@ -150,11 +159,24 @@ void TDUDRollbackJournal::Close(bool remove) {
   if (remove) os::DeleteFile(name_);
 }
 
-bool TDUDRollbackJournal::HoldsWork(os::File& journal) {
+std::optional<TDUDRollbackJournal::Start> TDUDRollbackJournal::ReadStart(os::File& journal) {
   uint8_t header[kHeaderSize];
-  if (journal.Size() < kHeaderSize || journal.ReadAt(0, header).transferred != kHeaderSize) return false;
-  return std::memcmp(header, kMagic, sizeof kMagic) == 0 &&
-         LoadLE<uint32_t>(header + 20) == Crc32(0, std::span<const uint8_t>(header, 20));
+  const uint64_t size = journal.Size();
+  if (size < kOwnerlessHeaderSize) return std::nullopt;
+  const size_t length = static_cast<size_t>(std::min<uint64_t>(size, kHeaderSize));
+  // A read that fails raises: taking the journal for empty would leave its work undone.
+  ReadExactly(journal, 0, std::span<uint8_t>(header, length));
+  auto intact = [&](size_t crcAt) {
+    return length >= crcAt + 4 &&
+           LoadLE<uint32_t>(header + crcAt) == Crc32(0, std::span<const uint8_t>(header, crcAt));
+  };
+  if (std::memcmp(header, kOwnerlessMagic, sizeof kOwnerlessMagic) == 0 && intact(kOwnerlessHeaderCrcAt))
+    return Start{kOwnerlessHeaderSize, LoadLE<uint64_t>(header + 8), std::nullopt};
+  if (std::memcmp(header, kMagic, sizeof kMagic) != 0 || !intact(kHeaderCrcAt)) return std::nullopt;
+  TDUDJournalOwner owner;
+  owner.commitCounter = LoadLE<int32_t>(header + 16);
+  std::copy_n(header + 20, owner.fileID.size(), owner.fileID.begin());
+  return Start{kHeaderSize, LoadLE<uint64_t>(header + 8), owner};
 }
 
 bool TDUDRollbackJournal::NeedsRollBack() {
@@ -180,45 +202,83 @@ bool TDUDRollbackJournal::IsLeftBehind(os::File& journal) {
   return journal.Size() > 0 && !journal.IsRegionLocked(0, 1, os::LockKind::Exclusive) && HoldsWork(journal);
 }
 
-bool TDUDRollbackJournal::RollBack(os::File& database, std::vector<int32_t>& pendingPages) {
+uint64_t TDUDRollbackJournal::ScanRecords(uint64_t start, uint64_t& afterCheckpoint, uint64_t& size,
+                                          std::vector<int32_t>& pendingPages) {
+  const uint64_t end = file_.Size();
+  std::vector<uint8_t> piece(kRollBackPiece);
+  uint8_t record[kRecordHeaderSize];
+  afterCheckpoint = start;
+  uint64_t at = start;
+  while (end - at >= kRecordHeaderSize) {
+    ReadExactly(file_, at, record);
+    const uint32_t kind = LoadLE<uint32_t>(record);
+    const uint64_t length = LoadLE<uint32_t>(record + 4);
+    const uint64_t data = at + kRecordHeaderSize;
+    if ((kind != kPreImage && kind != kCheckpoint) || length > end - data) break;  // torn
+    uint32_t crc = Crc32(0, std::span<const uint8_t>(record, 16));
+    for (uint64_t done = 0; done < length;) {
+      const auto take = static_cast<size_t>(std::min<uint64_t>(length - done, piece.size()));
+      ReadExactly(file_, data + done, std::span<uint8_t>(piece.data(), take));
+      crc = Crc32(crc, std::span<const uint8_t>(piece.data(), take));
+      done += take;
+    }
+    if (crc != LoadLE<uint32_t>(record + 16)) break;  // torn
+    at = data + length;
+    if (kind == kCheckpoint) {
+      afterCheckpoint = at;
+      size = LoadLE<uint64_t>(record + 8);
+      std::vector<uint8_t> list(static_cast<size_t>(length));
+      ReadExactly(file_, data, list);
+      pendingPages.resize(list.size() / sizeof(int32_t));
+      for (size_t i = 0; i < pendingPages.size(); ++i)
+        pendingPages[i] = LoadLE<int32_t>(list.data() + i * sizeof(int32_t));
+    }
+  }
+  return at;
+}
+
+void TDUDRollbackJournal::RestorePreImages(os::File& database, uint64_t from, uint64_t to) {
+  std::vector<uint8_t> piece(kRollBackPiece);
+  uint8_t record[kRecordHeaderSize];
+  for (uint64_t at = from; at < to;) {
+    ReadExactly(file_, at, record);
+    const uint64_t length = LoadLE<uint32_t>(record + 4);
+    const uint64_t offset = LoadLE<uint64_t>(record + 8);
+    const uint64_t data = at + kRecordHeaderSize;
+    for (uint64_t done = 0; done < length;) {
+      const auto take = static_cast<size_t>(std::min<uint64_t>(length - done, piece.size()));
+      const std::span<uint8_t> bytes(piece.data(), take);
+      ReadExactly(file_, data + done, bytes);
+      WriteExactly(database, offset + done, bytes);
+      done += take;
+    }
+    at = data + length;
+  }
+}
+
+bool TDUDRollbackJournal::RollBack(os::File& database, std::vector<int32_t>& pendingPages,
+                                   const TDUDJournalOwner& owner) {
   pendingPages.clear();
   if (!live_ && !NeedsRollBack()) return false;
   OpenFile();
   if (!file_.Lock(0, 1, os::LockKind::Exclusive)) return false;
   // Another survivor may have rolled it back between the question and the lock.
-  if (!HoldsWork(file_)) {
+  const std::optional<Start> start = ReadStart(file_);
+  if (!start) {
     file_.Unlock(0, 1);
     return false;
   }
-  std::vector<uint8_t> journal(file_.Size());
-  ReadExactly(file_, 0, journal);
-  uint64_t size = LoadLE<uint64_t>(journal.data() + 8);
-  struct PreImage {
-    uint64_t offset;
-    std::span<const uint8_t> bytes;
-  };
-  std::vector<PreImage> preImages;
-  for (size_t at = kHeaderSize; at + kRecordHeaderSize <= journal.size();) {
-    const uint8_t* record = journal.data() + at;
-    uint32_t kind = LoadLE<uint32_t>(record);
-    uint64_t length = LoadLE<uint32_t>(record + 4);
-    if (length > journal.size() - at - kRecordHeaderSize) break;  // torn
-    std::span<const uint8_t> data(record + kRecordHeaderSize, length);
-    if (RecordCrc(record, data) != LoadLE<uint32_t>(record + 16)) break;  // torn
-    uint64_t offset = LoadLE<uint64_t>(record + 8);
-    if (kind == kPreImage) {
-      preImages.push_back({offset, data});
-    } else if (kind == kCheckpoint) {
-      preImages.clear();
-      size = offset;
-      pendingPages.resize(length / sizeof(int32_t));
-      for (size_t i = 0; i < pendingPages.size(); ++i) pendingPages[i] = LoadLE<int32_t>(data.data() + i * sizeof(int32_t));
-    } else {
-      break;
-    }
-    at += kRecordHeaderSize + length;
+  if (start->owner && !owner.Accepts(*start->owner)) {
+    if (!live_) file_.Unlock(0, 1);
+    RaiseError(31060, name_, database.Name());
   }
-  for (const PreImage& image : preImages) WriteExactly(database, image.offset, image.bytes);
+  // Two passes: the first finds where the intact records end and which checkpoint is the last
+  // (everything before it is void), the second writes back the pre-images after it. Checking
+  // first means no pre-image is written from a record that turns out torn.
+  uint64_t size = start->databaseSize;
+  uint64_t afterCheckpoint = 0;
+  const uint64_t end = ScanRecords(start->headerSize, afterCheckpoint, size, pendingPages);
+  RestorePreImages(database, afterCheckpoint, end);
   database.SetSize(size);
   database.Flush();
   live_ = true;

@@ -6,7 +6,12 @@
 // its state at the journal's start.
 //
 // File format (little-endian):
-//   header   "DUDJRNL1", database size at the start (u64), reserved u32, CRC-32 of the 20 bytes before
+//   header   "DUDJRNL2", database size at the start (u64), the database's commit counter at the
+//            start (i32), the database's 16-byte identity (journal_owner.h), CRC-32 of the 36
+//            bytes before. A journal is rolled back only into the file it belongs to; one that
+//            belongs elsewhere is left as it is and reported (31060). Journals written before
+//            identities existed start "DUDJRNL1", the size, a reserved u32 and the CRC-32 of the
+//            20 bytes before; they are rolled back into the file beside them as they always were.
 //   records  kind (u32), length (u32), offset (u64), CRC-32 (u32) of these 16 bytes and the data,
 //            reserved u32, then `length` data bytes
 // Record kinds:
@@ -14,7 +19,8 @@
 //   2 checkpoint: everything before it is void; `offset` is the database size to restore; the
 //     data lists (i32 each) pages allocated by sessions that had not committed at that moment
 // Reading stops at the first record that is short or fails its CRC: it was being written when the
-// process died, so the database write it guards never happened.
+// process died, so the database write it guards never happened. A rollback reads the journal in
+// pieces of bounded size, whatever the journal's size.
 //
 // While a journal is in use its first byte is locked, so another process can tell a journal of a
 // live writer from one left behind. Before a journal is first relied on, its directory is synced:
@@ -22,11 +28,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
+#include "engine/storage/pages/journal_owner.h"
 #include "engine/storage/pages/uninitialized_allocator.h"
 #include "platform/os/file.h"
 
@@ -45,8 +53,8 @@ class TDUDRollbackJournal {
   bool Durable() const { return durable_; }
   bool IsLive() const { return live_; }
 
-  // Starts a journal for a database file of the given size.
-  void Begin(uint64_t databaseSize);
+  // Starts a journal for a database file of the given size and owner.
+  void Begin(uint64_t databaseSize, const TDUDJournalOwner& owner);
   // Records the pre-image of a region (named by `key`: one key per page or header) unless this
   // journal already holds it. Bytes at or past the starting size need none: rolling back cuts the
   // file to that size.
@@ -64,8 +72,10 @@ class TDUDRollbackJournal {
 
   // Rolls the database back when a journal was left behind by a writer that is gone: restores the
   // pre-images and the size and syncs the database. Returns whether it rolled back; `pendingPages`
-  // receives the pages the caller must free. The journal stays until Discard.
-  bool RollBack(os::File& database, std::vector<int32_t>& pendingPages);
+  // receives the pages the caller must free. The journal stays until Discard. A journal that does
+  // not belong to the database (`owner`, as the file describes itself now) raises 31060 and is
+  // left untouched, as is the database.
+  bool RollBack(os::File& database, std::vector<int32_t>& pendingPages, const TDUDJournalOwner& owner);
   // Whether a journal left behind by a writer that is gone exists (RollBack would do something):
   // one that holds work and whose first byte nobody locks. Cheap while the journal is empty.
   bool NeedsRollBack();
@@ -79,9 +89,22 @@ class TDUDRollbackJournal {
   void OpenFile();
   // Whether the journal holds work of a writer that is gone.
   static bool IsLeftBehind(os::File& journal);
-  // Whether the journal file starts with a valid header: it guards work unless a live writer
+  struct Start {
+    uint64_t headerSize;
+    uint64_t databaseSize;
+    // None in a journal written before identities existed.
+    std::optional<TDUDJournalOwner> owner;
+  };
+  // The journal's header when it is intact: the journal then guards work unless a live writer
   // holds it.
-  static bool HoldsWork(os::File& journal);
+  static std::optional<Start> ReadStart(os::File& journal);
+  static bool HoldsWork(os::File& journal) { return ReadStart(journal).has_value(); }
+  // The end of the intact records from `start` on, and where the last checkpoint among them ends
+  // (`start` when there is none), whose database size and pending pages it fills in.
+  uint64_t ScanRecords(uint64_t start, uint64_t& afterCheckpoint, uint64_t& size,
+                       std::vector<int32_t>& pendingPages);
+  // Writes the pre-images of the records from `from` to `to` into the database.
+  void RestorePreImages(os::File& database, uint64_t from, uint64_t to);
   void Append(uint32_t kind, uint64_t offset, std::span<const uint8_t> data);
   // A record of `size` data bytes at the end of the pending bytes, its CRC not yet set; SealRecord
   // sets it once the data is in place.

@@ -145,7 +145,8 @@ void TDUDDiskDatabaseData::Commit(int32_t sessionID, bool flush) {
     lockManager_->ReleaseTransactionLocks(sessionID);
     throw;
   }
-  lockManager_->ReleaseTransactionLocks(sessionID);
+  // The changes are in the file whatever follows; locks kept for want of an edit lock are said so.
+  if (!lockManager_->ReleaseTransactionLocks(sessionID)) RaiseError(31062);
 }
 
 void TDUDDiskDatabaseData::Rollback(int32_t sessionID) {
