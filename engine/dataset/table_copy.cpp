@@ -54,8 +54,11 @@ bool CopyRecords(TDUDTable& sender, db::TDataSet& source, TDUDTable& target, con
     for (int i = 0; i < target.FieldCount(); ++i) {
       if (sourceFields[i] < 0) continue;
       db::TField& field = target.Fields(i);
+      // Only a value that does not fit its new field is noted and left out: a value that cannot be
+      // read (a failing file) ends the copy, which must not pass as complete without it.
+      const auto value = source.Fields(sourceFields[i]).Value();
       try {
-        field.SetValue(source.Fields(sourceFields[i]).Value());
+        field.SetValue(value);
       } catch (const std::exception& e) {
         if (onFailure == RecordFailure::Raise) throw;
         field.Clear();

@@ -25,8 +25,8 @@ inline const TDUDFileFormat kQuickSealed{.Sealed = true, .KeyDerivationRounds = 
 
 class ScratchDirectory {
  public:
-  ScratchDirectory() {
-    std::string pattern = os::TemporaryDirectory() + "/zavro-disk-XXXXXX";
+  explicit ScratchDirectory(const std::string& parent = os::TemporaryDirectory()) {
+    std::string pattern = parent + "/zavro-disk-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) std::abort();
     path_ = pattern;
   }
