@@ -7,6 +7,13 @@
 #include "engine/storage/pages/page_manager.h"
 
 namespace dud {
+namespace {
+
+// The session's pages were dropped (a failed commit, a closed store), its mark is unknown, or a
+// page to restore is still pinned.
+[[noreturn]] void RaiseSavepointLost() { RaiseError(31048); }
+
+}  // namespace
 
 void TDUDPageManager::MarkSavepoint(int32_t sessionID) {
   Session& session = SessionOf(sessionID);
@@ -32,8 +39,7 @@ void TDUDPageManager::NoteSavepointPage(Session& session, const TDUDPage& page, 
 
 void TDUDPageManager::RollbackToSavepoint(int32_t sessionID) {
   Session& session = SessionOf(sessionID);
-  // The session's pages were dropped (a failed commit, a closed store) or its mark is unknown.
-  if (session.savepoints.empty()) RaiseError(31048);
+  if (session.savepoints.empty()) RaiseSavepointLost();
   Savepoint mark = std::move(session.savepoints.back());
   session.savepoints.pop_back();
   NotePagesChanged();
@@ -48,14 +54,14 @@ void TDUDPageManager::RollbackToSavepoint(int32_t sessionID) {
     } else if (auto spilled = session.spilled.find(pageNo); spilled != session.spilled.end()) {
       page = &LoadSpilled(session, pageNo, spilled->second);
     }
-    if (page == nullptr || page->PinCount > 0) RaiseError(31048);
+    if (page == nullptr || page->PinCount > 0) RaiseSavepointLost();
     restores.emplace_back(page, &*bytes);
   }
   for (const auto& [pageNo, bytes] : mark.before) {
     if (bytes) continue;
     if (auto it = session.privatePages.find(pageNo); it != session.privatePages.end() && it->second->PinCount > 0)
-      RaiseError(31048);
-    if (auto it = cache_.find(pageNo); it != cache_.end() && it->second->PinCount > 0) RaiseError(31048);
+      RaiseSavepointLost();
+    if (auto it = cache_.find(pageNo); it != cache_.end() && it->second->PinCount > 0) RaiseSavepointLost();
   }
   for (auto& [page, bytes] : restores) {
     std::memcpy(page->Buffer(), bytes->data(), bytes->size());
