@@ -128,6 +128,8 @@ struct Change {
   std::function<void(TDUDDatabase&)> run;
 };
 
+void PrintTo(const Change& change, std::ostream* out) { *out << change.name; }
+
 class ChangeFaults : public ::testing::Test {
  protected:
   // Lijn (order lines with a BLOB and three indexes), Kopie (a copy target) and Bron (an import
