@@ -151,7 +151,8 @@ class ChangeFaults : public ::testing::Test {
     RunSql(database, "insert into Bron values ('thee', 2.2), ('soep', 5.5)");
     const auto lines = TableOf(database, "Lijn");
     lines->Open();
-    for (const char* article : {"koffie", "wijn", "water"}) AddLine(*lines, article, std::string(article).size());
+    for (const char* article : {"koffie", "wijn", "water"})
+      AddLine(*lines, article, static_cast<double>(std::string(article).size()));
     lines->Close();
     database.SetConnected(false);
     saved_ = ReadFile(File());
@@ -201,7 +202,7 @@ class ChangeFaults : public ::testing::Test {
     }
     ASSERT_NE(before, after) << change.name;
     for (int n = 1;; ++n) {
-      const std::string context = std::string(change.name) + ", file operation " + std::to_string(n) + " failing";
+      const std::string context = std::string(change.name) + ", file operation " + std::to_string(n);
       Restore();
       const auto database = Connect();
       int count = 0;
@@ -281,7 +282,8 @@ TEST_F(ChangeFaults, AFailedChangeInsideATransactionLeavesTheTransactionAsItWas)
 
   // Commits the steps marked in `run` in one transaction; with `n` the n-th file operation of the
   // changes that meet faults fails, and `run` is left telling which changes were made.
-  const auto transaction = [&](TDUDDatabase& database, std::vector<bool>& run, int n, bool& hit, bool& rollbackOnly) {
+  const auto transaction = [&](TDUDDatabase& database, std::vector<bool>& run, int n, bool& hit,
+                                bool& rollbackOnly) {
     database.EngineSession()->Database()->DatabasePages()->SetCacheCapacity(1);
     database.StartTransaction();
     const auto lines = TableOf(database, "Lijn");
@@ -408,7 +410,7 @@ class EveryChange : public ChangeFaults, public ::testing::WithParamInterface<Ch
 TEST_P(EveryChange, IsAllOrNothing) { CheckAllOrNothing(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Changes, EveryChange, ::testing::ValuesIn(kChanges),
-                         [](const ::testing::TestParamInfo<Change>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Change>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace dud

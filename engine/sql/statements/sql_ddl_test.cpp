@@ -63,9 +63,9 @@ TEST_P(SqlDdl, IntegerDefaultsBeyondSixtyFourBitsAreFloats) {
 // another value; a number beyond the float range is such a default for every number column, and
 // the text of it for a text column.
 TEST_P(SqlDdl, DefaultsThatDoNotFitTheirColumnAreRefused) {
-  for (const char* column : {"prijs FLOAT DEFAULT 1e999", "prijs FLOAT DEFAULT -1e999", "prijs INTEGER DEFAULT 1e30",
-                             "prijs SMALLINT DEFAULT 100000", "prijs LARGEINT DEFAULT 99999999999999999999",
-                             "prijs DATE DEFAULT 'geen datum'"}) {
+  for (const char* column : {"prijs FLOAT DEFAULT 1e999", "prijs FLOAT DEFAULT -1e999",
+                             "prijs INTEGER DEFAULT 1e30", "prijs SMALLINT DEFAULT 100000",
+                             "prijs LARGEINT DEFAULT 99999999999999999999", "prijs DATE DEFAULT 'nooit'"}) {
     const std::string message = ErrorOfRun(std::string("CREATE TABLE t# (id INTEGER, ") + column + ")");
     EXPECT_NE(message.find("31050"), std::string::npos) << column << ": " << message;
     EXPECT_NE(message.find("prijs"), std::string::npos) << column << ": " << message;

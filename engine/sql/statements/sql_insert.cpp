@@ -189,12 +189,14 @@ void TDUDSQLInsert::ExecuteValueRows(TDUDTable& table) {
   SetRowsAffected(PostAsOneChange(table, [&](std::vector<db::TBookmark>& posted) {
     for (TValueRow& row : rows_)
       PostRow(table, posted, [&] {
-        for (size_t i = 0; i < row.size(); ++i) StoreFieldValue(table, TargetField(table, i), row[i]->GetValue(true));
+        for (size_t i = 0; i < row.size(); ++i)
+          StoreFieldValue(table, TargetField(table, i), row[i]->GetValue(true));
       });
   }));
 }
 
-void TDUDSQLInsert::PostRow(TDUDTable& table, std::vector<db::TBookmark>& posted, const std::function<void()>& fill) {
+void TDUDSQLInsert::PostRow(TDUDTable& table, std::vector<db::TBookmark>& posted,
+                            const std::function<void()>& fill) {
   table.Append();
   try {
     fill();

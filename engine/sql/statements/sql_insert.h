@@ -50,9 +50,11 @@ class TDUDSQLInsert : public TDUDSQLGrammarCommand {
   // Appends one record per row of `rows`, its column i into target column i.
   int64_t AppendRows(TDUDTable& table, TDUDTable& rows) const;
   // Appends a record, fills it and posts it, adding its bookmark to `posted`; a failure cancels it.
-  static void PostRow(TDUDTable& table, std::vector<db::TBookmark>& posted, const std::function<void()>& fill);
+  static void PostRow(TDUDTable& table, std::vector<db::TBookmark>& posted,
+                      const std::function<void()>& fill);
   // Runs `postRows` as one change of the table (see Execute); returns the number of rows posted.
-  static int64_t PostAsOneChange(TDUDTable& table, const std::function<void(std::vector<db::TBookmark>&)>& postRows);
+  static int64_t PostAsOneChange(TDUDTable& table,
+                                 const std::function<void(std::vector<db::TBookmark>&)>& postRows);
   // Deletes the rows posted, the last first.
   static void DeletePosted(TDUDTable& table, const std::vector<db::TBookmark>& posted);
   // "')' or ','" where a list goes on or ends.

@@ -113,8 +113,9 @@ void TDUDSQLUpdate::Execute(bool, bool&) {
   cursor.BeginTableAccess();
   try {
     // Inside a transaction the batch is a savepoint: a failing row takes the statement's rows back.
-    SetRowsAffected(cursor.InTransaction() ? writer.Cursor()->RunInBatch([&] { return UpdateRows(selection, writer); })
-                                           : UpdateInBatch(selection, writer));
+    SetRowsAffected(cursor.InTransaction()
+                        ? writer.Cursor()->RunInBatch([&] { return UpdateRows(selection, writer); })
+                        : UpdateInBatch(selection, writer));
   } catch (...) {
     cursor.EndTableAccess();
     throw;

@@ -84,10 +84,11 @@ void TDUDCompressedBLOBStream::ReadHeaders() {
     // file: checked against what is left of the stream before it is added to anything.
     if (header.NextHeaderOffset < Header::kSize || header.NextHeaderOffset > streamSize - position)
       RaiseBlobDamaged("compressed block " + std::to_string(i) + " gives its successor at offset " +
-                       std::to_string(header.NextHeaderOffset) + " of a value of " + std::to_string(streamSize) +
-                       " bytes from " + std::to_string(position));
+                       std::to_string(header.NextHeaderOffset) + " of a value of " +
+                       std::to_string(streamSize) + " bytes from " + std::to_string(position));
     const int64_t next = position + header.NextHeaderOffset;
-    if (underlying_.Seek(next, soBeginning) != next) RaiseError(10083, next, underlying_.Position(), underlying_.Size());
+    if (underlying_.Seek(next, soBeginning) != next)
+      RaiseError(10083, next, underlying_.Position(), underlying_.Size());
     position = next;
   }
   RecountSizes();

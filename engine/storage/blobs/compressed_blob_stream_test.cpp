@@ -231,7 +231,8 @@ TEST(CompressedBLOBStream, DamagedHeaderChainsAreRefusedWithoutLooping) {
       std::vector<uint8_t> stored = ReadAll(underlying);
       StoreLE<int64_t>(stored.data() + header + 12, offset);
       damaged.Write(stored.data(), static_cast<int64_t>(stored.size()));
-      EXPECT_EQ(CodeOf([&] { TDUDCompressedBLOBStream(damaged, descriptor, false); }), 10520) << header << " " << offset;
+      EXPECT_EQ(CodeOf([&] { TDUDCompressedBLOBStream(damaged, descriptor, false); }), 10520)
+          << header << " " << offset;
     }
 }
 

@@ -59,8 +59,8 @@ void TDUDPageManager::RollbackToSavepoint(int32_t sessionID) {
   }
   for (const auto& [pageNo, bytes] : mark.before) {
     if (bytes) continue;
-    if (auto it = session.privatePages.find(pageNo); it != session.privatePages.end() && it->second->PinCount > 0)
-      RaiseSavepointLost();
+    const auto owned = session.privatePages.find(pageNo);
+    if (owned != session.privatePages.end() && owned->second->PinCount > 0) RaiseSavepointLost();
     if (auto it = cache_.find(pageNo); it != cache_.end() && it->second->PinCount > 0) RaiseSavepointLost();
   }
   for (auto& [page, bytes] : restores) {

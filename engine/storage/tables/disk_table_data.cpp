@@ -341,6 +341,9 @@ void TDUDDiskTableData::DeleteTable(int32_t sessionID, bool force) {
     });
   } catch (...) {
     ForgetFailedSchemaChange();
+    // A commit can fail after it reached the file (its journal could not be emptied): then the
+    // object goes as the table did, and the failure is still reported.
+    if (Disk().TableList().Find(tableName_) == nullptr) DestroyWhenUnused();
     throw;
   }
   Close();
@@ -368,8 +371,7 @@ void TDUDDiskTableData::ReplaceTable(TDUDTableData& replacedTable, int32_t sessi
   } catch (...) {
     replaced.ForgetFailedSchemaChange();
     if (openedHere) Close();
-    // A commit can fail after it reached the file (its journal could not be emptied): then the
-    // objects follow the file, and the failure is still reported.
+    // As for a deletion: when the commit reached the file the objects follow it.
     if (Disk().TableList().Find(oldName) == nullptr) TakePlaceOf(replaced, newName);
     throw;
   }
