@@ -1,6 +1,7 @@
 #include "engine/dataset/local_cursor.h"
 
 #include <cstring>
+#include <exception>
 
 #include "engine/core/object_names.h"
 #include "engine/storage/tables/database_data.h"
@@ -10,6 +11,18 @@
 
 namespace dud {
 namespace {
+
+// The text of the exception being handled, if any (a batch is rolled back from a handler).
+std::string CurrentFailureText() {
+  try {
+    if (const std::exception_ptr failure = std::current_exception()) std::rethrow_exception(failure);
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    // Not one of the engine's: nothing to name.
+  }
+  return {};
+}
 
 bool IsBuiltInDatabase(const TDUDDatabaseData& database) {
   return &database == &MemoryDatabase() || &database == &TemporaryDatabase();
@@ -83,10 +96,25 @@ void TDUDLocalCursor::EmptyTable() {
   table->EmptyTable(SessionID());
 }
 
-void TDUDLocalCursor::RenameTable(const std::string& newName) {
-  TableAccess access(*this);
+TDUDTableData& TDUDLocalCursor::TableToRename() {
   TDUDTableData* table = FindTable();
   if (table == nullptr) RaiseError(20134, TableName);
+  return *table;
+}
+
+void TDUDLocalCursor::ReplaceTable(const std::string& replacedName) {
+  TableAccess access(*this);
+  TDUDTableData& table = TableToRename();
+  TDUDLocalCursor replacedCursor(EngineSession(), replacedName);
+  TDUDTableData* replaced = replacedCursor.FindTable();
+  if (replaced == nullptr || replaced == &table) return RenameTable(replacedName);
+  table.ReplaceTable(*replaced, SessionID());
+  TableName = replacedName;
+}
+
+void TDUDLocalCursor::RenameTable(const std::string& newName) {
+  TableAccess access(*this);
+  TDUDTableData* table = &TableToRename();
   // Only a change of letter case may reuse the table's own name.
   if (newName == TableName) RaiseError(30452, TableName);
   CheckNewTableName(newName);
@@ -305,21 +333,56 @@ int64_t TDUDLocalCursor::LastAutoincValue(int fieldIndex) {
 }
 
 void TDUDLocalCursor::BeginBatch() {
-  if (!InTransaction()) InBatch = true;
+  EngineSession().CheckChangesAllowed();
+  TableAccess access(*this);
+  // Records kept outside pages (in-memory tables) cannot be held back: their changes are applied
+  // one by one, as dropping the batch's page changes would drop only their index entries.
+  if (!OpenedTable().KeepsSavepoints()) return;
+  if (InTransaction())
+    batchSavepoint_ = BeginChange();
+  else
+    InBatch = true;
 }
 
 void TDUDLocalCursor::CommitBatch() {
+  TableAccess access(*this);
+  if (batchSavepoint_) {
+    batchSavepoint_ = false;
+    OpenedTable().ReleaseSavepoint(SessionID());
+  }
   if (!InBatch) return;
   InBatch = false;
-  TableAccess access(*this);
-  OpenedTable().ApplyChanges(SessionID(), InTransaction());
+  try {
+    OpenedTable().ApplyChanges(SessionID(), InTransaction());
+  } catch (...) {
+    // A failed commit leaves nothing of the batch to keep: its changes go, and the table follows.
+    OpenedTable().CancelChanges(SessionID(), InTransaction());
+    throw;
+  }
 }
 
 void TDUDLocalCursor::RollbackBatch() {
+  TableAccess access(*this);
+  if (batchSavepoint_) {
+    batchSavepoint_ = false;
+    TakeBackChange(true, CurrentFailureText());
+  }
   if (!InBatch) return;
   InBatch = false;
-  TableAccess access(*this);
   OpenedTable().CancelChanges(SessionID(), InTransaction());
+}
+
+int64_t TDUDLocalCursor::RunInBatch(const std::function<int64_t()>& work) {
+  BeginBatch();
+  int64_t result = 0;
+  try {
+    result = work();
+  } catch (...) {
+    RollbackBatch();
+    throw;
+  }
+  CommitBatch();
+  return result;
 }
 
 bool TDUDLocalCursor::CheckConstraints(bool isInsert) {

@@ -3,6 +3,8 @@
 // object's lock, with the re-read checks that catch records changed or deleted by another writer.
 #pragma once
 
+#include <functional>
+
 #include <memory>
 #include <vector>
 
@@ -28,6 +30,10 @@ class TDUDLocalCursor : public TDUDCursor {
   // Refuses the table's own name (30452; another letter case is a rename) and the name of another
   // table (30451).
   void RenameTable(const std::string& newName) override;
+  // The cursor's table takes the name of another table of the database, which is deleted in the
+  // same change (a table built aside replacing the one it was built for). Without such a table it
+  // is a rename.
+  void ReplaceTable(const std::string& replacedName);
   void InitFieldDefs() override;
   // A table the in-memory or temporary database does not hold raises 10028.
   void OpenTable(const TDUDFieldDefs& fields = {}, const TDUDIndexDefs& indexes = {},
@@ -96,6 +102,9 @@ class TDUDLocalCursor : public TDUDCursor {
   void BeginBatch() override;
   void CommitBatch() override;
   void RollbackBatch() override;
+  // Runs `work` in a batch: committed when it returns, rolled back when it raises. Returns what
+  // `work` returns.
+  int64_t RunInBatch(const std::function<int64_t()>& work);
   // Raises the first violation's message.
   bool CheckConstraints(bool isInsert) override;
 
@@ -137,6 +146,8 @@ class TDUDLocalCursor : public TDUDCursor {
   // The table object of this cursor's table (loaded when the table is stored but was not opened
   // since the file was), or none.
   TDUDTableData* FindTable();
+  // FindTable for a rename: 20134 when the table does not exist.
+  TDUDTableData& TableToRename();
   // The RecordID of the record in CurrentBuffer (none without a buffer): the record a record
   // lock is about.
   RecordID BufferRecord() const;
@@ -154,6 +165,16 @@ class TDUDLocalCursor : public TDUDCursor {
   // The record lock, and outside a transaction the table lock the operation took.
   void ReleaseEditLocks(int tableLockType = ltEdit);
   void RunPost(bool isInsert);
+  // Before a record change: inside a transaction marks a savepoint when the table keeps them.
+  // Returns whether it did.
+  bool BeginChange();
+  // After a failed change: back to its savepoint, or without one (outside a transaction) the
+  // session's held changes are dropped. When the savepoint cannot be gone back to, the transaction
+  // becomes rollback-only and 31046 names the failure (in a rollback-only transaction every
+  // change is refused with 31047 first).
+  void TakeBackChange(bool toSavepoint, const std::string& failure);
+  // A batch inside a transaction is a savepoint of the statement that began it.
+  bool batchSavepoint_ = false;
   // FilterCallback: the filter expression, then the record callback; none when neither is set.
   void InstallFilterCallback();
 

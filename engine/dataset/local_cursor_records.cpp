@@ -83,6 +83,7 @@ void TDUDLocalCursor::PostRecord(bool isInsert) {
   ResultCode = crOK;
   ResultMessage.clear();
   if (CurrentBuffer == nullptr) RaiseError(10517);
+  EngineSession().CheckChangesAllowed();
   const int writeLock = InTransaction() ? ltTransactionWrite : ltWrite;
   if (UsesLocks() && !LockTableWithRetries(writeLock, kPostLockTries, kPostLockPauseMs)) {
     ResultCode = crTableLocked;
@@ -90,19 +91,40 @@ void TDUDLocalCursor::PostRecord(bool isInsert) {
   }
   {
     TableAccess access(*this);
+    const bool savepoint = BeginChange();
     try {
       RunPost(isInsert);
     } catch (const std::exception& e) {
       // Whatever the storage raised while posting is reported, not thrown; its half-done page
-      // changes are dropped.
+      // changes are taken back. Only a failure to take them back raises.
       ResultCode = crPostException;
       ResultMessage = e.what();
-      OpenedTable().CancelChanges(SessionID(), InTransaction());
+      TakeBackChange(savepoint, e.what());
     }
+    if (ResultCode != crPostException && savepoint) OpenedTable().ReleaseSavepoint(SessionID());
   }
   if (!UsesLocks()) return;
   if (!isInsert && ResultCode != crPostException) ReleaseEditLocks();
   if (!InTransaction()) UnlockTable(ltWrite, false);
+}
+
+bool TDUDLocalCursor::BeginChange() {
+  const bool savepoint = InTransaction() && OpenedTable().KeepsSavepoints();
+  if (savepoint) OpenedTable().MarkSavepoint(SessionID());
+  return savepoint;
+}
+
+void TDUDLocalCursor::TakeBackChange(bool toSavepoint, const std::string& failure) {
+  if (!toSavepoint) {
+    OpenedTable().CancelChanges(SessionID(), InTransaction());
+    return;
+  }
+  try {
+    OpenedTable().RollbackToSavepoint(SessionID());
+  } catch (const std::exception&) {
+    EngineSession().RollbackOnly = true;
+    RaiseError(31046, failure);
+  }
 }
 
 void TDUDLocalCursor::RunPost(bool isInsert) {
@@ -152,6 +174,7 @@ void TDUDLocalCursor::CancelRecord(bool wasInsert) {
 void TDUDLocalCursor::DeleteRecord() {
   ResultCode = crOK;
   if (CurrentBuffer == nullptr) RaiseError(10518);
+  EngineSession().CheckChangesAllowed();
   if (IsTemporary()) {
     ResultCode = crDeleteTemporary;
     return;
@@ -168,8 +191,10 @@ void TDUDLocalCursor::DeleteRecord() {
       return;
     }
   }
+  bool savepoint = false;
   try {
     TableAccess access(*this);
+    savepoint = BeginChange();
     bool found = false;
     const std::vector<uint8_t> image = ReReadCurrent(found);
     // While the record is being edited the buffer holds the user's changes; the record as it was
@@ -183,9 +208,14 @@ void TDUDLocalCursor::DeleteRecord() {
     // A deleted record leaves the cursor on its neighbour, whose image the table reads into the
     // buffer.
     if (ResultCode == crOK && !OpenedTable().DeleteRecord(*this)) ResultCode = crDeleteFailed;
-  } catch (...) {
+    if (savepoint) OpenedTable().ReleaseSavepoint(SessionID());
+  } catch (const std::exception& e) {
     // A failure must not leave the record locked: nothing would give it back.
     if (UsesLocks()) ReleaseEditLocks(writeLock);
+    if (table_ != nullptr) {
+      TableAccess access(*this);
+      TakeBackChange(savepoint, e.what());
+    }
     throw;
   }
   if (UsesLocks()) ReleaseEditLocks(writeLock);

@@ -161,6 +161,7 @@ void TDUDLocalSession::StartTransaction() {
 
 void TDUDLocalSession::Commit(bool flush) {
   if (!InTransaction) RaiseError(20229);
+  CheckChangesAllowed();
   EndTransaction(true, flush);
 }
 
@@ -179,6 +180,7 @@ void TDUDLocalSession::EndTransaction(bool commit, bool flush) {
     return;
   }
   InTransaction = false;
+  RollbackOnly = false;
   database.Rollback(SessionID);
 }
 

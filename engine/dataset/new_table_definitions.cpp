@@ -34,7 +34,12 @@ void NormaliseAdvFieldDefs(TDUDAdvFieldDefs& fields) {
     const TDUDBaseFieldType base = field.BaseType();
     if (field.Size != 0 && !IsStringBaseType(base) && base != bftBytes && base != bftVarBytes) field.Size = 0;
     if (field.AdvancedType == aftGuid) field.Size = kGuidSize;
-    NormaliseValue(field.DefaultValue, base, field.Size);
+    try {
+      NormaliseValue(field.DefaultValue, base, field.Size);
+    } catch (const EDUDException& e) {
+      // A default the column cannot hold must not become some other value.
+      RaiseError(31050, field.Name, e.what());
+    }
     NormaliseValue(field.MinValue, base, field.Size);
     NormaliseValue(field.MaxValue, base, field.Size);
   }

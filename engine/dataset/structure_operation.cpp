@@ -28,7 +28,13 @@ std::string TableCursors::FreeTableName(const std::string& stem) const {
 }
 
 void TableCursors::Create(const std::string& tableName, const TDUDTableDefinitions& definitions) const {
-  Cursor(tableName, false)->CreateTable(definitions.Fields, definitions.Indexes, definitions.Constraints);
+  try {
+    Cursor(tableName, false)->CreateTable(definitions.Fields, definitions.Indexes, definitions.Constraints);
+  } catch (...) {
+    // A commit can fail after the table reached the file (its journal could not be emptied).
+    DropQuietly(tableName);
+    throw;
+  }
 }
 
 std::string TableCursors::CreateAside(const std::string& tableName, const TDUDTableDefinitions& definitions) const {
@@ -39,12 +45,11 @@ std::string TableCursors::CreateAside(const std::string& tableName, const TDUDTa
 
 void TableCursors::PutInPlace(const std::string& asideName, const std::string& tableName) const {
   try {
-    if (Exists(tableName)) Cursor(tableName, false)->DeleteTable();
+    Cursor(asideName, false)->ReplaceTable(tableName);
   } catch (...) {
     DropQuietly(asideName);
     throw;
   }
-  Cursor(asideName, false)->RenameTable(tableName);
 }
 
 void TableCursors::DropQuietly(const std::string& tableName) const noexcept {

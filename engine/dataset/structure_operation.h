@@ -22,12 +22,13 @@ class TableCursors {
   std::unique_ptr<TDUDLocalCursor> Cursor(const std::string& tableName, bool open) const;
   // A name that no table of the database has: the stem followed by a random number.
   std::string FreeTableName(const std::string& stem) const;
+  // Creates a table the database does not have; a failure leaves no table of the name.
   void Create(const std::string& tableName, const TDUDTableDefinitions& definitions) const;
   // Creates the table under a free name made from `tableName` and returns that name.
   std::string CreateAside(const std::string& tableName, const TDUDTableDefinitions& definitions) const;
-  // Replaces `tableName` (when it exists) by the table made aside: deletes the old one, then
-  // renames the new one. When the old one cannot be deleted the new one is dropped and the old one
-  // stays.
+  // Replaces `tableName` (when it exists) by the table made aside, in one change of the database:
+  // afterwards the name holds either the old table or the new one. When the replacement fails the
+  // new one is dropped and the old one stays.
   void PutInPlace(const std::string& asideName, const std::string& tableName) const;
   // Deletes the table when it exists; a failure is passed over (used while undoing).
   void DropQuietly(const std::string& tableName) const noexcept;

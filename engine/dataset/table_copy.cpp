@@ -1,6 +1,7 @@
 // TDUDTable: restructuring, copying and importing. Each of them fills a new table and puts it in
 // place only once it is complete, so a failure at any step leaves the existing table as it was.
 #include <array>
+#include <optional>
 
 #include "engine/core/error_table.h"
 #include "engine/dataset/definition_conversions.h"
@@ -47,8 +48,13 @@ void FillRecord(db::TDataSet& source, TDUDTable& target, const std::vector<int>&
   for (int i = 0; i < target.FieldCount(); ++i) {
     if (sourceFields[i] < 0) continue;
     db::TField& field = target.Fields(i);
+    const db::TField& from = source.Fields(sourceFields[i]);
+    // A value that cannot be read (a failing file) ends a copy that stops at failures, which must
+    // not pass as complete without it; a copy that skips failures (a salvage) notes it as well.
+    std::optional<db::Variant> value;
+    if (onFailure != RecordFailure::NoteAndSkip) value = from.Value();
     try {
-      field.SetValue(source.Fields(sourceFields[i]).Value());
+      field.SetValue(value ? *value : from.Value());
     } catch (const std::exception& e) {
       if (onFailure == RecordFailure::Raise) throw;
       field.Clear();

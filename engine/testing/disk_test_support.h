@@ -30,7 +30,8 @@ class ScratchDirectory {
   // they test is the engine's answer to failures, not the disk.
   explicit ScratchDirectory(bool inMemory = false) {
     std::error_code error;
-    const bool memory = inMemory && std::filesystem::is_directory("/dev/shm", error);
+    const bool memory =
+        inMemory && std::filesystem::is_directory("/dev/shm", error) && access("/dev/shm", W_OK) == 0;
     const std::string parent = memory ? std::string("/dev/shm") : os::TemporaryDirectory();
     std::string pattern = parent + "/zavro-disk-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) std::abort();

@@ -250,19 +250,19 @@ void TDUDDDLTableManipulation::ReadDefault(TSQLFieldDef& field) {
   if (AtEnd() || type == tktComma || type == tktLeftParenthesis || type == tktRightParenthesis || (negative && !number))
     FoundInstead(30494);
   const std::string text = (negative ? "-" : "") + Token().Text;
-  const char* const end = text.data() + text.size();
   TDUDVariant value(bftString);
-  double real = 0;
   const std::optional<int64_t> integer = type == tktInt ? ParseIntegerText(text) : std::nullopt;
+  // The lexer has checked the number's form; an integer beyond LARGEINT is read as a float. A
+  // number beyond the float range stays text: no number column takes it, so the column's
+  // definition refuses it instead of storing a wrong default.
+  const std::optional<double> real = number && !integer ? ParseDecimalText(text, ".") : std::nullopt;
   if (integer) {
     value.SetNull(bftLargeInt);
     value.SetLargeInt(*integer);
-  } else if (number) {
-    // The lexer has checked the number's form; an integer beyond LARGEINT is read as a float.
-    std::from_chars(text.data(), end, real);
+  } else if (real) {
     value.SetNull(bftFloat);
-    value.SetFloat(real);
-  } else if (!IsWord(rwNULL)) {
+    value.SetFloat(*real);
+  } else if (number || !IsWord(rwNULL)) {
     value.SetString(text);
   }
   field.DefaultValue = std::move(value);

@@ -59,6 +59,22 @@ TEST_P(SqlDdl, IntegerDefaultsBeyondSixtyFourBitsAreFloats) {
   EXPECT_EQ(Rows("t"), (std::vector<std::string>{"1|1E+20|-9223372036854775808"}));
 }
 
+// A default the column's type cannot hold is refused, naming the column, rather than stored as
+// another value; a number beyond the float range is such a default for every number column, and
+// the text of it for a text column.
+TEST_P(SqlDdl, DefaultsThatDoNotFitTheirColumnAreRefused) {
+  for (const char* column : {"prijs FLOAT DEFAULT 1e999", "prijs FLOAT DEFAULT -1e999",
+                             "prijs INTEGER DEFAULT 1e30", "prijs SMALLINT DEFAULT 100000",
+                             "prijs LARGEINT DEFAULT 99999999999999999999", "prijs DATE DEFAULT 'nooit'"}) {
+    const std::string message = ErrorOfRun(std::string("CREATE TABLE t# (id INTEGER, ") + column + ")");
+    EXPECT_NE(message.find("31050"), std::string::npos) << column << ": " << message;
+    EXPECT_NE(message.find("prijs"), std::string::npos) << column << ": " << message;
+  }
+  Run("CREATE TABLE t# (id INTEGER, tekst VARCHAR(10) DEFAULT 1e999, klein SMALLINT DEFAULT -32768)");
+  Run("INSERT INTO t# (id) VALUES (1)");
+  EXPECT_EQ(Rows("t"), (std::vector<std::string>{"1|1e999|-32768"}));
+}
+
 TEST_P(SqlDdl, ColumnOptionsAndConstraintNames) {
   Run("create table t# (groep integer unique, subgroep smallint null, code char(4) primary key,"
       " n autoinc(smallint, increment 5 startvalue 100 maxvalue 1000 cycled),"

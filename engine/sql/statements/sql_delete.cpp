@@ -26,7 +26,7 @@ void TDUDSQLDelete::Execute(bool, bool&) {
     if (locked) LockTableForWriting(cursor, pause_);
     selection.First();
     if (cursor.RecordBitmap.Valid) {
-      SetRowsAffected(DeleteInBatch(cursor, [&] { return DeleteThroughSelection(selection); }));
+      SetRowsAffected(cursor.RunInBatch([&] { return DeleteThroughSelection(selection); }));
     } else {
       SetRowsAffected(DeleteThroughSecondDataset(selection));
     }
@@ -37,19 +37,6 @@ void TDUDSQLDelete::Execute(bool, bool&) {
   }
   if (locked) cursor.UnlockTable(ltWrite, false);
   cursor.EndTableAccess();
-}
-
-int64_t TDUDSQLDelete::DeleteInBatch(TDUDLocalCursor& batchCursor, const std::function<int64_t()>& deleteRows) {
-  batchCursor.BeginBatch();
-  int64_t rows = 0;
-  try {
-    rows = deleteRows();
-  } catch (...) {
-    batchCursor.RollbackBatch();
-    throw;
-  }
-  batchCursor.CommitBatch();
-  return rows;
 }
 
 int64_t TDUDSQLDelete::DeleteThroughSelection(TDUDTable& selection) {
@@ -65,7 +52,7 @@ int64_t TDUDSQLDelete::DeleteThroughSecondDataset(TDUDTable& selection) {
   writer.SetInMemory(selection.InMemory());
   writer.SetTableName(selection.TableName());
   writer.Open();
-  const int64_t rows = DeleteInBatch(*writer.Cursor(), [&] {
+  const int64_t rows = writer.Cursor()->RunInBatch([&] {
     int64_t deleted = 0;
     for (; !selection.Eof(); ++deleted) {
       writer.GotoBookmark(selection.GetBookmark());

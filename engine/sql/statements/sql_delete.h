@@ -22,7 +22,8 @@ class TDUDSQLDelete : public TDUDSQLCommand {
 
   void Parse() override;
   // Outside a transaction the table is locked for writing and the rows go inside a write batch,
-  // which an error rolls back. The deletion is not retried.
+  // which an error rolls back; inside one the batch is a savepoint that an error goes back to.
+  // The deletion is not retried.
   void Execute(bool requestLive, bool& readOnly) override;
 
   // The pause between lock tries; a real sleep unless replaced.
@@ -33,7 +34,6 @@ class TDUDSQLDelete : public TDUDSQLCommand {
   static int64_t DeleteThroughSelection(TDUDTable& selection);
   // Otherwise every row is deleted through a second dataset positioned on it by bookmark.
   static int64_t DeleteThroughSecondDataset(TDUDTable& selection);
-  static int64_t DeleteInBatch(TDUDLocalCursor& batchCursor, const std::function<int64_t()>& deleteRows);
 
   std::unique_ptr<TDUDSQLRowSelection> selection_;
   TDUDPause pause_;

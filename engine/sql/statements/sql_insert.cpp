@@ -5,6 +5,7 @@
 #include "engine/sql/sql_processor_table.h"
 #include "engine/sql/statements/sql_insert_field_value.h"
 #include "engine/sql/statements/sql_statement_database.h"
+#include "engine/storage/tables/table_data.h"
 #include "platform/db/field.h"
 #include "platform/os/random.h"
 
@@ -175,52 +176,69 @@ void TDUDSQLInsert::ExecuteSourceQuery(TDUDTable& table) {
 }
 
 int64_t TDUDSQLInsert::AppendRows(TDUDTable& table, TDUDTable& rows) const {
-  TDUDLocalCursor& cursor = *table.Cursor();
-  const bool inBatch = !cursor.InTransaction();
-  if (inBatch) {
-    if (!cursor.LockTable(ltWrite, kWriteLockAttempts, kWriteLockDelayMs)) RaiseError(20224);
-    cursor.BeginBatch();
-  }
-  int64_t posted = 0;
-  try {
-    for (rows.First(); !rows.Eof(); rows.Next()) {
-      table.Append();
-      try {
+  return PostAsOneChange(table, [&](std::vector<db::TBookmark>& posted) {
+    for (rows.First(); !rows.Eof(); rows.Next())
+      PostRow(table, posted, [&] {
         for (int i = 0; i < rows.FieldCount(); ++i)
           TargetField(table, static_cast<size_t>(i)).SetAsVariant(rows.Fields(i).AsVariant());
-        table.Post();
-      } catch (...) {
-        table.Cancel();
-        throw;
-      }
-      ++posted;
-    }
-  } catch (...) {
-    if (inBatch) {
-      cursor.RollbackBatch();
-      cursor.UnlockTable(ltWrite, false);
-    }
-    throw;
-  }
-  if (inBatch) {
-    cursor.CommitBatch();
-    cursor.UnlockTable(ltWrite, false);
-  }
-  return posted;
+      });
+  });
 }
 
 void TDUDSQLInsert::ExecuteValueRows(TDUDTable& table) {
-  int64_t posted = 0;
-  for (TValueRow& row : rows_) {
-    table.Append();
-    try {
-      for (size_t i = 0; i < row.size(); ++i) StoreFieldValue(table, TargetField(table, i), row[i]->GetValue(true));
-      table.Post();
-    } catch (...) {
-      table.Cancel();
-      throw;
-    }
-    SetRowsAffected(++posted);
+  SetRowsAffected(PostAsOneChange(table, [&](std::vector<db::TBookmark>& posted) {
+    for (TValueRow& row : rows_)
+      PostRow(table, posted, [&] {
+        for (size_t i = 0; i < row.size(); ++i)
+          StoreFieldValue(table, TargetField(table, i), row[i]->GetValue(true));
+      });
+  }));
+}
+
+void TDUDSQLInsert::PostRow(TDUDTable& table, std::vector<db::TBookmark>& posted,
+                            const std::function<void()>& fill) {
+  table.Append();
+  try {
+    fill();
+    table.Post();
+  } catch (...) {
+    table.Cancel();
+    throw;
+  }
+  posted.push_back(table.GetBookmark());
+}
+
+int64_t TDUDSQLInsert::PostAsOneChange(TDUDTable& table,
+                                       const std::function<void(std::vector<db::TBookmark>&)>& postRows) {
+  TDUDLocalCursor& cursor = *table.Cursor();
+  // Inside a transaction the batch is a savepoint of the transaction and the transaction's own
+  // locks apply; outside it the statement holds the table's write lock.
+  const bool locks = !cursor.InTransaction();
+  if (locks && !cursor.LockTable(ltWrite, kWriteLockAttempts, kWriteLockDelayMs)) RaiseError(20224);
+  std::vector<db::TBookmark> posted;
+  try {
+    cursor.RunInBatch([&] {
+      try {
+        postRows(posted);
+      } catch (...) {
+        // A table that holds nothing back (in memory) has its rows already: they go again.
+        if (!cursor.TableData()->KeepsSavepoints()) DeletePosted(table, posted);
+        throw;
+      }
+      return static_cast<int64_t>(posted.size());
+    });
+  } catch (...) {
+    if (locks) cursor.UnlockTable(ltWrite, false);
+    throw;
+  }
+  if (locks) cursor.UnlockTable(ltWrite, false);
+  return static_cast<int64_t>(posted.size());
+}
+
+void TDUDSQLInsert::DeletePosted(TDUDTable& table, const std::vector<db::TBookmark>& posted) {
+  for (auto row = posted.rbegin(); row != posted.rend(); ++row) {
+    table.GotoBookmark(*row);
+    table.Delete();
   }
 }
 

@@ -7,6 +7,7 @@
 // The table may be given by a parameter (its text). Made on the token after INSERT.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,11 +25,12 @@ class TDUDSQLInsert : public TDUDSQLGrammarCommand {
   ~TDUDSQLInsert() override;
   // With a column list every row must have one value per listed column (20259).
   void Parse() override;
-  // Appends and posts one record per row, counting it. A row that fails is cancelled and the
-  // error passed on; the rows posted before it stay. Values go to the listed columns, or without
-  // a list to the table's columns in order; columns without a value keep their defaults.
-  // A query's rows are copied aside first and then appended all or nothing: outside a transaction
-  // under a write lock and inside a write batch that an error rolls back.
+  // Appends and posts one record per row, counting them. Values go to the listed columns, or
+  // without a list to the table's columns in order; columns without a value keep their defaults.
+  // A query's rows are copied aside first. The rows go in all or none: outside a transaction
+  // under a write lock and inside a write batch that an error rolls back, inside one behind a
+  // savepoint that an error goes back to. In-memory tables hold nothing back: there the rows
+  // posted before a failing one are deleted again.
   void Execute(bool requestLive, bool& readOnly) override;
 
   // Read and kept; tables have no password of their own (the database file carries it).
@@ -47,6 +49,14 @@ class TDUDSQLInsert : public TDUDSQLGrammarCommand {
   void ExecuteSourceQuery(TDUDTable& table);
   // Appends one record per row of `rows`, its column i into target column i.
   int64_t AppendRows(TDUDTable& table, TDUDTable& rows) const;
+  // Appends a record, fills it and posts it, adding its bookmark to `posted`; a failure cancels it.
+  static void PostRow(TDUDTable& table, std::vector<db::TBookmark>& posted,
+                      const std::function<void()>& fill);
+  // Runs `postRows` as one change of the table (see Execute); returns the number of rows posted.
+  static int64_t PostAsOneChange(TDUDTable& table,
+                                 const std::function<void(std::vector<db::TBookmark>&)>& postRows);
+  // Deletes the rows posted, the last first.
+  static void DeletePosted(TDUDTable& table, const std::vector<db::TBookmark>& posted);
   // "')' or ','" where a list goes on or ends.
   [[noreturn]] void ListSeparatorExpected() const;
   // The field of the open table that value `index` of a row goes to.

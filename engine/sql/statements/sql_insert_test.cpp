@@ -39,13 +39,21 @@ TEST_P(SqlInsert, ColumnListAndValueRowsMustMatch) {
   EXPECT_TRUE(Rows("t").empty());
 }
 
-// A row that fails is not stored; the rows posted before it stay.
-TEST_P(SqlInsert, RowsBeforeAFailingRowStay) {
+// The rows of a statement go in all or none: a failing row takes back the rows before it, also
+// inside a transaction, whose other changes stay.
+TEST_P(SqlInsert, AFailingRowTakesBackTheWholeStatement) {
   Run("create unique index uniek on t# (a)");
   EXPECT_NE(ErrorOfRun("insert into t# (a) values (1), (2), (1), (3)"), "");
-  EXPECT_EQ(Rows("t"), (std::vector<std::string>{"1|NULL|2.5", "2|NULL|2.5"}));
-  // The table is usable afterwards: nothing of the failed row hangs on.
+  EXPECT_TRUE(Rows("t").empty());
+  // The table is usable afterwards: nothing of the failed rows hangs on.
   EXPECT_EQ(Run("insert into t# (a) values (3)"), 1);
+  if (!OnDisk()) return;  // the in-memory database has no transactions
+  testDb.database.StartTransaction();
+  EXPECT_EQ(Run("insert into t# (a) values (4), (5)"), 2);
+  EXPECT_NE(ErrorOfRun("insert into t# (a) values (6), (7), (4)"), "");
+  EXPECT_EQ(Run("insert into t# (a) values (6)"), 1);
+  testDb.database.Commit();
+  EXPECT_EQ(Rows("t"), (std::vector<std::string>{"3|NULL|2.5", "4|NULL|2.5", "5|NULL|2.5", "6|NULL|2.5"}));
 }
 
 TEST_P(SqlInsert, ParametersGiveValuesAndTheTable) {
@@ -131,7 +139,6 @@ TEST_P(SqlInsertSelect, QueryOverTheTargetItself) {
 
 // A row that fails rolls back every row the statement appended before it.
 TEST_P(SqlInsertSelect, FailingRowRollsBackTheWholeInsert) {
-  if (!OnDisk()) GTEST_SKIP() << "the in-memory database has no transactions, so no batch to roll back";
   Run("create unique index uniek on t# (a); insert into t# (a) values (2)");
   EXPECT_NE(ErrorOfRun("insert into t# (a, b) select x, y from s#"), "");
   EXPECT_EQ(Rows("t"), (std::vector<std::string>{"2|NULL|2.5"}));

@@ -4,6 +4,7 @@
 #include "engine/core/text.h"
 #include "engine/sql/sql_processor_table.h"
 #include "engine/sql/statements/sql_insert_field_value.h"
+#include "engine/storage/tables/table_data.h"
 #include "platform/os/clock.h"
 
 namespace dud {
@@ -111,7 +112,10 @@ void TDUDSQLUpdate::Execute(bool, bool&) {
   TDUDLocalCursor& cursor = *selection.Cursor();
   cursor.BeginTableAccess();
   try {
-    SetRowsAffected(cursor.InTransaction() ? UpdateRows(selection, writer) : UpdateInBatch(selection, writer));
+    // Inside a transaction the batch is a savepoint: a failing row takes the statement's rows back.
+    SetRowsAffected(cursor.InTransaction()
+                        ? writer.Cursor()->RunInBatch([&] { return UpdateRows(selection, writer); })
+                        : UpdateInBatch(selection, writer));
   } catch (...) {
     cursor.EndTableAccess();
     throw;
@@ -133,7 +137,9 @@ int64_t TDUDSQLUpdate::UpdateInBatch(TDUDTable& selection, TDUDTable& writer) {
     } catch (...) {
       writeCursor.RollbackBatch();
       cursor.UnlockTable(ltWrite, false);
-      if (attempt == kUpdateAttempts) throw;
+      // A table that holds nothing back (in memory) keeps the rows changed so far: trying again
+      // would change them twice.
+      if (attempt == kUpdateAttempts || !writeCursor.TableData()->KeepsSavepoints()) throw;
     }
     cursor.EndTableAccess();
     pause_(kAttemptPauseMs);

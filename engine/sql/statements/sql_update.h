@@ -23,8 +23,10 @@ class TDUDSQLUpdate : public TDUDSQLGrammarCommand {
 
   void Parse() override;
   // Outside a transaction the table is locked for writing and the rows are changed inside a write
-  // batch; a failure rolls the batch back, and the whole update is tried again, up to 15 times.
-  // Inside a transaction it runs once, without lock and batch.
+  // batch; a failure rolls the batch back, and the whole update is tried again, up to 15 times
+  // (not for an in-memory table, which holds nothing back).
+  // Inside a transaction it runs once, without lock, behind a savepoint that a failure goes back
+  // to.
   void Execute(bool requestLive, bool& readOnly) override;
 
   // The pauses between lock tries and between attempts; a real sleep unless replaced.

@@ -34,8 +34,10 @@ void TDUDBlobPage::SetNextPage(int32_t pageNo) {
   StoreLE<int32_t>(page_->Buffer() + page_header::kOwnerValue, pageNo);
 }
 
+void RaiseBlobDamaged(const std::string& what) { RaiseError(10520, what); }
+
 void RaiseBlobPageDamaged(int32_t pageNo, const std::string& what) {
-  RaiseError(10520, "BLOB page " + std::to_string(pageNo) + ": " + what);
+  RaiseBlobDamaged("BLOB page " + std::to_string(pageNo) + ": " + what);
 }
 
 }  // namespace dud

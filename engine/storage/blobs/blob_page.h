@@ -36,7 +36,9 @@ class TDUDBlobPage {
   TDUDPage* page_;
 };
 
-// Raises 10507 for a BLOB page whose content cannot be what the BLOB store wrote.
+// Raises 10520 (the database file is damaged) for BLOB content that cannot be what the BLOB
+// store wrote: anywhere in a value, or on a page of the store.
+[[noreturn]] void RaiseBlobDamaged(const std::string& what);
 [[noreturn]] void RaiseBlobPageDamaged(int32_t pageNo, const std::string& what);
 
 }  // namespace dud

@@ -6,6 +6,7 @@
 
 #include "engine/core/errors.h"
 #include "engine/core/value_encoding.h"
+#include "engine/storage/blobs/blob_page.h"
 #include "engine/storage/blobs/compression.h"
 #include "engine/storage/pages/crc32.h"
 
@@ -56,7 +57,9 @@ TDUDCompressedBLOBStream::TDUDCompressedBLOBStream(TDUDStream& underlying, const
   if (underlying_.Seek(start, soBeginning) != start) RaiseError(10103, start, underlying_.Position(), underlying_.Size());
   if (Plain()) {
     size_ = isNew ? 0 : descriptor_.UncompressedSize;
-    if (size_ < 0 || underlying_.Size() - start < size_) RaiseError(10081, underlying_.Size(), start + size_);
+    // The size is read from the file: the sum it is reported as must not overflow either.
+    if (size_ < 0 || underlying_.Size() - start < size_)
+      RaiseError(10081, underlying_.Size(), size_ > INT64_MAX - start ? INT64_MAX : start + size_);
     compressedSize_ = size_;
     return;
   }
@@ -77,9 +80,14 @@ void TDUDCompressedBLOBStream::ReadHeaders() {
     const Header header = DecodeHeader(bytes);
     blocks_.push_back({header, position});
     // Every header lies past the previous one, so a damaged offset cannot make this walk loop or
-    // run backwards: the stream's size bounds the number of steps.
-    const int64_t next = header.NextHeaderOffset >= Header::kSize ? position + header.NextHeaderOffset : -1;
-    if (next < 0 || underlying_.Seek(next, soBeginning) != next)
+    // run backwards: the stream's size bounds the number of steps. The offset is read from the
+    // file: checked against what is left of the stream before it is added to anything.
+    if (header.NextHeaderOffset < Header::kSize || header.NextHeaderOffset > streamSize - position)
+      RaiseBlobDamaged("compressed block " + std::to_string(i) + " gives its successor at offset " +
+                       std::to_string(header.NextHeaderOffset) + " of a value of " +
+                       std::to_string(streamSize) + " bytes from " + std::to_string(position));
+    const int64_t next = position + header.NextHeaderOffset;
+    if (underlying_.Seek(next, soBeginning) != next)
       RaiseError(10083, next, underlying_.Position(), underlying_.Size());
     position = next;
   }

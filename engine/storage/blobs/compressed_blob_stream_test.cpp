@@ -163,8 +163,11 @@ TEST(CompressedBLOBStream, APlainStreamMustHoldItsStatedSize) {
   TDUDMemoryStream underlying;
   underlying.Write("short", 5);
   TDUDBlobStreamDescriptor descriptor = Descriptor(kCompressionNone);
-  descriptor.UncompressedSize = 6;
-  EXPECT_EQ(CodeOf([&] { TDUDCompressedBLOBStream(underlying, descriptor, false); }), 10081);
+  descriptor.StartPosition = 1;
+  for (int64_t size : {int64_t{5}, INT64_MAX}) {
+    descriptor.UncompressedSize = size;
+    EXPECT_EQ(CodeOf([&] { TDUDCompressedBLOBStream(underlying, descriptor, false); }), 10081) << size;
+  }
 }
 
 // Damage to one block fails the reads that need that block, and only those.
@@ -219,11 +222,18 @@ TEST(CompressedBLOBStream, DamagedHeaderChainsAreRefusedWithoutLooping) {
   tooMany.BlockCount = int64_t{1} << 40;
   EXPECT_EQ(CodeOf([&] { TDUDCompressedBLOBStream(underlying, tooMany, false); }), 10082);
 
-  for (int64_t offset : {int64_t{0}, int64_t{-40}, int64_t{19}}) {
-    underlying.SetPosition(12);
-    underlying.Write(&offset, 8);
-    EXPECT_EQ(CodeOf([&] { TDUDCompressedBLOBStream(underlying, descriptor, false); }), 10083) << offset;
-  }
+  // An offset from the file is checked before it is added: past the first header the largest
+  // ones would overflow.
+  const int64_t second = LoadLE<int64_t>(ReadAll(underlying).data() + 12);
+  for (int64_t header : {int64_t{0}, second})
+    for (int64_t offset : {int64_t{0}, int64_t{-40}, int64_t{19}, underlying.Size() + 1, INT64_MAX}) {
+      TDUDMemoryStream damaged;
+      std::vector<uint8_t> stored = ReadAll(underlying);
+      StoreLE<int64_t>(stored.data() + header + 12, offset);
+      damaged.Write(stored.data(), static_cast<int64_t>(stored.size()));
+      EXPECT_EQ(CodeOf([&] { TDUDCompressedBLOBStream(damaged, descriptor, false); }), 10520)
+          << header << " " << offset;
+    }
 }
 
 }  // namespace

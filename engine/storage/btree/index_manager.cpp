@@ -62,15 +62,20 @@ void TDUDBaseIndexManager::ForEachIndex(const Apply& apply, const Undo& undo) {
       TDUDIndexDef& def = indexDefs_.Item(done);
       apply(def, OpenIndex(def.ObjectID));
     }
-  } catch (...) {
-    // The operation takes back what it did to the earlier indexes before the error goes on.
+  } catch (const std::exception& failure) {
+    // The operation takes back what it did to the earlier indexes before the error goes on. When
+    // that fails too the indexes no longer match the records: the caller must learn it, so that
+    // it drops the page changes (or the transaction) instead of keeping them.
+    bool undone = true;
     for (int i = 0; i < done; ++i) {
       TDUDIndexDef& def = indexDefs_.Item(i);
       try {
         undo(def, OpenIndex(def.ObjectID));
-      } catch (...) {
+      } catch (const std::exception&) {
+        undone = false;
       }
     }
+    if (!undone) RaiseError(31049, table_.TableName(), failure.what());
     throw;
   }
 }

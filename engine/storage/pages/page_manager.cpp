@@ -181,6 +181,7 @@ TDUDPage& TDUDPageManager::GetPage(int32_t sessionID, int32_t pageNo, uint8_t ex
     page = fresh.get();
     CachePage(std::move(fresh));
   }
+  if (!session.savepoints.empty()) NoteSavepointPage(session, *page, !page->inSharedCache_);
   Unlink(*page);
   page->SessionID = sessionID;
   if (page->PinCount++ == 0) ++pinnedPages_;
@@ -208,6 +209,7 @@ TDUDPage& TDUDPageManager::AllocatePage(int32_t sessionID, uint8_t pageType) {
   }
   Session& session = SessionOf(sessionID);
   session.allocated.push_back(page->PageNo());
+  if (!session.savepoints.empty()) NoteSavepointPage(session, *page, false);
   TDUDPage& result = *page;
   session.privatePages[page->PageNo()] = std::move(page);
   return result;
@@ -270,6 +272,7 @@ void TDUDPageManager::ApplyChanges(int32_t sessionID) {
   }
   session.freed.clear();
   session.allocated.clear();
+  session.savepoints.clear();
   // A page leaves the private list only once written, so a failed write leaves the rest intact.
   // The pages go out in file order: a growing file then grows from front to back.
   for (int32_t pageNo : PrivatePageNumbers(sessionID)) {
@@ -357,6 +360,7 @@ void TDUDPageManager::CancelChanges(int32_t sessionID) {
   for (int32_t pageNo : session.allocated) FreePageNo(pageNo);
   session.allocated.clear();
   session.freed.clear();
+  session.savepoints.clear();
 }
 
 }  // namespace dud

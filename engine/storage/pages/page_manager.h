@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -66,6 +67,19 @@ class TDUDPageManager {
   void ReleasePage(TDUDPage& page);
   virtual void CancelChanges(int32_t sessionID);
 
+  // Savepoints: marks in a session's changes that a failed statement or record change goes back
+  // to, so that it leaves the session's transaction as it found it. Going back restores every page
+  // the session changed since the mark, drops the pages it changed for the first time or allocated
+  // (their numbers are freed again) and forgets the pages it freed. Marks nest; applying or
+  // cancelling the session's changes ends them all. A mark that cannot be gone back to (its pages
+  // were dropped meanwhile, a page is still pinned) raises 31048, and then only cancelling
+  // the session's changes is sound.
+  void MarkSavepoint(int32_t sessionID);
+  // The innermost mark goes; the changes since stay.
+  void ReleaseSavepoint(int32_t sessionID);
+  // Back to the innermost mark, which goes too.
+  void RollbackToSavepoint(int32_t sessionID);
+
   // Whether the session has changes not yet applied.
   bool HasChanges(int32_t sessionID) const;
   size_t CachedPageCount() const { return cache_.size(); }
@@ -107,12 +121,20 @@ class TDUDPageManager {
   void NotePagesChanged() { ++generation_; }
 
  private:
+  struct Savepoint {
+    size_t allocated = 0;
+    size_t freed = 0;
+    // Every page the session reached or allocated since the mark: its bytes when it was already
+    // the session's changed page, none when going back drops it.
+    std::unordered_map<int32_t, std::optional<std::vector<uint8_t>>> before;
+  };
   struct Session {
     std::unordered_map<int32_t, std::unique_ptr<TDUDPage>> privatePages;
     // Changed pages waiting in the scratch file: page number to slot.
     std::unordered_map<int32_t, uint64_t> spilled;
     std::vector<int32_t> allocated;
     std::vector<int32_t> freed;
+    std::vector<Savepoint> savepoints;  // innermost last
   };
   // Unpinned pages, least recently used first, threaded through the pages.
   struct PageList {
@@ -141,6 +163,9 @@ class TDUDPageManager {
   TDUDPage& LoadSpilled(Session& session, int32_t pageNo, uint64_t slot);
   // Drops the session's private copy of the page, in memory or spilled.
   void DropPrivate(Session& session, int32_t pageNo);
+  // Tells the session's savepoints of a page it reached (`wasPrivate`: it was its changed page
+  // already) or allocated; each keeps what it learns first.
+  void NoteSavepointPage(Session& session, const TDUDPage& page, bool wasPrivate);
 
   int32_t pageSize_;
   int32_t headerSize_;

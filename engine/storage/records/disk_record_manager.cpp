@@ -133,10 +133,18 @@ bool TDUDDiskRecordManager::InsertRecord(int32_t sessionID, const uint8_t* recor
   const int32_t slot = FreeSlot(bitmap);
   if (slot < 0) return false;  // the index said otherwise: refuse rather than overwrite
   MemoryToDiskRecord(fields_, record, image_.data());
+  // The page index counts the record before the slot holds it: what can fail comes first, so a
+  // failure leaves the page as it was (and a page taken for the record goes back).
+  int32_t count = 0;
+  try {
+    count = pageIndex_.AddOne(sessionID, page->PageNo(), perPage_);
+  } catch (...) {
+    if (fresh != nullptr) pages_.FreePage(sessionID, page->PageNo());
+    throw;
+  }
   std::memcpy(bitmap + bitmapSize_ + static_cast<size_t>(slot) * image_.size(), image_.data(), image_.size());
   SetSlot(bitmap, slot, true);
   page->Dirty = true;
-  const int32_t count = pageIndex_.AddOne(sessionID, page->PageNo(), perPage_);
   ++recordCount_;
   ++changeCounter_;
   newID = RecordID{page->PageNo(), static_cast<uint16_t>(slot)};

@@ -307,28 +307,82 @@ bool TDUDDiskTableData::UnlockRecord(int32_t sessionID, RecordID id) {
   return manager == nullptr || manager->UnlockRecord(sessionID, id, locks_);
 }
 
+void TDUDDiskTableData::DropStorage(int32_t sessionID) {
+  // Under the all-tables lock no other process can open the table meanwhile; the locks file
+  // goes with the table, so the exclusive lock is given back first.
+  RunExclusively(sessionID, [&] {
+    while (indexManager_->IndexDefs().Count() > 0)
+      indexManager_->DropIndex(kSystemSessionID, indexManager_->IndexDefs().Item(0).ObjectID);
+    blobs_->DropBlobStore(kSystemSessionID);
+    recordManager_->EmptyTable(kSystemSessionID);
+    Records().PageIndex().Drop(kSystemSessionID);
+  });
+  metadata_.Delete(kSystemSessionID);
+  counters_.Delete(kSystemSessionID);
+  locks_.Delete();
+  Disk().TableList().Remove(tableName_);
+}
+
+void TDUDDiskTableData::ForgetFailedSchemaChange() {
+  // The managers may have dropped parts of the table in memory, and the list entries: both are
+  // read back as the file holds them.
+  Close();
+  Disk().TableList().Open(kSystemSessionID, Disk().TableList().StartPageNo());
+}
+
 void TDUDDiskTableData::DeleteTable(int32_t sessionID, bool force) {
   auto guard = Lock();
   TDUDTableData::DeleteTable(sessionID, force);
   if (!open_) Open(kSystemSessionID);
-  SchemaChange([&] {
-    // Under the all-tables lock no other process can open the table meanwhile; the locks file
-    // goes with the table, so the exclusive lock is given back first.
-    RunExclusively(sessionID, [&] {
-      while (indexManager_->IndexDefs().Count() > 0)
-        indexManager_->DropIndex(kSystemSessionID, indexManager_->IndexDefs().Item(0).ObjectID);
-      blobs_->DropBlobStore(kSystemSessionID);
-      recordManager_->EmptyTable(kSystemSessionID);
-      Records().PageIndex().Drop(kSystemSessionID);
+  try {
+    SchemaChange([&] {
+      DropStorage(sessionID);
+      Disk().TableList().Write(kSystemSessionID);
     });
-    metadata_.Delete(kSystemSessionID);
-    counters_.Delete(kSystemSessionID);
-    locks_.Delete();
-    Disk().TableList().Remove(tableName_);
-    Disk().TableList().Write(kSystemSessionID);
-  });
+  } catch (...) {
+    ForgetFailedSchemaChange();
+    // A commit can fail after it reached the file (its journal could not be emptied): then the
+    // object goes as the table did, and the failure is still reported.
+    if (Disk().TableList().Find(tableName_) == nullptr) DestroyWhenUnused();
+    throw;
+  }
   Close();
   DestroyWhenUnused();
+}
+
+void TDUDDiskTableData::ReplaceTable(TDUDTableData& replacedTable, int32_t sessionID) {
+  auto guard = Lock();
+  // Tables of one database file are all disk tables.
+  auto& replaced = static_cast<TDUDDiskTableData&>(replacedTable);
+  CheckRenamable();
+  replaced.TDUDTableData::DeleteTable(sessionID, false);
+  const std::string oldName = tableName_, newName = replaced.TableName();
+  // As a rename, a multi-user replacement proves with the locks file that nobody uses this table.
+  const bool openedHere = Disk().LockManager() != nullptr && !open_;
+  try {
+    if (openedHere) Open(kSystemSessionID);
+    if (!replaced.open_) replaced.Open(kSystemSessionID);
+    SchemaChange([&] {
+      replaced.DropStorage(sessionID);
+      RunExclusively(sessionID, [] {});
+      Disk().TableList().Rename(oldName, newName);
+      Disk().TableList().Write(kSystemSessionID);
+    });
+  } catch (...) {
+    replaced.ForgetFailedSchemaChange();
+    if (openedHere) Close();
+    // As for a deletion: when the commit reached the file the objects follow it.
+    if (Disk().TableList().Find(oldName) == nullptr) TakePlaceOf(replaced, newName);
+    throw;
+  }
+  if (openedHere) Close();
+  TakePlaceOf(replaced, newName);
+}
+
+void TDUDDiskTableData::TakePlaceOf(TDUDDiskTableData& replaced, const std::string& newName) {
+  replaced.Close();
+  replaced.DestroyWhenUnused();
+  tableName_ = newName;
 }
 
 void TDUDDiskTableData::EmptyTable(int32_t sessionID) {

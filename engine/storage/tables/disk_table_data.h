@@ -36,6 +36,7 @@ class TDUDDiskTableData : private TDUDDiskTablePages, public TDUDTableData {
   void DeleteTable(int32_t sessionID, bool force) override;
   void EmptyTable(int32_t sessionID) override;
   void RenameTable(const std::string& newName, int32_t sessionID) override;
+  void ReplaceTable(TDUDTableData& replaced, int32_t sessionID) override;
   // The first cursor opens the table (30405 when the table list has no such table).
   void ConnectCursor(TDUDCursorState& cursor) override;
   // The last cursor closes it; values written into record buffers and neither posted nor released
@@ -95,6 +96,14 @@ class TDUDDiskTableData : private TDUDDiskTablePages, public TDUDTableData {
   // Runs a schema change as the system session under the all-tables lock, applying its changes,
   // or cancelling them and re-raising on failure.
   void SchemaChange(const std::function<void()>& change);
+  // Inside a schema change: frees every page of the table and takes it out of the table list
+  // (in memory; the caller writes the list).
+  void DropStorage(int32_t sessionID);
+  // After a failed schema change on the table: its managers and the table list are read again
+  // from the file, which the cancelled change left as it was.
+  void ForgetFailedSchemaChange();
+  // After a replacement reached the file: the replaced table's object goes, this one takes its name.
+  void TakePlaceOf(TDUDDiskTableData& replaced, const std::string& newName);
 
   int32_t objectID_ = -1;
   TDUDTransactedFile metadata_;

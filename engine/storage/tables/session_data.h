@@ -21,6 +21,12 @@ class TDUDSessionData {
   bool InTransaction = false;
   // Asks a database file for multi-user mode: sessions coordinate through byte locks.
   bool MultiUser = false;
+  // Set when a change inside the transaction failed and could not be taken back: the transaction
+  // holds half a change, so it may only be rolled back (which clears this).
+  bool RollbackOnly = false;
+
+  // 31047 while the transaction is rollback-only: every change and the commit ask first.
+  void CheckChangesAllowed() const;
 
   void SetLastAutoincValue(int32_t fieldObjectID, int64_t value) { lastAutoinc_[fieldObjectID] = value; }
   std::optional<int64_t> LastAutoincValue(int32_t fieldObjectID) const {

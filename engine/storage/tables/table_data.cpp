@@ -80,6 +80,24 @@ void TDUDTableData::CancelChanges(int32_t sessionID, bool inTransaction) {
   RefreshSession(sessionID);
 }
 
+bool TDUDTableData::KeepsSavepoints() const { return database_.DatabasePages() == &pages_; }
+
+void TDUDTableData::MarkSavepoint(int32_t sessionID) {
+  pages_.MarkSavepoint(sessionID);
+  if (&temporaryPages_ != &pages_) temporaryPages_.MarkSavepoint(sessionID);
+}
+
+void TDUDTableData::ReleaseSavepoint(int32_t sessionID) {
+  pages_.ReleaseSavepoint(sessionID);
+  if (&temporaryPages_ != &pages_) temporaryPages_.ReleaseSavepoint(sessionID);
+}
+
+void TDUDTableData::RollbackToSavepoint(int32_t sessionID) {
+  pages_.RollbackToSavepoint(sessionID);
+  if (&temporaryPages_ != &pages_) temporaryPages_.RollbackToSavepoint(sessionID);
+  RefreshSession(sessionID);
+}
+
 void TDUDTableData::DeleteTable(int32_t, bool force) {
   if (!force && !cursors_.empty()) RaiseError(20017, tableName_);
 }
@@ -89,9 +107,20 @@ void TDUDTableData::EmptyTable(int32_t sessionID) {
   indexManager_->ClearIndexes(sessionID);
 }
 
-void TDUDTableData::RenameTable(const std::string& newName, int32_t) {
+void TDUDTableData::CheckRenamable() const {
   if (!cursors_.empty()) RaiseError(10150, tableName_);
+}
+
+void TDUDTableData::RenameTable(const std::string& newName, int32_t) {
+  CheckRenamable();
   tableName_ = newName;
+}
+
+void TDUDTableData::ReplaceTable(TDUDTableData& replaced, int32_t sessionID) {
+  CheckRenamable();
+  const std::string name = replaced.TableName();
+  replaced.DeleteTable(sessionID, false);  // may destroy the object
+  RenameTable(name, sessionID);
 }
 
 void TDUDTableData::ConnectCursor(TDUDCursorState& cursor) { cursors_.push_back(&cursor); }

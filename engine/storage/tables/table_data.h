@@ -60,12 +60,23 @@ class TDUDTableData {
   // Unless in a transaction, make the session's page changes permanent, or drop them.
   virtual void ApplyChanges(int32_t sessionID, bool inTransaction);
   virtual void CancelChanges(int32_t sessionID, bool inTransaction);
+  // Savepoints (page_manager.h) over the table's pages and those of its temporary indexes. Going
+  // back also makes what the table keeps in memory follow its pages again. Only tables whose
+  // records live in pages can go back (KeepsSavepoints).
+  bool KeepsSavepoints() const;
+  void MarkSavepoint(int32_t sessionID);
+  void ReleaseSavepoint(int32_t sessionID);
+  void RollbackToSavepoint(int32_t sessionID);
   virtual void CreateTable(TDUDCursorState& cursor, const TDUDFieldDefs& fields,
                            const TDUDConstraintDefs& constraints, const TDUDIndexDefs& indexes) = 0;
   // Refuses (20017) while cursors are connected, unless forced.
   virtual void DeleteTable(int32_t sessionID, bool force);
   virtual void EmptyTable(int32_t sessionID);
   virtual void RenameTable(const std::string& newName, int32_t sessionID);
+  // This table takes the name of `replaced`, another table of the same database, which is deleted.
+  // A database file does both in one commit, so that the name always holds one of the two tables;
+  // elsewhere it is a delete followed by a rename. Refuses while cursors use either table.
+  virtual void ReplaceTable(TDUDTableData& replaced, int32_t sessionID);
   virtual void ConnectCursor(TDUDCursorState& cursor);
   virtual void DisconnectCursor(TDUDCursorState& cursor);
   virtual void RenameField(const std::string& oldName, const std::string& newName);
@@ -168,6 +179,8 @@ class TDUDTableData {
   // Creates the four managers in their order: fields, indexes, constraints, records.
   void CreateManagers(const TDUDFieldDefs& fields, const TDUDConstraintDefs& constraints,
                       const TDUDIndexDefs& indexes);
+  // A table is renamed only while no cursor uses it (10150).
+  void CheckRenamable() const;
   // Destroys this table object (unregistering it from its database) once no cursor is connected.
   void DestroyWhenUnused();
 
