@@ -381,9 +381,6 @@ TEST_F(StepFaults, EveryStepIsStoredWholeOrNotAtAll) {
 // settings screen (its navigator and grid delete the current record). The file, the engine and the
 // screen must agree on whether it is gone.
 TEST_F(StepFaults, ADeletedTableIsGoneEverywhereOrNowhere) {
-  GTEST_SKIP() << "the engine keeps a deletion whose own commit failed before its journal was written "
-                  "(emptying the journal, reading the pages it would save): the record is gone for the "
-                  "session but still in the file";
   const auto stored = [](const std::string& databaseName, const std::string& table) {
     dud::TDUDTable tables;
     tables.SetDatabaseName(databaseName);
